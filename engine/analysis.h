@@ -1,0 +1,34 @@
+// The analysis run: input checks, the four stages and the end of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/run_host.h"
+#include "engine/run_state.h"
+#include "protocol/protocol.h"
+
+namespace orna {
+
+struct AnalysisOptions {
+  // The folder of the seven word lists; relative paths resolve against the
+  // working directory, which the run sets to StartDir first.
+  std::string listsDir = "lists";
+};
+
+enum class Verdict { None, Free, Formal, Unclassified };
+
+// What a run came to, for hosts that report on runs (the command line, the
+// batch run). The window itself learns it only from the protocol and dialogs.
+struct RunOutcome {
+  bool passedChecks = false;    // got past the input checks
+  Verdict verdict = Verdict::None;
+  std::string decidedAt;        // "4.3", "4.11", "4.14", or empty
+  std::string stoppedLine;      // the message of the failure that stopped the run
+  bool listError = false;       // a list existed but could not be read, or a bad threshold
+  std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached
+};
+
+RunOutcome Analysis(RunState& state, RunHost& host, Protocol& protocol, const AnalysisOptions& options, bool Quiet);
+
+}  // namespace orna

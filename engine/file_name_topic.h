@@ -1,0 +1,17 @@
+// The topic line the folder batch run makes of a file's name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace orna {
+
+// Cleans the file name (Windows-1251, without folder) in KeywordText: the
+// punctuation deleted, double spaces merged, ".txt" deleted and every "_"
+// made a space. The two replacing calls each add a space at the start. The
+// topic line lower-cases the result when it is set.
+std::string CleanFileNameTopic(RunState& state, std::string_view fileName);
+
+}  // namespace orna

@@ -1,0 +1,16 @@
+// Cleaning of an input text before it is analysed or searched.
+#pragma once
+
+#include <string>
+
+namespace orna {
+
+// The first three steps: delete every "¬" (0xAC) and every tab, and join
+// words hyphenated at a line end by deleting hyphen, CR and the byte after it.
+void CleanText(std::string& text);
+
+// The whole normalisation of a run: CleanText, then ё to е, Ё to Е and the
+// single-byte "…" to ".".
+void NormaliseText(std::string& text);
+
+}  // namespace orna

@@ -1,0 +1,25 @@
+// Stage 1 of a run, also used by the search tool's group share: punctuation
+// and line breaks out, then initials, proper names and abbreviations, then
+// the service words, all on WorkText.
+#pragma once
+
+#include <string>
+
+#include "engine/run_state.h"
+
+namespace orna {
+
+// Deleted from the text and from the topic line, in this order.
+inline constexpr const char* kPunctuationMarks[] = {
+    ",", ":", "\"", ";", "(", ")", "[", "]", "-", "\xAB", "\xBB", "\x91", "\x92", "{", "}", "<", ">"};
+
+void RemovePunctuationAndLineBreaks(RunState& state);
+void RemoveInitialsAndProperNames(RunState& state);
+
+enum class ListUse { Done, Missing, Unreadable };
+
+// Removes every entry of the service-word list at path; a missing list or one
+// that cannot be read leaves WorkText as it is. error gets the reason.
+ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error);
+
+}  // namespace orna

@@ -1,0 +1,40 @@
+// The six text primitives. Each is a loop that searches its buffer from the
+// start again after every change, so an occurrence formed by a deletion or an
+// insertion joining bytes is handled like any other. They report nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace orna {
+
+// On WorkText: every occurrence of pattern loses count bytes from its first
+// byte on; with replace one space takes their place. The last, empty-handed
+// iteration still inserts one space at the very start when replace is set.
+void RemovalS(RunState& state, std::string_view pattern, std::int32_t count, bool replace);
+
+// RemovalS on KeywordText.
+void RemovalSKW(RunState& state, std::string_view pattern, std::int32_t count, bool replace);
+
+// On WorkText, pattern one space + capital: removes capitalised words that do
+// not follow '.', '?' or '!' and marks with "_" those that do.
+void RemovalC(RunState& state, std::string_view pattern);
+
+// On ScanText: counts into HitCount and deletes every occurrence.
+void Search(RunState& state, std::string_view pattern);
+
+// On ScanText: counts word starts into WordCount (see the rule in the source).
+void SearchWord(RunState& state, std::string_view separator);
+
+// On ScanText: HitCount := 0, then counts and deletes (2 bytes each) every
+// occurrence of pattern and then of its upper-case form; mode names the group
+// counter: 0 ToolGroupCount, 1 LowGroupCount, 2 HighGroupCount.
+void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode);
+
+// The same loops on an explicit buffer, for callers and tests that hold one.
+void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace);
+
+}  // namespace orna

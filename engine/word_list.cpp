@@ -1,0 +1,103 @@
+#include "engine/word_list.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+
+#include "platform/file_system.h"
+
+namespace orna {
+
+bool ParseThreshold(std::string_view token, Fixed4& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  const size_t mantissaStart = i;
+  size_t digits = 0;
+  while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  bool positiveExponent = true;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) positiveExponent = token[i++] == '+';
+    size_t expDigits = 0;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != token.size()) return false;
+
+  const std::string_view body = token.substr(mantissaStart);
+  long double parsed = 0;
+  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), parsed);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond long double: huge values clamp, tiny ones are 0.
+    parsed = positiveExponent ? HUGE_VALL : 0.0L;
+  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
+    return false;
+  }
+  if (negative) parsed = -parsed;
+  value = Fixed4FromScaled(parsed * 10000.0L);
+  return true;
+}
+
+bool ListFile::Open(const std::string& path, std::string& error) {
+  fs::ReadResult read = fs::ReadWholeFile(path);
+  if (read.status != fs::ReadStatus::Ok) {
+    switch (read.errorCode) {
+      case EACCES: case EPERM: error = "нет прав на чтение"; break;
+      case EISDIR: error = "это папка"; break;
+      case ENOENT: error = "файл исчез"; break;
+      default: error = "ошибка чтения"; break;
+    }
+    data_.clear();
+    pos_ = 0;
+    return false;
+  }
+  data_ = std::move(read.bytes);
+  // Ctrl-Z marks the end of a text file, inside a line as well.
+  if (const size_t eof = data_.find('\x1A'); eof != std::string::npos) data_.resize(eof);
+  pos_ = 0;
+  return true;
+}
+
+bool ListFile::SkipBlanks() {
+  while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 0x20) ++pos_;
+  return pos_ < data_.size();
+}
+
+std::string ListFile::ReadLine() {
+  std::string line;
+  while (pos_ < data_.size() && data_[pos_] != '\n') {
+    if (data_[pos_] != '\r') line.push_back(data_[pos_]);  // a CR without LF is dropped
+    ++pos_;
+  }
+  return line;
+}
+
+bool ListFile::NextEntry(std::string& entry) {
+  if (!SkipBlanks()) return false;
+  entry = ReadLine();
+  return true;
+}
+
+ListFile::PairResult ListFile::NextPair(LettersSure& record, std::string& badToken) {
+  if (!SkipBlanks()) return PairResult::Done;
+  record.name = ReadLine();
+  if (!SkipBlanks()) return PairResult::Pair;  // the threshold stays as it was
+  const size_t start = pos_;
+  while (pos_ < data_.size() && pos_ - start < 64 && static_cast<unsigned char>(data_[pos_]) > 0x20) ++pos_;
+  const std::string_view token(data_.data() + start, pos_ - start);
+  Fixed4 value = 0;
+  if (!ParseThreshold(token, value)) {
+    badToken = std::string(token);
+    return PairResult::BadThreshold;
+  }
+  record.threshold = value;
+  return PairResult::Pair;
+}
+
+}  // namespace orna

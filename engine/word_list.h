@@ -1,0 +1,51 @@
+// Reading the word-list files. Every use opens the file and reads it from the
+// beginning; nothing is cached between uses or runs.
+#pragma once
+
+#include <string>
+
+#include "engine/run_state.h"
+
+namespace orna {
+
+// The seven lists, as file names inside the lists folder.
+namespace lists {
+inline constexpr const char* kServiceWords = "srv.qlv";
+inline constexpr const char* kPunctuation = "punct.qlv";
+inline constexpr const char* kLow = "letterslow.qlv";
+inline constexpr const char* kHigh = "lettershigh.qlv";
+inline constexpr const char* kLowExtended = "letterslowadd.qlv";
+inline constexpr const char* kHighExtended = "lettershighadd.qlv";
+inline constexpr const char* kSure = "letterssure.qlv";
+}  // namespace lists
+
+// Parses a threshold token: an optional sign, digits with an optional decimal
+// point and fraction, an optional exponent; the point is always ".". Returns
+// false for anything else. The value is in per cent, held as Fixed4; values
+// beyond its range are clamped.
+bool ParseThreshold(std::string_view token, Fixed4& value);
+
+class ListFile {
+ public:
+  // Reads the whole file; false with the reason, in Russian UTF-8, when it cannot.
+  bool Open(const std::string& path, std::string& error);
+
+  // The next entry of an ordinary list; false when the list is done.
+  bool NextEntry(std::string& entry);
+
+  enum class PairResult { Pair, Done, BadThreshold };
+  // The next group and threshold of the reliable list. When the file ends
+  // after a group, the record keeps the threshold read before and the group
+  // is still delivered as a pair. badToken receives a threshold that is not
+  // a number.
+  PairResult NextPair(LettersSure& record, std::string& badToken);
+
+ private:
+  bool SkipBlanks();  // false at the end of the list
+  std::string ReadLine();
+
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+}  // namespace orna

@@ -1,0 +1,31 @@
+// The file-system calls the analyser needs. Paths are UTF-8 file names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orna::fs {
+
+std::string CurrentDirectory();
+// Returns false when the directory cannot be made current.
+bool SetCurrentDirectory(const std::string& path);
+
+// Whether a file of that name exists: a regular file, or a link to one.
+// Folders do not count, as on the platform the analyser comes from.
+bool FileExists(const std::string& path);
+
+bool DirectoryExists(const std::string& path);
+
+enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Ok;
+  std::string bytes;
+  std::string error;  // the system's reason, UTF-8, when not Ok
+  int errorCode = 0;  // errno, when not Ok
+};
+
+// Reads a whole file. Files above maxBytes are refused before reading.
+ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
+
+}  // namespace orna::fs

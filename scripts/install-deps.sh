@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the analyser needs to build, test and show its
+# windows, when they are missing. Runs as root on Debian 12 (or with sudo).
+set -euo pipefail
+packages=(build-essential cmake ninja-build clang-14 libclang-rt-14-dev qt6-base-dev
+          libgtest-dev libbenchmark-dev xvfb xauth imagemagick fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
