@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The command-line contract of orna-cli: output forms, topic lines and exit
+# statuses. Needs ORNA_CLI (the binary) and ORNA_TESTS (the tests folder).
+set -u
+cli=${ORNA_CLI:?}
+lists=${ORNA_TESTS:?}/fixtures/lists
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+check() {  # name, then a command that must succeed
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+contains() { grep -qF -- "$2" "$1"; }
+status_is() { [ "$1" -eq "$2" ]; }
+
+# A UTF-8 text of 1000 short words: long enough and clearly "free" with the fixture lists.
+words=""
+for i in $(seq 1 250); do words+="мирок жизнь ходит ладно "; done
+printf '%s\n' "$words" > "$work/Отчёт_за_2023-й год.txt"
+printf 'коротко\n' > "$work/short.txt"
+
+"$cli" --no-stamp --lists "$lists" "$work/Отчёт_за_2023-й год.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "plain run exits 0" status_is $rc 0
+check "protocol starts the run" contains "$work/out" "  Исследование запущено"
+check "closing line" grep -qx '  ' "$work/out"
+check "verdict dialog on stderr" contains "$work/err" "[Результат] Результат анализа: исследованный текст принадлежит к одному из свободных"
+check "no stamp" bash -c "! grep -q '^[0-9]' '$work/out'"
+
+"$cli" --lists "$lists" --quiet --topic "ТЕМА" "$work/Отчёт_за_2023-й год.txt" > "$work/out" 2> "$work/err"
+check "stamped lines" grep -qE '^[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}  Исследование запущено$' "$work/out"
+check "quiet run shows no result dialog" bash -c "[ ! -s '$work/err' ]"
+
+"$cli" --json --lists "$lists" "$work/Отчёт_за_2023-й год.txt" "$work/short.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "json exits 0" status_is $rc 0
+check "json: one object per file" bash -c "[ \$(wc -l < '$work/out') -eq 2 ]"
+check "json: topic from the file name" contains "$work/out" '"topic":"  отчёт за 2023й год"'
+check "json: verdict" contains "$work/out" '"verdict":"free","decided_at":"4.3","stopped":null'
+check "json: metrics" contains "$work/out" '"metrics":{"symbols":6002,"service_symbols":1002,"words":1001,"avg_word_length":4.995,'
+check "json: short text stopped" contains "$work/out" '"verdict":null,"decided_at":null,"stopped":"  Текст для анализа слишком короткий. Его длина составляет 9 символов."'
+check "json: dialogs inside" contains "$work/out" '"dialogs":[{"caption":"Предупреждение"'
+check "json: nothing on stderr" bash -c "[ ! -s '$work/err' ]"
+
+printf '%s' "$words" | "$cli" --no-stamp --json --topic "мир" --lists "$lists" - > "$work/out"
+check "standard input" contains "$work/out" '"file":"-","topic":"мир"'
+
+"$cli" --lists "$lists" "$work/missing.txt" > /dev/null 2> "$work/err"; rc=$?
+check "missing file exits 3" status_is $rc 3
+check "missing file message" contains "$work/err" "missing.txt"
+printf 'a\0b' > "$work/bin.txt"
+"$cli" --lists "$lists" "$work/bin.txt" > /dev/null 2>&1; rc=$?
+check "binary file exits 3" status_is $rc 3
+
+mkdir "$work/badlists" && cp "$lists"/*.qlv "$work/badlists/"
+printf 'ход\r\n2,5\r\n' > "$work/badlists/letterssure.qlv"
+mixed=""
+for i in $(seq 1 100); do mixed+="инфор конец мирок ладно ладно ладно ладно ладно ладно ладно "; done
+printf '%s' "$mixed" > "$work/mixed.txt"
+"$cli" --no-stamp --lists "$work/badlists" --topic " " "$work/mixed.txt" "$work/mixed.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "bad threshold exits 4" status_is $rc 4
+check "bad threshold: one run only" bash -c "[ \$(grep -c 'Исследование запущено' '$work/out') -eq 1 ]"
+check "bad threshold: the run still ends" contains "$work/out" "  Исследование завершено"
+check "bad threshold: dialog names the file" contains "$work/err" "badlists/letterssure.qlv"
+
+"$cli" > /dev/null 2>&1; rc=$?
+check "no file is a usage error" status_is $rc 2
+"$cli" --frobnicate x > /dev/null 2>&1; rc=$?
+check "unknown option is a usage error" status_is $rc 2
+"$cli" --help > "$work/out"; rc=$?
+check "help" bash -c "[ $rc -eq 0 ] && grep -q -- '--json' '$work/out'"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
