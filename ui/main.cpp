@@ -1,0 +1,27 @@
+// The desktop analyser: starts the application, creates its six windows and
+// runs until the main window closes. It finds its word lists in ./lists.
+
+#include <QApplication>
+#include <QDir>
+
+#include "platform/clock.h"
+#include "platform/regional_settings.h"
+#include "protocol/protocol.h"
+#include "ui/main_window.h"
+#include "ui/window_kit.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orna"));
+  QApplication::setFont(orna::ui::WindowFont());
+  // The help file's place; the help command itself opens help/QLV.chm of the
+  // working directory.
+  app.setProperty("helpFile", QDir::current().absoluteFilePath(QStringLiteral("help/QLV.chm")));
+
+  orna::SystemClock clock;
+  orna::Protocol protocol(clock, orna::RegionalSettings::FromEnvironment());
+  orna::RunState state;
+  const auto windows = orna::ui::CreateWindows(state, protocol);
+  windows->Form1->show();
+  return app.exec();
+}

@@ -1,0 +1,186 @@
+#include "ui/window_kit.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QObject>
+#include <QWidget>
+
+#include "platform/cp1251.h"
+
+namespace orna::ui {
+
+QString ApplicationTitle() { return QStringLiteral("ОРНА-анализатор"); }
+
+QFont WindowFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont BoldFont(int pixelSize) {
+  QFont font = WindowFont();
+  font.setPixelSize(pixelSize);
+  font.setBold(true);
+  return font;
+}
+
+QString FromCp1251(const std::string& text) { return QString::fromStdString(cp1251::ToUtf8(text)); }
+
+std::string ToCp1251(const QString& text) { return cp1251::FromUtf8(text.toStdString()); }
+
+void ForceLowerCase(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+    const QString lower = text.toLower();
+    if (lower == text) return;
+    const int caret = edit->cursorPosition();
+    edit->setText(lower);
+    edit->setCursorPosition(caret);
+  });
+}
+
+// --- AnchorLayout -----------------------------------------------------------
+
+class AnchorLayout::Filter : public QObject {
+ public:
+  Filter(AnchorLayout* layout, QObject* parent) : QObject(parent), layout_(layout) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) layout_->Apply();
+    return false;
+  }
+  AnchorLayout* layout_;
+};
+
+AnchorLayout::AnchorLayout(QWidget* container, QSize designSize)
+    : container_(container), design_(designSize), filter_(new Filter(this, container)) {
+  container_->installEventFilter(filter_);
+}
+
+// The layout lives as long as the window that owns it, so the container is
+// still there when it goes.
+AnchorLayout::~AnchorLayout() { delete filter_; }
+
+void AnchorLayout::Add(QWidget* control, QRect designPlace, int anchors) {
+  entries_.push_back({control, designPlace, anchors});
+  control->setGeometry(designPlace);
+}
+
+namespace {
+
+// One axis: start and length of a control from its design place.
+void Place(int start, int length, int designTotal, int total, bool nearEdge, bool farEdge, int& outStart,
+           int& outLength) {
+  const int grow = total - designTotal;
+  outStart = start;
+  outLength = length;
+  if (nearEdge && farEdge) {
+    outLength = std::max(0, length + grow);
+  } else if (farEdge) {
+    outStart = start + grow;
+  } else if (!nearEdge) {
+    // Neither edge: the centre keeps its fraction of the width.
+    const double centre = (start + length / 2.0) * total / designTotal;
+    outStart = static_cast<int>(centre - length / 2.0 + 0.5);
+  }
+}
+
+}  // namespace
+
+void AnchorLayout::Apply() {
+  const QSize now = container_->size();
+  for (const Entry& e : entries_) {
+    if (e.control.isNull()) continue;
+    int x, w, y, h;
+    Place(e.place.x(), e.place.width(), design_.width(), now.width(), e.anchors & Left, e.anchors & Right, x, w);
+    Place(e.place.y(), e.place.height(), design_.height(), now.height(), e.anchors & Top, e.anchors & Bottom, y, h);
+    e.control->setGeometry(x, y, w, h);
+  }
+}
+
+// --- Modal dialogs ----------------------------------------------------------
+
+namespace {
+ModalHandler& Handler() {
+  static ModalHandler handler;
+  return handler;
+}
+std::optional<QString>& NextFileName() {
+  static std::optional<QString> name;
+  return name;
+}
+FileDialogRequest& LastRequest() {
+  static FileDialogRequest request;
+  return request;
+}
+}  // namespace
+
+void SetModalHandler(ModalHandler handler) { Handler() = std::move(handler); }
+
+int ExecModal(QDialog* dialog) {
+  if (Handler()) {
+    dialog->show();
+    const int result = Handler()(dialog);
+    dialog->hide();
+    return result;
+  }
+  return dialog->exec();
+}
+
+void ShowErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("ErrorBox"));
+  ExecModal(&box);
+}
+
+void SetNextFileName(std::optional<QString> name) { NextFileName() = std::move(name); }
+
+const FileDialogRequest& LastFileDialogRequest() { return LastRequest(); }
+
+namespace {
+
+QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
+  LastRequest() = request;
+  if (NextFileName().has_value()) {
+    QString name = *NextFileName();
+    NextFileName().reset();
+    if (!name.isEmpty() && !request.defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+      name += QLatin1Char('.') + request.defaultSuffix;
+    return name;
+  }
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter(request.filter);
+  dialog.setSizeGripEnabled(true);
+  if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+  if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+  if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+QString GetOpenFileName(QWidget* parent, const QString& filter) {
+  FileDialogRequest request;
+  request.filter = filter;
+  return RunFileDialog(parent, request);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,
+                        const QString& filter, const QString& defaultSuffix) {
+  FileDialogRequest request;
+  request.save = true;
+  request.directory = directory;
+  request.proposedName = proposedName;
+  request.filter = filter;
+  request.defaultSuffix = defaultSuffix;
+  return RunFileDialog(parent, request);
+}
+
+}  // namespace orna::ui

@@ -1,0 +1,94 @@
+// What every window of the desktop program shares: the application title,
+// the font, text conversion at the widget edge, anchored layouts, and the
+// modal dialogs (message boxes, file dialogs) with the seams the tests use so
+// that no test waits in a modal loop.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+namespace orna::ui {
+
+// The application title; the caption of the program's own error boxes.
+QString ApplicationTitle();
+
+// The window font: a sans-serif face with Cyrillic glyphs, 11 pixels high.
+QFont WindowFont();
+QFont BoldFont(int pixelSize = 11);
+
+// Windows-1251 bytes <-> widget text. Characters the code page cannot hold
+// become '?'.
+QString FromCp1251(const std::string& text);
+std::string ToCp1251(const QString& text);
+
+// Keeps a line edit's text in lower case, whether typed or set.
+void ForceLowerCase(QLineEdit* edit);
+
+// Positions controls at their design places and keeps them there as their
+// container is resized: each control keeps its distance to the edges it is
+// anchored to; a control anchored to neither left nor right keeps its centre
+// at the same fraction of the width.
+class AnchorLayout {
+ public:
+  enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+  AnchorLayout(QWidget* container, QSize designSize);
+  ~AnchorLayout();
+  void Add(QWidget* control, QRect designPlace, int anchors = Left | Top);
+  void Apply();
+
+ private:
+  struct Entry {
+    QPointer<QWidget> control;
+    QRect place;
+    int anchors;
+  };
+  class Filter;
+  QWidget* container_;
+  QSize design_;
+  std::vector<Entry> entries_;
+  Filter* filter_;
+};
+
+// Runs a dialog modally. With a handler installed (tests), the dialog is
+// shown, handed to the handler instead of a modal loop, and hidden again.
+int ExecModal(QDialog* dialog);
+using ModalHandler = std::function<int(QDialog*)>;
+void SetModalHandler(ModalHandler handler);
+
+// The platform's error box, captioned with the application title.
+void ShowErrorBox(QWidget* parent, const QString& text);
+
+// The common file dialogs. A name set with SetNextFileName answers the next
+// dialog instead of the user (an empty name cancels it); the request of the
+// last dialog is kept for tests to look at.
+struct FileDialogRequest {
+  bool save = false;
+  QString directory;
+  QString proposedName;
+  QString filter;
+  QString defaultSuffix;
+};
+void SetNextFileName(std::optional<QString> name);
+const FileDialogRequest& LastFileDialogRequest();
+
+// Returns the chosen file, or an empty text when the user cancelled.
+QString GetOpenFileName(QWidget* parent, const QString& filter);
+// Asks before an existing file is overwritten; a name without an extension
+// gets defaultSuffix.
+QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,
+                        const QString& filter, const QString& defaultSuffix);
+
+}  // namespace orna::ui
