@@ -1,0 +1,433 @@
+#!/usr/bin/env python3
+"""Derives the seven word lists in lists/ from their inputs.
+
+Inputs:
+  - the labelled corpus (default ../shared/corpus beside the repository):
+    manifest.tsv and <style>/<id>.txt;
+  - Debian's hunspell-ru word list (/usr/share/hunspell/ru_RU.dic): a group
+    must begin enough dictionary words to be a real Russian word start;
+  - Debian's mythes-ru thesaurus (/usr/share/mythes/th_ru_RU_v2.dat): the
+    number of meanings of the words a group begins weighs its rank (weakly
+    polysemantic groups rank higher when their words have few meanings,
+    strongly polysemantic ones when their words have many);
+  - the service words and marks written out below (linguistic judgement).
+
+Only the "build" part of the corpus is used for choosing groups and
+thresholds; the "held-out" part (whole authors, document groups and single
+documents, listed in HELD_OUT below) is left for checking.
+
+Usage:
+  tools/derive_lists.py [--corpus DIR] [--out DIR] [--check]
+--check rebuilds the lists in memory and compares them with the files in
+--out (default: lists/ of this repository) byte for byte.
+Python 3.11, standard library only. The result does not depend on the order
+in which the file system lists files or on hash seeds.
+"""
+from __future__ import annotations
+
+import argparse
+import collections
+import csv
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import orna_sim as sim  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+HUNSPELL = "/usr/share/hunspell/ru_RU.dic"
+MYTHES = "/usr/share/mythes/th_ru_RU_v2.dat"
+
+# ---------------------------------------------------------------------------
+# Service words: prepositions, conjunctions, particles and interjections.
+# Phrases come first, so that their words are taken together before the single
+# words would split them. Hyphenated words are written as the run sees them
+# after the hyphen has been deleted (из-за -> изза).
+SERVICE_PHRASES = """
+потому что|так как|для того чтобы|для того|с тем чтобы|то есть|так что|
+несмотря на|в то время как|после того как|до тех пор пока|до того как|
+перед тем как|как будто|тем не менее|не только|но и|а также|как только|
+в течение|в связи с|в соответствии с|в отношении|по отношению к|
+в случае если|в случае|в целях|в силу|за счет|по мере|вместе с|наряду с|
+кроме того|вместо того чтобы|между тем|лишь только|едва ли|вряд ли|
+все же|все-таки|как раз|как бы|разве что|если бы|хотя бы|чуть ли не
+"""
+SERVICE_WORDS = """
+без безо в во вне для до за из изо изза изпод к ко кроме между меж на над
+надо о об обо от ото перед передо пред по под подо при про ради с со сквозь у
+через чрез около вокруг возле после среди против вдоль вместо внутри мимо
+насчет ввиду вследствие благодаря вопреки сверх из-за из-под
+и а но да или либо ни иль что чтобы чтоб как будто словно точно если ежели
+коли коль хотя хоть пока ибо нежели чем зато однако причем притом
+также тоже дабы пускай пусть
+не бы б ли ль же ж ведь вот вон даже уже уж еще лишь только разве неужели
+ну именно почти вряд мол де дескать таки либо нибудь ка то
+ах ох эх ой ай увы эй ага ох ух
+"""
+
+# Service marks that step 2.2 counts besides the space, CR and LF: the
+# punctuation of Russian and the typographic signs that are not letters or
+# digits. "…" needs no entry: the run has already made it a full stop.
+PUNCTUATION = [
+    ".", ",", "!", "?", ":", ";", "-", "\u2013", "\u2014", "\"", "'",
+    "\u00ab", "\u00bb", "\u201e", "\u201c", "\u201d", "\u2018", "\u2019",
+    "(", ")", "[", "]", "{", "}", "<", ">", "/", "\\", "|", "*", "_",
+    "\u2116", "%", "\u00a7", "+", "=", "&", "#", "@", "~", "^", "$", "`",
+    "\u2022", "\u00b7", "\u00b0", "\u00a9", "\u00ae",
+]
+
+# ---------------------------------------------------------------------------
+# The split. Held out: whole authors and document groups, and for the two
+# journalists (one of them the only modern one) single articles.
+HELD_OUT_AUTHORS = {
+    # fiction
+    "Лермонтов М. Ю.", "Пушкин А. С.", "Тургенев И. С.", "Короленко В. Г.",
+    "Плещеев А. Н.", "Булгарин Ф. В.",
+    # scientific
+    "Макарий (Булгаков)", "aptitude user's manual", "Документация Vue.js",
+    # official
+    "Конституция РФ", "Налоговый кодекс РФ", "Уголовный кодекс РФ",
+    "УПК РСФСР", "Семейный кодекс РФ", "Водный кодекс РФ",
+    "Минпромторг России (приказы)", "Правительство РФ (постановления)",
+}
+HELD_OUT_DOCUMENTS = (
+    # Tolstoy's articles
+    "Tolstoy/Исповедь", "Tolstoy/Неделание", "Tolstoy/Патриотизм и правительство",
+    "Tolstoy/О науке", "Tolstoy/Письмо революционеру", "Tolstoy/Приближение конца",
+    "Tolstoy/Церковь и государство",
+    # Golunov's articles of late 2017 and 2018
+    "corpus/2017-12-", "corpus/2018-",
+)
+
+FREE = ("art", "jour")
+FORMAL = ("sci", "off")
+STYLES = FREE + FORMAL
+
+
+def held_out(row: dict) -> bool:
+    if row["author_or_group"] in HELD_OUT_AUTHORS:
+        return True
+    return any(d in row["source_path_or_package"] for d in HELD_OUT_DOCUMENTS)
+
+
+def enc(s: str) -> bytes:
+    return s.encode(sim.ENC)
+
+
+def service_entries() -> list[bytes]:
+    out, seen = [], set()
+    phrases = [p.strip() for p in SERVICE_PHRASES.replace("\n", "").split("|")]
+    for w in phrases + SERVICE_WORDS.split():
+        w = w.replace("ё", "е")
+        if "-" in w:
+            continue  # the run deletes hyphens before this step
+        if w and w not in seen:
+            seen.add(w)
+            out.append(enc(w + " "))
+    return out
+
+
+def punct_entries() -> list[bytes]:
+    return [enc(m) for m in PUNCTUATION]
+
+
+# ---------------------------------------------------------------------------
+def load_corpus(corpus: str):
+    rows = list(csv.DictReader(open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8"),
+                               delimiter="\t"))
+    srv, punct = service_entries(), punct_entries()
+    texts = []
+    for row in sorted(rows, key=lambda r: r["id"]):
+        path = os.path.join(corpus, row["style"], row["id"] + ".txt")
+        t = sim.Text(path, row["title"], srv, punct)
+        t.style, t.author, t.id = row["style"], row["author_or_group"], row["id"]
+        t.held_out = held_out(row)
+        texts.append(t)
+    return texts
+
+
+def load_dictionary_starts(maxlen: int) -> collections.Counter:
+    """How many hunspell words begin with each letter sequence."""
+    starts = collections.Counter()
+    with open(HUNSPELL, encoding="utf-8") as f:
+        next(f)
+        for line in f:
+            w = line.split("/")[0].strip()
+            if not w or not w[0].islower():
+                continue
+            b = w.replace("ё", "е").encode(sim.ENC, "replace")
+            for n in range(2, min(maxlen, len(b)) + 1):
+                starts[b[:n]] += 1
+    return starts
+
+
+def load_polysemy() -> dict[bytes, int]:
+    """Number of meanings of each thesaurus headword."""
+    lines = open(MYTHES, encoding="utf-8-sig").read().split("\n")
+    poly, i = {}, 1
+    while i < len(lines):
+        head = lines[i]
+        if "|" in head and not head.startswith("("):
+            w, n = head.rsplit("|", 1)
+            if n.isdigit():
+                key = w.lower().replace("ё", "е").encode(sim.ENC, "replace")
+                poly[key] = max(poly.get(key, 0), int(n))
+                i += 1 + int(n)
+                continue
+        i += 1
+    return poly
+
+
+CYR = set(range(0xE0, 0x100))
+MINLEN, MAXLEN = 2, 6
+
+
+def prefix_counts(t) -> collections.Counter:
+    c = collections.Counter()
+    for tok in t.tokens:
+        for n in range(MINLEN, min(MAXLEN, len(tok)) + 1):
+            if tok[n - 1] not in CYR:
+                break
+            c[tok[:n]] += 1
+    return c
+
+
+class Candidates:
+    """Share statistics of every candidate group over the build part."""
+
+    def __init__(self, build, dict_starts, poly):
+        self.texts = build
+        self.counts = [prefix_counts(t) for t in build]
+        authors = collections.defaultdict(list)
+        for i, t in enumerate(build):
+            authors[(t.style, t.author)].append(i)
+        self.authors = authors
+        seen = collections.Counter()
+        for key, idx in authors.items():
+            keys = set()
+            for i in idx:
+                keys.update(self.counts[i])
+            seen.update(keys)
+        freq = collections.Counter()
+        for t in build:
+            freq.update(t.tokens)
+        mean_poly = sum(poly.values()) / len(poly)
+        psum: dict[bytes, list[float]] = collections.defaultdict(lambda: [0.0, 0.0])
+        for w, k in poly.items():
+            f = freq.get(w, 0) + 1
+            for n in range(MINLEN, min(MAXLEN, len(w)) + 1):
+                acc = psum[w[:n]]
+                acc[0] += f * k
+                acc[1] += f
+        self.stats = {}
+        for p, n_auth in seen.items():
+            if n_auth < 3 or dict_starts.get(p, 0) < 5:
+                continue
+            m = {}
+            for s in STYLES:
+                per_author = []
+                for (style, _), idx in authors.items():
+                    if style == s:
+                        per_author.append(sum(self.counts[i][p] / self.texts[i].words * 100 for i in idx) / len(idx))
+                m[s] = sum(per_author) / len(per_author)
+            # polysemy of the group's words, weighted by use and pulled towards
+            # the mean where the thesaurus knows few of them
+            num, den = psum.get(p, (0.0, 0.0))
+            num, den = num + 5 * mean_poly, den + 5.0
+            self.stats[p] = (m, num / den / mean_poly)
+
+    def score(self, p: bytes, kind: str, ratio: float) -> float:
+        m, rel_poly = self.stats[p]
+        if kind == "low":
+            fav, oth, weight = [m[s] for s in FORMAL], [m[s] for s in FREE], rel_poly ** -0.25
+        else:
+            fav, oth, weight = [m[s] for s in FREE], [m[s] for s in FORMAL], rel_poly ** 0.25
+        lo, hi = min(fav), max(oth)
+        # the group must be clearly denser in both favoured styles than in
+        # either of the others
+        if lo <= ratio * hi or lo - hi < 0.02:
+            return 0.0
+        return (lo - hi) * weight
+
+    def ranking(self, kind: str, ratio: float, start: list[bytes] | None = None) -> list[bytes]:
+        """Groups by falling score; a group that begins with another chosen
+        group, or that another chosen group begins with, is left out, so that
+        every word start belongs to at most one group of a list."""
+        scored = [(self.score(p, kind, ratio), p) for p in self.stats]
+        scored = [(s, p) for s, p in scored if s > 0]
+        scored.sort(key=lambda x: (-x[0], x[1]))
+        chosen: list[bytes] = list(start or [])
+        for _, p in scored:
+            if any(p.startswith(q) or q.startswith(p) for q in chosen):
+                continue
+            chosen.append(p)
+        return chosen
+
+    def cumulative(self, groups: list[bytes]) -> list[list[int]]:
+        """cum[k][i]: word starts of text i taken by the first k groups."""
+        cum = [[0] * len(self.texts)]
+        for p in groups:
+            prev = cum[-1]
+            cum.append([prev[i] + self.counts[i][p] for i in range(len(self.texts))])
+        return cum
+
+
+def balanced(texts, verdicts) -> tuple[float, float]:
+    """Mean and minimum over styles of the share of right verdicts."""
+    acc = []
+    for s in STYLES:
+        v = [ok for t, ok in zip(texts, verdicts) if t.style == s]
+        acc.append(sum(v) / len(v))
+    return sum(acc) / len(acc), min(acc)
+
+
+def is_free(t) -> bool:
+    return t.style in FREE
+
+
+def share(count: int, words: int) -> float:
+    return count / words * 100
+
+
+def choose_base(cands, low_rank, high_rank):
+    """Sizes of the two lists whose difference of shares best gives the sign
+    of the style on the build texts (each style weighs the same)."""
+    build = cands.texts
+    lc, hc = cands.cumulative(low_rank[:80]), cands.cumulative(high_rank[:80])
+    best = None
+    for nl in range(6, len(lc)):
+        for nh in range(6, len(hc)):
+            d = [share(lc[nl][i] - hc[nh][i], t.words) for i, t in enumerate(build)]
+            ok = [(x < 0) == is_free(t) for x, t in zip(d, build)]
+            mean, worst = balanced(build, ok)
+            margin = sorted(abs(x) for x in d)[len(d) // 10]
+            key = (round(mean, 3), round(worst, 3), round(margin, 2), -(nl + nh))
+            if best is None or key > best[0]:
+                best = (key, nl, nh)
+    return best[1], best[2]
+
+
+def votes_free(low: float, high: float, lsum: int, hsum: int) -> bool:
+    v = 0 if (low - high) > 3.0 else 1
+    v += 1 if high >= 6.75 else 0
+    v += 1 if (hsum / (lsum or 1)) >= 0.75 else 0
+    return v >= 2
+
+
+def choose_extended(cands, low_rank, high_rank, nl0, nh0):
+    """Sizes of the extended lists (the base lists followed by further
+    groups) whose three votes best give the style on the build texts."""
+    build = cands.texts
+    lc, hc = cands.cumulative(low_rank[:240]), cands.cumulative(high_rank[:240])
+    best = None
+    for nl in range(nl0, len(lc), 3):
+        for nh in range(nh0, len(hc), 3):
+            ok = []
+            for i, t in enumerate(build):
+                a, b = lc[nl][i], hc[nh][i]
+                ok.append(votes_free(share(a, t.words), share(b, t.words), a, b) == is_free(t))
+            mean, worst = balanced(build, ok)
+            key = (round(mean, 3), round(worst, 3), -(nl + nh))
+            if best is None or key > best[0]:
+                best = (key, nl, nh)
+    return best[1], best[2]
+
+
+def choose_sure(cands, pool: list[bytes]):
+    """Up to 33 reliable groups: free-style groups frequent enough to have a
+    meaningful threshold, each with the threshold that best separates the free
+    from the formal build texts."""
+    build = cands.texts
+    items = []
+    for p in pool:
+        m, _ = cands.stats[p]
+        if min(m[s] for s in FREE) < SURE_MIN_SHARE:
+            continue
+        vals = [(share(cands.counts[i][p], t.words), t.style) for i, t in enumerate(build)]
+        best = None
+        for thr in sorted({round(v, 2) for v, _ in vals}):
+            if thr < SURE_MIN_SHARE / 2:
+                continue
+            acc = []
+            for s in STYLES:
+                sv = [(v >= thr) == (st in FREE) for v, st in vals if st == s]
+                acc.append(sum(sv) / len(sv))
+            key = (sum(acc) / 4, min(acc))
+            if best is None or key > best[0]:
+                best = (key, thr)
+        items.append((best[0], p, best[1]))
+    items.sort(key=lambda x: (-x[0][0], -x[0][1], x[1]))
+    best = None
+    for k in range(5, min(33, len(items)) + 1, 2):
+        chosen = items[:k]
+        ok = []
+        for i, t in enumerate(build):
+            hits = sum(1 for _, p, thr in chosen if share(cands.counts[i][p], t.words) >= thr)
+            ok.append((hits > k / 2) == is_free(t))
+        mean, worst = balanced(build, ok)
+        key = (round(mean, 3), round(worst, 3), k)
+        if best is None or key > best[0]:
+            best = (key, k)
+    return [(p, thr) for _, p, thr in items[:best[1]]]
+
+
+SURE_MIN_SHARE = 0.15   # per cent of word starts in both free styles
+STRICT, RELAXED = 1.5, 1.2
+
+
+def write_list(lines: list[bytes]) -> bytes:
+    return b"".join(l + b"\r\n" for l in lines)
+
+
+def build_lists(corpus: str):
+    texts = load_corpus(corpus)
+    build = [t for t in texts if not t.held_out]
+    cands = Candidates(build, load_dictionary_starts(MAXLEN), load_polysemy())
+    low_rank = cands.ranking("low", STRICT)
+    high_rank = cands.ranking("high", STRICT)
+    nl, nh = choose_base(cands, low_rank, high_rank)
+    low_ext = cands.ranking("low", RELAXED, low_rank[:nl])
+    high_ext = cands.ranking("high", RELAXED, high_rank[:nh])
+    nla, nha = choose_extended(cands, low_ext, high_ext, nl, nh)
+    sure = choose_sure(cands, cands.ranking("high", RELAXED))
+    files = {
+        "srv.qlv": write_list(service_entries()),
+        "punct.qlv": write_list(punct_entries()),
+        "letterslow.qlv": write_list(low_rank[:nl]),
+        "lettershigh.qlv": write_list(high_rank[:nh]),
+        "letterslowadd.qlv": write_list(low_ext[:nla]),
+        "lettershighadd.qlv": write_list(high_ext[:nha]),
+        "letterssure.qlv": write_list([x for p, thr in sure for x in (p, f"{thr:.2f}".encode())]),
+    }
+    return files, texts
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--corpus", default=os.path.join(os.path.dirname(REPO), "shared", "corpus"))
+    ap.add_argument("--out", default=os.path.join(REPO, "lists"))
+    ap.add_argument("--check", action="store_true")
+    a = ap.parse_args()
+    for need in (HUNSPELL, MYTHES):
+        if not os.path.exists(need):
+            print(f"missing {need}: install the Debian packages hunspell-ru and mythes-ru", file=sys.stderr)
+            return 2
+    files, texts = build_lists(a.corpus)
+    if a.check:
+        bad = [n for n, data in files.items()
+               if not os.path.exists(os.path.join(a.out, n)) or open(os.path.join(a.out, n), "rb").read() != data]
+        for n in bad:
+            print(f"differs: {n}")
+        print("lists match" if not bad else "lists differ")
+        return 1 if bad else 0
+    os.makedirs(a.out, exist_ok=True)
+    for n, data in files.items():
+        with open(os.path.join(a.out, n), "wb") as f:
+            f.write(data)
+        print(n + ": " + str(data.count(b"\n")) + " lines")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
