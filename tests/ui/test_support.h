@@ -1,0 +1,112 @@
+// Helpers for the window tests: a start folder with the fixture word lists,
+// the program's six windows over a fixed clock, and a recorder that stands in
+// for every modal dialog so that no test waits in a modal loop.
+#pragma once
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/run_state.h"
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/file_system.h"
+#include "platform/regional_settings.h"
+#include "protocol/protocol.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/window_kit.h"
+
+namespace orna::test {
+
+struct ShownDialog {
+  QString caption;
+  QString text;  // Form3's label, the error box's text, or the window's name
+};
+
+// Answers every modal dialog: records what it showed and closes it, after
+// the test's own action, if any, has looked at it.
+class DialogRecorder {
+ public:
+  DialogRecorder() {
+    ui::SetModalHandler([this](QDialog* dialog) {
+      ShownDialog shown{dialog->windowTitle(), dialog->objectName()};
+      if (auto* form3 = dynamic_cast<ui::TForm3*>(dialog)) shown.text = form3->Label1->text();
+      if (auto* box = dynamic_cast<QMessageBox*>(dialog)) shown.text = box->text();
+      dialogs.push_back(shown);
+      if (onShow) onShow(dialog);
+      return int(QDialog::Accepted);
+    });
+  }
+  ~DialogRecorder() { ui::SetModalHandler(nullptr); }
+
+  std::vector<ShownDialog> dialogs;
+  std::function<void(QDialog*)> onShow;
+};
+
+// A temporary folder made current, with the fixture lists in lists/.
+class StartFolder {
+ public:
+  explicit StartFolder(bool withLists = true) : previous_(fs::CurrentDirectory()) {
+    if (withLists) {
+      QDir().mkpath(dir_.filePath("lists"));
+      const QDir fixtures(QStringLiteral(ORNA_FIXTURES_DIR "/lists"));
+      for (const QString& name : fixtures.entryList(QDir::Files))
+        QFile::copy(fixtures.filePath(name), dir_.filePath("lists/" + name));
+    }
+    fs::SetCurrentDirectory(Path().toStdString());
+  }
+  ~StartFolder() { fs::SetCurrentDirectory(previous_); }
+  QString Path() const { return QDir(dir_.path()).canonicalPath(); }
+  QString File(const QString& name) const { return Path() + "/" + name; }
+
+ private:
+  QTemporaryDir dir_;
+  std::string previous_;
+};
+
+// The program as main() builds it, on a clock fixed at 14.12.2024 9:05:07.
+struct Session {
+  FixedClock clock{LocalDateTime{2024, 12, 14, 9, 5, 7, 0}};
+  Protocol protocol{clock, RegionalSettings::Russian()};
+  RunState state;
+  std::unique_ptr<ui::Windows> windows;
+
+  Session() : windows(ui::CreateWindows(state, protocol)) {}
+  ui::TForm1& Form1() { return *windows->Form1; }
+
+  // The protocol's messages, without their stamps, in UTF-8.
+  QStringList Messages() const {
+    QStringList out;
+    for (const Protocol::Line& line : protocol.Lines()) out << QString::fromStdString(cp1251::ToUtf8(line.message));
+    return out;
+  }
+};
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes);
+}
+
+inline QByteArray Cp1251(const QString& text) {
+  return QByteArray::fromStdString(cp1251::FromUtf8(text.toStdString()));
+}
+
+// A text of about 5600 bytes that the fixture lists find free-styled.
+inline QString FreeText() {
+  return QStringLiteral(
+             "Мы долго ходили по городу и говорили о жизни. Он сказал, что знает этот мир лучше всех, и мы видели, "
+             "как меняется свой дом. ")
+      .repeated(45);
+}
+
+}  // namespace orna::test
