@@ -37,4 +37,17 @@ void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode);
 // The same loops on an explicit buffer, for callers and tests that hold one.
 void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace);
 
+// The RemovalS loop on buffer; returns how many occurrences it handled.
+std::int64_t RemoveAll(std::string& buffer, std::string_view pattern, std::int64_t count, bool replace);
+
+// The bytes after which a separator does not start a word: digits, the
+// hyphen-minus, the en and em dashes and the soft hyphen.
+bool StartsNoWord(unsigned char e);
+
+// The group counter SearchLetter's mode names.
+std::int32_t& GroupCounter(RunState& state, std::int32_t mode);
+
+// How far RemovalC looks for the end of a capitalised word.
+inline constexpr size_t kRemovalCWindow = 256;
+
 }  // namespace orna

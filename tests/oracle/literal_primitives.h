@@ -1,0 +1,23 @@
+// The six text primitives written exactly as the analyser describes them:
+// every loop searches its buffer from the start again after each change.
+// They are slow on purpose and live only in the test tree, as the oracle the
+// engine's fast primitives are checked against.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace orna::literal {
+
+void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace);
+void RemovalS(RunState& state, std::string_view pattern, std::int32_t count, bool replace);
+void RemovalSKW(RunState& state, std::string_view pattern, std::int32_t count, bool replace);
+void RemovalC(RunState& state, std::string_view pattern);
+void Search(RunState& state, std::string_view pattern);
+void SearchWord(RunState& state, std::string_view separator);
+void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode);
+
+}  // namespace orna::literal
