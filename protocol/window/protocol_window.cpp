@@ -60,7 +60,9 @@ TForm2::~TForm2() {
 void TForm2::Button2Click() { protocol_.Clear(); }
 
 void TForm2::Cleanup(const std::string& ch) {
-  for (;;) {
+  // A dash put in place of a dash would be found again forever; it changes
+  // nothing, so only the leading dash is added.
+  while (ch != "-") {
     const std::int64_t at = textop::Find(ch, LogStamp_);
     if (at == 0) break;
     textop::Delete(LogStamp_, at, 1);
