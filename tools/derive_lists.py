@@ -372,7 +372,7 @@ def choose_sure(cands, pool: list[bytes]):
     return [(p, thr) for _, p, thr in items[:best[1]]]
 
 
-SURE_MIN_SHARE = 0.15   # per cent of word starts in both free styles
+SURE_MIN_SHARE = 0.05   # per cent of word starts in both free styles
 STRICT, RELAXED = 1.5, 1.2
 
 
