@@ -1,0 +1,365 @@
+#include "engine/list_passes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/primitives.h"
+#include "platform/cp1251.h"
+
+namespace orna {
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// The spaces of a text cut it into ranges: range 0 before the first space,
+// range i (1..N) from the byte after the i-th space up to the next space. A
+// range other than 0 with its space still there is a word start. A deletion
+// that takes a range's space joins the range to the alive one before it; the
+// alive ranges form a doubly linked list with range 0 always at its head.
+struct Ranges {
+  explicit Ranges(std::string_view text) : n(static_cast<std::uint32_t>(text.size())) {
+    begin.push_back(0);
+    const char* const base = text.data();
+    for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(base + n - p)))) != nullptr; ++p)
+      begin.push_back(static_cast<std::uint32_t>(p - base) + 1);
+    last = static_cast<std::uint32_t>(begin.size()) - 1;
+    begin.push_back(n + 1);
+    prev.resize(last + 1);
+    next.resize(last + 1);
+    alive.assign(last + 1, 1);
+    for (std::uint32_t i = 0; i <= last; ++i) {
+      prev[i] = i == 0 ? kNone : i - 1;
+      next[i] = i + 1;  // last + 1 is the end
+    }
+  }
+
+  std::uint32_t End(std::uint32_t i) const { return begin[i + 1] - 1; }
+  std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
+
+  // Takes the alive ranges from..to (consecutive in the list) out of it.
+  void Unlink(std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t p = prev[from], x = next[to];
+    for (std::uint32_t i = from;; i = next[i]) {
+      alive[i] = 0;
+      if (i == to) break;
+    }
+    next[p] = x;
+    if (x <= last) prev[x] = p;
+  }
+
+  // The text written over itself (it never grows). A range whose space is
+  // gone joins the one before it, less the skip[i] bytes gone from its front;
+  // with wholeWords it goes together with its space.
+  void Write(std::string& text, const std::vector<std::uint32_t>* skip, bool wholeWords = false) const {
+    char* const b = text.data();
+    size_t w = End(0);
+    for (std::uint32_t i = 1; i <= last; ++i) {
+      if (alive[i]) b[w++] = ' ';
+      else if (wholeWords) continue;
+      const std::uint32_t from = begin[i] + (skip ? (*skip)[i] : 0), to = End(i);
+      if (to > from) {
+        if (w != from) std::memmove(b + w, b + from, to - from);
+        w += to - from;
+      }
+    }
+    text.resize(w);
+  }
+
+  std::uint32_t n;
+  std::uint32_t last;  // N, the number of spaces
+  std::vector<std::uint32_t> begin;  // first byte of each range; begin[N + 1] = n + 1
+  std::vector<std::uint32_t> prev, next;
+  std::vector<std::uint8_t> alive;
+};
+
+// A trie of the groups of SearchLetter patterns (the bytes after the space),
+// each node with the passes whose group ends there, in ascending order.
+class GroupTrie {
+ public:
+  GroupTrie() { nodes_.emplace_back(); }
+  void Add(std::string_view group, std::uint32_t pass) {
+    std::uint32_t node = 0;
+    for (const char c : group) {
+      std::uint32_t& child = nodes_[node].child[static_cast<unsigned char>(c)];
+      if (child == 0) {
+        child = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+      }
+      node = nodes_[node].child[static_cast<unsigned char>(c)];
+    }
+    nodes_[node].passes.push_back(pass);  // passes are added in ascending order
+  }
+  // Walks one byte; 0 when no group goes on.
+  std::uint32_t Step(std::uint32_t node, char c) const { return nodes_[node].child[static_cast<unsigned char>(c)]; }
+  // The first pass from `from` on whose group ends at node, or kNone.
+  std::uint32_t FirstPass(std::uint32_t node, std::uint32_t from) const {
+    const auto& p = nodes_[node].passes;
+    const auto it = std::lower_bound(p.begin(), p.end(), from);
+    return it == p.end() ? kNone : *it;
+  }
+
+ private:
+  struct Node {
+    std::array<std::uint32_t, 256> child{};
+    std::vector<std::uint32_t> passes;
+  };
+  std::vector<Node> nodes_;
+};
+
+}  // namespace
+
+void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
+  for (size_t i = 0; i < patterns.size();) {
+    if (patterns[i].size() != 1) {
+      Search(state, patterns[i]);
+      ++i;
+      continue;
+    }
+    // A run of one-byte patterns: deleting a byte never forms another, so
+    // each pattern counts the bytes of its kind and the run erases them all.
+    std::array<bool, 256> in{};
+    for (; i < patterns.size() && patterns[i].size() == 1; ++i) in[static_cast<unsigned char>(patterns[i][0])] = true;
+    std::string& s = state.ScanText;
+    size_t w = 0;
+    std::int64_t hits = 0;
+    for (const char c : s) {
+      if (in[static_cast<unsigned char>(c)]) ++hits;
+      else s[w++] = c;
+    }
+    s.resize(w);
+    state.HitCount += static_cast<std::int32_t>(hits);
+  }
+}
+
+void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
+  std::array<bool, 256> in{};
+  bool any = false;
+  for (const std::string& b : bytes) {
+    if (b.size() != 1) {
+      // Not a one-byte list: do it call by call.
+      for (const std::string& p : bytes) RemovalS(state, p, 1, false);
+      return;
+    }
+    in[static_cast<unsigned char>(b[0])] = any = true;
+  }
+  if (!any) return;
+  std::erase_if(state.WorkText, [&](char c) { return in[static_cast<unsigned char>(c)]; });
+}
+
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
+  std::vector<std::int32_t> result;
+  if (patterns.empty()) return result;
+  std::string& text = state.ScanText;
+  // One scan fits patterns made of a space and a group without spaces: every
+  // occurrence is then a word start whose bytes begin with the group.
+  bool oneScan = text.size() < kNone / 2 && patterns.size() < 30000;
+  for (const std::string& p : patterns)
+    if (p.size() < 2 || p[0] != ' ' || p.find(' ', 1) != std::string::npos) oneScan = false;
+  if (!oneScan) {
+    for (const std::string& p : patterns) {
+      SearchLetter(state, p, mode);
+      result.push_back(state.HitCount);
+    }
+    return result;
+  }
+
+  // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
+  const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
+  GroupTrie trie;
+  for (std::uint32_t k = 0; k < patterns.size(); ++k) {
+    trie.Add(std::string_view(patterns[k]).substr(1), 2 * k);
+    trie.Add(std::string_view(cp1251::Upper(patterns[k])).substr(1), 2 * k + 1);
+  }
+
+  // A word start's bytes are those of its range and of the ranges joined to
+  // it, less the bytes gone from their fronts. A hit deletes the space and
+  // the first of those bytes and joins what is left to the word before.
+  Ranges r(text);
+  std::vector<std::uint32_t> skip(r.last + 1, 0);
+  const char* const b = text.data();
+  // The first pass from `from` on whose pattern word start i now matches.
+  const auto firstPass = [&](std::uint32_t i, std::uint32_t from) {
+    std::uint32_t best = kNone, node = 0;
+    for (std::uint32_t m = i; m != r.next[i]; ++m) {
+      for (std::uint32_t at = r.begin[m] + skip[m], end = r.End(m); at < end; ++at) {
+        node = trie.Step(node, b[at]);
+        if (node == 0) return best;
+        const std::uint32_t p = trie.FirstPass(node, from);
+        if (p < best) best = p;
+      }
+    }
+    return best;
+  };
+
+  // Word starts wait in the bucket of the first pass that takes them; a word
+  // whose bytes change is looked at again and queued anew.
+  std::vector<std::vector<std::uint32_t>> buckets(passes);
+  std::vector<std::uint32_t> queued(r.last + 1, kNone);
+  std::vector<std::uint8_t> unsorted(passes, 0);
+  for (std::uint32_t i = 1; i <= r.last; ++i) {
+    const std::uint32_t p = firstPass(i, 0);
+    queued[i] = p;
+    if (p != kNone) buckets[p].push_back(i);
+  }
+  std::vector<std::int64_t> hits(passes, 0);
+  for (std::uint32_t t = 0; t < passes; ++t) {
+    std::vector<std::uint32_t>& bucket = buckets[t];
+    if (unsorted[t]) std::sort(bucket.begin(), bucket.end());
+    // Left to right: each hit can only make the word before it match, and
+    // that one is then the leftmost occurrence, so it is taken at once.
+    for (const std::uint32_t start : bucket) {
+      if (!r.alive[start] || queued[start] != t) continue;
+      for (std::uint32_t j = start;;) {
+        for (std::uint32_t m = j; m != r.next[j]; ++m) {
+          if (skip[m] < r.Length(m)) {
+            ++skip[m];
+            break;
+          }
+        }
+        ++hits[t];
+        const std::uint32_t p = r.prev[j];
+        r.Unlink(j, j);
+        if (p == 0) break;
+        const std::uint32_t fp = firstPass(p, t);
+        if (fp == t) {
+          j = p;
+          continue;
+        }
+        queued[p] = fp;
+        if (fp != kNone) {
+          if (!buckets[fp].empty() && buckets[fp].back() > p) unsorted[fp] = 1;
+          buckets[fp].push_back(p);
+        }
+        break;
+      }
+    }
+    std::vector<std::uint32_t>().swap(bucket);
+  }
+  r.Write(text, &skip);
+
+  std::int32_t& group = GroupCounter(state, mode);
+  for (std::uint32_t k = 0; k < patterns.size(); ++k) {
+    const auto h = static_cast<std::int32_t>(hits[2 * k] + hits[2 * k + 1]);
+    result.push_back(h);
+    group += h;
+  }
+  state.HitCount = result.back();
+  return result;
+}
+
+namespace {
+
+// A service-word entry that removes whole words: it ends with a space, so the
+// pattern is a space and words each followed by a space, and the deletion
+// takes the first space and the words and leaves the last space.
+bool RemovesWholeWords(const std::string& entry) { return !entry.empty() && entry.back() == ' '; }
+
+// Entries that remove whole words, on the words of WorkText: no word's bytes
+// ever change, words only go, so every entry looks only at the words equal to
+// its first word.
+void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries) {
+  if (text.size() >= kNone / 2) {
+    for (const std::string* e : entries) RemoveAll(text, " " + *e, static_cast<std::int64_t>(e->size()), false);
+    return;
+  }
+  Ranges r(text);
+  const char* const b = text.data();
+  const auto word = [&](std::uint32_t i) { return std::string_view(b + r.begin[i], r.Length(i)); };
+
+  struct Entry {
+    std::vector<std::string_view> words;
+  };
+  std::vector<Entry> list;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> at;  // first words -> their word starts
+  for (const std::string* e : entries) {
+    Entry entry;
+    std::string_view rest(*e);
+    rest.remove_suffix(1);
+    for (;;) {
+      const size_t space = rest.find(' ');
+      entry.words.push_back(rest.substr(0, space));
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+    at.try_emplace(entry.words[0]);
+    list.push_back(std::move(entry));
+  }
+  size_t longest = 0;
+  std::array<bool, 256> firstByte{};
+  bool emptyFirst = false;
+  for (const auto& [w, unused] : at) {
+    longest = std::max(longest, w.size());
+    if (w.empty()) emptyFirst = true;
+    else firstByte[static_cast<unsigned char>(w[0])] = true;
+  }
+  for (std::uint32_t i = 1; i <= r.last; ++i) {
+    const std::uint32_t len = r.Length(i);
+    if (len > longest || (len == 0 ? !emptyFirst : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
+    const auto it = at.find(word(i));
+    if (it != at.end()) it->second.push_back(i);
+  }
+
+  // Whether entry e occurs at word start i: its words are the next alive
+  // words from i on, and another word follows them. Gives the last one.
+  const auto match = [&](const Entry& e, std::uint32_t i) {
+    std::uint32_t j = i;
+    for (size_t k = 0;; ++k) {
+      if (j > r.last || word(j) != e.words[k]) return kNone;
+      if (k + 1 == e.words.size()) break;
+      j = r.next[j];
+    }
+    return r.next[j] <= r.last ? j : kNone;
+  };
+  for (const Entry& e : list) {
+    const size_t back = e.words.size() - 1;
+    for (const std::uint32_t i : at[e.words[0]]) {
+      if (!r.alive[i]) continue;
+      std::uint32_t to = match(e, i);
+      if (to == kNone) continue;
+      std::uint32_t from = i;
+      for (;;) {
+        const std::uint32_t junction = r.prev[from];
+        r.Unlink(from, to);
+        if (junction == 0) break;
+        // The deletion brought two words together; an occurrence across them
+        // starts at most back words before the junction and is the leftmost.
+        std::uint32_t c = junction;
+        for (size_t k = 0; k < back && c != 0; ++k) c = r.prev[c];
+        if (c == 0) c = r.next[0];
+        std::uint32_t found = kNone;
+        for (std::uint32_t s = c; s != kNone && s <= r.last; s = r.next[s]) {
+          if (s != 0 && (to = match(e, s)) != kNone) {
+            found = s;
+            break;
+          }
+          if (s == junction) break;
+        }
+        if (found == kNone) break;
+        from = found;
+      }
+    }
+  }
+  r.Write(text, nullptr, true);
+}
+
+}  // namespace
+
+void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
+  for (size_t i = 0; i < entries.size();) {
+    if (!RemovesWholeWords(entries[i])) {
+      RemovalS(state, " " + entries[i], static_cast<std::int32_t>(entries[i].size()), false);
+      ++i;
+      continue;
+    }
+    std::vector<const std::string*> run;
+    for (; i < entries.size() && RemovesWholeWords(entries[i]); ++i) run.push_back(&entries[i]);
+    RemoveWholeWords(state.WorkText, run);
+  }
+}
+
+}  // namespace orna

@@ -1,0 +1,29 @@
+// Whole-list passes: the effect of calling one primitive once per entry of a
+// word list, in list order, computed in one scan of the text where the list
+// allows it. Each function leaves exactly the buffer and counters that the
+// calls one after another leave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace orna {
+
+// Search(state, p) for every p in order.
+void SearchEach(RunState& state, const std::vector<std::string>& patterns);
+
+// SearchLetter(state, p, mode) for every p in order. Returns the HitCount
+// each call left; state.HitCount ends as the last call left it.
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode);
+
+// RemovalS(state, " " + E, length of E, false) for every entry E in order:
+// the service-word removal.
+void RemoveEntries(RunState& state, const std::vector<std::string>& entries);
+
+// RemovalS(state, b, 1, false) for every one-byte string b in order.
+void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
+
+}  // namespace orna

@@ -1,0 +1,126 @@
+// The whole-list passes against the literal primitives called once per entry.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/list_passes.h"
+#include "tests/oracle/literal_primitives.h"
+#include "tests/oracle/random_text.h"
+
+namespace orna {
+namespace {
+
+using oracle::RandomText;
+
+std::string Show(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+  }
+  return out + "\"";
+}
+
+std::string ShowList(const std::vector<std::string>& list) {
+  std::string out = "[";
+  for (const std::string& e : list) out += Show(e) + " ";
+  return out + "]";
+}
+
+// Lower-case letters with a few capitals and spaces: words that share
+// prefixes with the groups, double spaces now and then.
+constexpr std::string_view kLetters = "\xE0\xE1\xE8\xEF\xF0\xE0\xE1\xE8\xEF\xF0\xC0\xCF";
+
+std::vector<std::string> RandomGroups(RandomText& rnd, int maxCount, int maxLength) {
+  std::vector<std::string> groups;
+  const int count = rnd.Int(1, maxCount);
+  for (int i = 0; i < count; ++i) groups.push_back(rnd.Over(rnd.Chance(90) ? "\xE0\xE1\xE8\xEF\xF0" : "\xE0\xC0 ", rnd.Int(1, maxLength)));
+  return groups;
+}
+
+TEST(ListPasses, SearchLetterEachMatchesCallByCall) {
+  RandomText rnd(11);
+  const int n = oracle::PropertyIterations(3000);
+  for (int i = 0; i < n; ++i) {
+    std::string text = rnd.Over(rnd.Chance(70) ? std::string(kLetters) + "    " : std::string(oracle::kAdversarial), rnd.Int(0, 60));
+    if (rnd.Chance(50)) text = "  " + text;
+    std::vector<std::string> patterns;
+    for (const std::string& g : RandomGroups(rnd, 6, 3)) patterns.push_back((rnd.Chance(97) ? " " : "") + g);
+    const int mode = rnd.Int(0, 2);
+
+    RunState fast, lit;
+    fast.ScanText = lit.ScanText = text;
+    fast.HitCount = lit.HitCount = 7;
+    fast.LowGroupCount = lit.LowGroupCount = 5;
+    const std::vector<std::int32_t> each = SearchLetterEach(fast, patterns, mode);
+    std::vector<std::int32_t> expected;
+    for (const std::string& p : patterns) {
+      literal::SearchLetter(lit, p, mode);
+      expected.push_back(lit.HitCount);
+    }
+    const std::string what = ShowList(patterns) + " on " + Show(text);
+    EXPECT_EQ(Show(fast.ScanText), Show(lit.ScanText)) << what;
+    EXPECT_EQ(each, expected) << what;
+    EXPECT_EQ(fast.HitCount, lit.HitCount) << what;
+    EXPECT_EQ(fast.LowGroupCount, lit.LowGroupCount) << what;
+    EXPECT_EQ(fast.HighGroupCount, lit.HighGroupCount) << what;
+    EXPECT_EQ(fast.ToolGroupCount, lit.ToolGroupCount) << what;
+    if (HasFailure()) return;
+  }
+}
+
+TEST(ListPasses, RemoveEntriesMatchesCallByCall) {
+  RandomText rnd(12);
+  const int n = oracle::PropertyIterations(3000);
+  for (int i = 0; i < n; ++i) {
+    std::string text = rnd.Over(rnd.Chance(70) ? "\xE0\xE1\xE8 \xE0 \xE8  " : oracle::kAdversarial, rnd.Int(0, 60));
+    if (rnd.Chance(50)) text = "  " + text;
+    std::vector<std::string> entries;
+    const int count = rnd.Int(1, 6);
+    for (int k = 0; k < count; ++k) {
+      std::string e = rnd.Over("\xE0\xE1\xE8", rnd.Int(1, 2));
+      while (rnd.Chance(25)) e += " " + rnd.Over("\xE0\xE1\xE8", rnd.Int(rnd.Chance(10) ? 0 : 1, 2));
+      if (rnd.Chance(85)) e += " ";
+      entries.push_back(e);
+    }
+    RunState fast, lit;
+    fast.WorkText = lit.WorkText = text;
+    RemoveEntries(fast, entries);
+    for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
+    EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(entries) << " on " << Show(text);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(ListPasses, SearchEachAndRemoveBytesMatchCallByCall) {
+  RandomText rnd(13);
+  const int n = oracle::PropertyIterations(3000);
+  for (int i = 0; i < n; ++i) {
+    const std::string text = rnd.Text(50);
+    std::vector<std::string> patterns;
+    const int count = rnd.Int(0, 6);
+    for (int k = 0; k < count; ++k) patterns.push_back(rnd.Over(" .?!_\r\n-", rnd.Chance(70) ? 1 : rnd.Int(0, 3)));
+    RunState fast, lit;
+    fast.ScanText = lit.ScanText = text;
+    fast.HitCount = lit.HitCount = 2;
+    SearchEach(fast, patterns);
+    for (const std::string& p : patterns) literal::Search(lit, p);
+    EXPECT_EQ(Show(fast.ScanText), Show(lit.ScanText)) << ShowList(patterns) << " on " << Show(text);
+    EXPECT_EQ(fast.HitCount, lit.HitCount) << ShowList(patterns) << " on " << Show(text);
+
+    std::vector<std::string> bytes;
+    for (const std::string& p : patterns)
+      if (!p.empty()) bytes.push_back(p.substr(0, 1));
+    fast.WorkText = lit.WorkText = text;
+    RemoveBytes(fast, bytes);
+    for (const std::string& p : bytes) literal::RemovalS(lit, p, 1, false);
+    EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(bytes) << " on " << Show(text);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace orna
