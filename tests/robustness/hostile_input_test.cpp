@@ -1,0 +1,487 @@
+// Hostile input for the engine and for orna-cli: empty, binary, huge,
+// unreadable and vanishing files, odd file names, broken word lists and
+// thresholds. Each case states what the user sees and checks that the run
+// ends properly and nothing is lost. docs/robustness.md lists them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/word_list.h"
+#include "platform/cp1251.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "tests/support/recording_host.h"
+
+namespace orna::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A scratch folder, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (stdfs::temp_directory_path() / "orna-hostile-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+    dir_ = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    stdfs::permissions(dir_, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
+    stdfs::remove_all(dir_, ec);
+  }
+  stdfs::path operator/(const std::string& name) const { return dir_ / name; }
+  const stdfs::path& Path() const { return dir_; }
+  stdfs::path Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return dir_ / name;
+  }
+
+ private:
+  stdfs::path dir_;
+};
+
+std::string ReadFile(const stdfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// orna-cli, started directly (no shell), in a working folder, with its
+// standard input from a file (or /dev/null).
+struct CliResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, const std::string& input = "/dev/null") {
+  const stdfs::path outPath = cwd / ".cli-out", errPath = cwd / ".cli-err";
+  std::vector<char*> argv;
+  std::string exe = ORNA_CLI_PATH;
+  argv.push_back(exe.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(120);
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(121);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(122);
+  }
+  CliResult r;
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  stdfs::remove(outPath);
+  stdfs::remove(errPath);
+  return r;
+}
+
+const std::string kFixtureLists = ORNA_FIXTURE_LISTS_DIR;
+
+// A UTF-8 text that the fixture lists classify as free at step 4.3.
+std::string FreeText() {
+  std::string t;
+  for (int i = 0; i < 250; ++i) t += "мирок жизнь ходит ладно ";
+  return t + "\n";
+}
+
+const char* const kEnded = "  Исследование завершено";
+const char* const kStarted = "  Исследование запущено";
+
+// ---------------------------------------------------------------------------
+// Text files as the main window and the batch run load them.
+
+TEST(HostileText, LoaderOutcomes) {
+  Scratch s;
+  const auto empty = s.Write("empty.txt", "");
+  const auto zeros = s.Write("zeros.txt", std::string(4096, '\0'));
+  const auto png = s.Write("image.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  const auto odd = s.Write("odd.txt", "a\x1A" "b\rc\r\nd\n\re");
+  stdfs::create_directory(s / "folder.txt");
+  stdfs::create_symlink(s / "nowhere.txt", s / "dangling.txt");
+
+  struct Case {
+    std::string name, path;
+    TextLoadStatus status;
+    std::string text;  // for Ok
+  } cases[] = {
+      {"empty file: an empty text", empty, TextLoadStatus::Ok, ""},
+      {"NUL bytes: refused as binary", zeros, TextLoadStatus::Binary, ""},
+      {"binary data with NUL: refused", png, TextLoadStatus::Binary, ""},
+      // Ctrl-Z is an ordinary byte of a text; every line break becomes CR LF.
+      {"Ctrl-Z and lone CRs", odd, TextLoadStatus::Ok, "a\x1A" "b\r\nc\r\nd\r\n\r\ne"},
+      {"a folder named x.txt", (s / "folder.txt").string(), TextLoadStatus::Unreadable, ""},
+      {"a dangling link", (s / "dangling.txt").string(), TextLoadStatus::Missing, ""},
+      // Opens, but every read fails (also for root): the unreadable file.
+      {"a file whose reads fail", "/proc/self/mem", TextLoadStatus::Unreadable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextLoadResult r = LoadTextFile(c.path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.text, c.text);
+    if (c.status == TextLoadStatus::Missing || c.status == TextLoadStatus::Unreadable) {
+      EXPECT_FALSE(r.error.empty());
+    }
+  }
+}
+
+TEST(HostileText, FileWithoutReadPermissionIsUnreadable) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file; /proc/self/mem stands in for it above";
+  Scratch s;
+  const auto p = s.Write("locked.txt", "text");
+  chmod(p.c_str(), 0);
+  EXPECT_EQ(LoadTextFile(p.string()).status, TextLoadStatus::Unreadable);
+}
+
+TEST(HostileText, HugeFilesAreRefusedWithoutReadingThem) {
+  Scratch s;
+  // 500 MB, sparse: refused from its size alone, before any byte is read.
+  const auto huge = s / "huge.txt";
+  { std::ofstream(huge, std::ios::binary); }
+  stdfs::resize_file(huge, 500ull << 20);
+  const TextLoadResult r = LoadTextFile(huge.string());
+  EXPECT_EQ(r.status, TextLoadStatus::TooLarge);
+  EXPECT_TRUE(r.text.empty());
+  // Exactly the limit passes; one byte more does not.
+  const auto edge = s.Write("edge.txt", std::string(1000, 'a'));
+  EXPECT_EQ(LoadTextFile(edge.string(), 1000).status, TextLoadStatus::Ok);
+  EXPECT_EQ(LoadTextFile(edge.string(), 999).status, TextLoadStatus::TooLarge);
+  // A stream without a size (a device) is cut off at the limit, not read forever.
+  EXPECT_EQ(LoadTextFile("/dev/zero", 1 << 20).status, TextLoadStatus::TooLarge);
+}
+
+TEST(HostileText, NamedPipeWithoutWriterDoesNotHang) {
+  Scratch s;
+  const auto fifo = s / "pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Nobody writes: the load ends with an empty text instead of waiting forever.
+  const TextLoadResult r = LoadTextFile(fifo.string());
+  EXPECT_EQ(r.status, TextLoadStatus::Ok);
+  EXPECT_TRUE(r.text.empty());
+}
+
+// Long lines, Ctrl-Z and lone CRs in a text reach the end of a run.
+TEST(HostileText, OddTextsRunToTheEnd) {
+  std::string longLine;
+  while (longLine.size() < 100000) longLine += "мирок жизнь ходит ладно ";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a 100 000-byte line", longLine},
+      {"Ctrl-Z between words", [] { std::string t; for (int i = 0; i < 300; ++i) t += "мирок\x1A жизнь ладно "; return t; }()},
+      {"lone CRs as line ends", [] { std::string t; for (int i = 0; i < 300; ++i) t += "мирок жизнь\rладно\r"; return t; }()},
+      {"no space at all", std::string(6000, 'x')},
+  };
+  for (const auto& [name, utf8] : cases) {
+    SCOPED_TRACE(name);
+    RunFixture fx;
+    fx.options.listsDir = kFixtureLists;
+    std::string text;
+    ASSERT_TRUE(DecodeTextBytes(cp1251::FromUtf8(utf8), text));
+    fx.host.text = text;
+    fx.host.topic = " ";
+    const RunOutcome out = Analysis(fx.state, fx.host, fx.GetProtocol(), fx.options, true);
+    EXPECT_TRUE(out.passedChecks);
+    EXPECT_FALSE(out.listError);
+    EXPECT_EQ(fx.host.progress >= 25, true);
+    EXPECT_TRUE(fx.host.startEnabled && fx.host.protocolEnabled);
+    ASSERT_GE(fx.GetProtocol().Lines().size(), 2u);
+    EXPECT_EQ(cp1251::ToUtf8(fx.GetProtocol().Lines().end()[-2].message), kEnded);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// orna-cli with bad files: a clear message on standard error, the right exit
+// status, and the runs before the bad file kept.
+
+TEST(HostileCli, BadTextFiles) {
+  Scratch s;
+  s.Write("empty.txt", "");
+  s.Write("zeros.txt", std::string(100, '\0'));
+  stdfs::create_directory(s / "x.txt");
+  stdfs::create_symlink(s / "nowhere.txt", s / "dangling.txt");
+  { std::ofstream(s / "huge.txt"); }
+  stdfs::resize_file(s / "huge.txt", 500ull << 20);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err, out;
+  } cases[] = {
+      {"empty file: the run's own warning", {"empty.txt"}, 0,
+       "[Предупреждение] Предупреждение анализатора: вы не ввели текст для исследования.",
+       "  Не задан текст для анализа"},
+      {"NUL bytes", {"zeros.txt"}, 3, "orna-cli: файл не похож на текст (в нём есть нулевые байты): zeros.txt", ""},
+      {"a folder named x.txt", {"x.txt"}, 3, "orna-cli: не удалось прочитать файл x.txt: ", ""},
+      {"a dangling link", {"dangling.txt"}, 3, "orna-cli: файл не найден: dangling.txt", ""},
+      {"a file whose reads fail", {"/proc/self/mem"}, 3, "orna-cli: не удалось прочитать файл /proc/self/mem: ", ""},
+      {"500 MB", {"huge.txt"}, 3, "orna-cli: файл слишком велик (больше 128 МиБ): huge.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--no-stamp", "--lists", kFixtureLists};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(args, s.Path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+    EXPECT_TRUE(Contains(r.out, c.out)) << r.out;
+    if (c.status == 3) {
+      EXPECT_EQ(r.out, "");  // nothing analysed, nothing half-written
+    }
+  }
+}
+
+TEST(HostileCli, HugeStandardInputIsRefused) {
+  Scratch s;
+  { std::ofstream(s / "huge.txt"); }
+  stdfs::resize_file(s / "huge.txt", 500ull << 20);
+  const CliResult r = RunCli({"--no-stamp", "--lists", kFixtureLists, "-"}, s.Path(), (s / "huge.txt").string());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(Contains(r.err, "файл слишком велик")) << r.err;
+}
+
+// A file that vanishes after the list of files was made: the runs before it
+// stand whole in the output, the file is named, and nothing after it runs.
+TEST(HostileCli, FileRemovedBetweenListingAndLoading) {
+  Scratch s;
+  s.Write("a.txt", FreeText());
+  s.Write("c.txt", FreeText());
+  const CliResult r = RunCli({"--no-stamp", "--quiet", "--lists", kFixtureLists, "a.txt", "b.txt", "c.txt"}, s.Path());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(Contains(r.err, "файл не найден: b.txt")) << r.err;
+  EXPECT_EQ(r.out.find(kStarted), r.out.rfind(kStarted));  // one run only
+  EXPECT_TRUE(Contains(r.out, std::string(kEnded) + "\n  \n"));
+}
+
+// Names with line breaks, quotes, shell syntax and characters outside the
+// code page: the topic line is made of them, nothing reaches a shell, and the
+// JSON output stays one valid line per file.
+TEST(HostileCli, StrangeFileNames) {
+  Scratch s;
+  const std::string names[] = {
+      "line\nbreak.txt", "quote \" and ' .txt", "$(touch pwned) `touch pwned2`; rm -f keep.txt.txt",
+      "日本語 и ёлка.txt", std::string("bad\xFF\xFEutf8.txt"), "-starts-with-dash.txt",
+  };
+  s.Write("keep.txt", "keep");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    s.Write(name, FreeText());
+    const CliResult r = RunCli({"--json", "--quiet", "--lists", kFixtureLists, "--", name}, s.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // One object on one line: every control character is escaped.
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+    EXPECT_TRUE(cp1251::IsValidUtf8(r.out));
+    EXPECT_TRUE(Contains(r.out, "\"verdict\":\"free\"")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"topic\":\"  ")) << r.out;
+  }
+  EXPECT_FALSE(stdfs::exists(s / "pwned"));
+  EXPECT_FALSE(stdfs::exists(s / "pwned2"));
+  EXPECT_TRUE(stdfs::exists(s / "keep.txt"));
+  // A character outside the code page becomes '?' in the topic line.
+  const CliResult r = RunCli({"--json", "--quiet", "--lists", kFixtureLists, "日本語 и ёлка.txt"}, s.Path());
+  EXPECT_TRUE(Contains(r.out, "\"topic\":\"  ??? и ёлка\"")) << r.out;
+}
+
+// ---------------------------------------------------------------------------
+// Word lists.
+
+// Lists for a run that gets to the reliable groups (step 4.13): a text that
+// the two criteria judge differently.
+struct MixedRun {
+  Scratch s;
+  MixedRun() {
+    stdfs::create_directory(s / "lists");
+    WriteList("srv.qlv", "и \r\n");
+    WriteList("punct.qlv", ".\r\n,\r\n");
+    for (const char* n : {"letterslow.qlv", "letterslowadd.qlv"}) WriteList(n, "инф\r\n");
+    for (const char* n : {"lettershigh.qlv", "lettershighadd.qlv"}) WriteList(n, "мир\r\n");
+    WriteList("letterssure.qlv", "лад\r\n0\r\n");
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += i % 10 == 0 ? "инфор " : i % 20 == 1 ? "мирок " : "ладно ";
+    s.Write("mixed.txt", cp1251::FromUtf8(text));
+  }
+  void WriteList(const std::string& name, const std::string& utf8) const {
+    s.Write("lists/" + name, cp1251::FromUtf8(utf8));
+  }
+  CliResult Run() const { return RunCli({"--no-stamp", "--lists", "lists", "--topic", " ", "mixed.txt"}, s.Path()); }
+};
+
+TEST(HostileLists, MixedRunReachesTheReliableGroups) {
+  MixedRun m;
+  const CliResult r = m.Run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "  Шаг 4.13 - выполнен")) << r.out;
+}
+
+TEST(HostileLists, ThresholdsThatAreNotNumbersStopTheRun) {
+  for (const std::string token : {"nan", "inf", ".", "2,5", "2.5%", "0x10", "1e"}) {
+    SCOPED_TRACE(token);
+    MixedRun m;
+    m.WriteList("letterssure.qlv", "лад\r\n" + token + "\r\n");
+    const CliResult r = m.Run();
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: в файле со списком lists/letterssure.qlv порог словарной "
+                                "группы лад не является числом: " + token + ".")) << r.err;
+    EXPECT_TRUE(Contains(r.out, "  Шаг 4.13 не выполнен: порог словарной группы лад в списке lists/letterssure.qlv не "
+                                "является числом. Анализ прерван\n" + std::string(kEnded) + "\n  \n")) << r.out;
+  }
+}
+
+TEST(HostileLists, ThresholdsThatAreNumbers) {
+  // -0, +.5, 1e400 (clamped: never reached), and a 65-digit token, of which
+  // the 64 bytes form the threshold and the 65th begins the next group.
+  const std::pair<std::string, const char*> cases[] = {
+      {"-0", "свободных"}, {"+.5", "свободных"}, {"1e400", "формальных"}, {std::string(65, '9'), "формальных"},
+  };
+  for (const auto& [token, style] : cases) {
+    SCOPED_TRACE(token);
+    MixedRun m;
+    m.WriteList("letterssure.qlv", "лад\r\n" + token + "\r\n");
+    const CliResult r = m.Run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, std::string("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для ") +
+                                    style + " стилей")) << r.out;
+  }
+}
+
+TEST(HostileLists, EmptyThresholdTakesTheNextItemOrThePairBefore) {
+  // A blank line where the threshold belongs: the next group is read as the
+  // threshold, which is not a number.
+  {
+    MixedRun m;
+    m.WriteList("letterssure.qlv", "лад\r\n\r\nмир\r\n1\r\n");
+    const CliResult r = m.Run();
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Contains(r.err, "не является числом: мир.")) << r.err;
+  }
+  // No threshold at the end of the file: the one of the pair before.
+  {
+    LettersSure record;
+    std::string bad;
+    Scratch s;
+    const auto p = s.Write("sure.qlv", "a\r\n2.5\r\nb\r\n");
+    ListFile f;
+    std::string error;
+    ASSERT_TRUE(f.Open(p.string(), error));
+    EXPECT_EQ(f.NextPair(record, bad), ListFile::PairResult::Pair);
+    EXPECT_EQ(f.NextPair(record, bad), ListFile::PairResult::Pair);
+    EXPECT_EQ(record.name, "b");
+    EXPECT_EQ(record.threshold, 25000);
+    EXPECT_EQ(f.NextPair(record, bad), ListFile::PairResult::Done);
+  }
+}
+
+TEST(HostileLists, OddLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> entries;
+  } cases[] = {
+      // Only CR LF and LF end a line; a lone CR is dropped, so an old Mac
+      // file reads as one entry.
+      {"CR-only line ends", "пре\rпри\rпро\r", {"преприпро"}},
+      {"Ctrl-Z ends the list", "пре\r\nпри\x1Aпро\r\nраз\r\n", {"пре", "при"}},
+      {"a 300-byte line", std::string(300, 'a') + "\r\nб\r\n", {std::string(300, 'a'), "б"}},
+      {"only blanks and controls", "\r\n \t\x01\x1F\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const auto p = s.Write("l.qlv", cp1251::FromUtf8(c.bytes));
+    ListFile f;
+    std::string error, entry;
+    ASSERT_TRUE(f.Open(p.string(), error));
+    std::vector<std::string> got;
+    while (f.NextEntry(entry)) got.push_back(cp1251::ToUtf8(entry));
+    EXPECT_EQ(got, c.entries);
+  }
+}
+
+TEST(HostileLists, MissingListsFolder) {
+  Scratch s;
+  s.Write("t.txt", FreeText());
+  const CliResult r = RunCli({"--no-stamp", "--lists", "no-such-folder", "t.txt"}, s.Path());
+  EXPECT_EQ(r.status, 0);
+  // The service words are missing: reported, and the run goes on...
+  EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не найден файл со списком служебных слов.")) << r.err;
+  // ...until the punctuation list, whose absence stops it.
+  EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не найден файл со списком знаков препинания.")) << r.err;
+  EXPECT_TRUE(Contains(r.out, std::string(kEnded) + "\n  \n")) << r.out;
+}
+
+TEST(HostileLists, UnreadableListStopsTheRunAndTheBatch) {
+  Scratch s;
+  stdfs::create_directory(s / "lists");
+  for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+  // A list that exists but cannot be read, for root as well.
+  stdfs::remove(s / "lists/punct.qlv");
+  stdfs::create_symlink("/proc/self/mem", s / "lists/punct.qlv");
+  s.Write("a.txt", FreeText());
+  s.Write("b.txt", FreeText());
+  const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt", "b.txt"}, s.Path());
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не удалось прочитать файл со списком lists/punct.qlv (")) << r.err;
+  EXPECT_TRUE(Contains(r.out, "не удалось прочитать список lists/punct.qlv. Анализ прерван\n" + std::string(kEnded) +
+                                  "\n  \n")) << r.out;
+  EXPECT_EQ(r.out.find(kStarted), r.out.rfind(kStarted));  // b.txt is not analysed
+}
+
+TEST(HostileLists, ListThatIsAFolderOrADanglingLinkCountsAsMissing) {
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "dangling link");
+    Scratch s;
+    stdfs::create_directory(s / "lists");
+    for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+    stdfs::remove(s / "lists/punct.qlv");
+    if (folder) stdfs::create_directory(s / "lists/punct.qlv");
+    else stdfs::create_symlink(s / "nowhere", s / "lists/punct.qlv");
+    s.Write("a.txt", FreeText());
+    const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Contains(r.err, "не найден файл со списком знаков препинания")) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Nothing of a text or a file name reaches a shell: none of the program's
+// sources starts one.
+TEST(Security, NoShellIsEverStarted) {
+  const char* const forbidden[] = {"system(", "popen(", "QProcess", "execl(", "execlp(", "execvp(", "execve(", "wordexp("};
+  size_t files = 0;
+  for (const char* dir : {"engine", "platform", "protocol", "ui", "batch", "search", "cli"}) {
+    const stdfs::path root = stdfs::path(ORNA_SOURCE_DIR) / dir;
+    if (!stdfs::exists(root)) continue;
+    for (const auto& e : stdfs::recursive_directory_iterator(root)) {
+      const auto ext = e.path().extension();
+      if (ext != ".cpp" && ext != ".h") continue;
+      ++files;
+      const std::string code = ReadFile(e.path());
+      for (const char* f : forbidden) EXPECT_FALSE(Contains(code, f)) << e.path() << " uses " << f;
+    }
+  }
+  EXPECT_GT(files, 10u);
+}
+
+}  // namespace
+}  // namespace orna::testing
