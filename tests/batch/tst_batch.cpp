@@ -1,0 +1,139 @@
+// The folder-choice window and the batch run over a folder of texts.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "batch/batch_window.h"
+#include "test_support.h"
+
+using namespace orna;
+using namespace orna::test;
+
+class BatchTest : public QObject {
+  Q_OBJECT
+
+  static QStringList Items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+
+ private slots:
+  void windowShowsTheStartFolder() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("texts/inner"));
+    QDir().mkpath(folder.File(".hidden-folder"));
+    WriteBytes(folder.File("b.txt"), "x");
+    WriteBytes(folder.File("A.TXT"), "x");
+    WriteBytes(folder.File(".c.txt"), "x");
+    WriteBytes(folder.File("d.md"), "x");
+    Session s;
+    auto* form6 = s.windows->Form6;
+    QCOMPARE(form6->windowTitle(), QStringLiteral("Выбор папки "));
+    QCOMPARE(form6->size(), QSize(518, 314));
+    QCOMPARE(form6->CurrentFolder(), folder.Path());
+    auto* files = form6->findChild<QListWidget*>("FileListBox1");
+    QCOMPARE(Items(files), (QStringList{"A.TXT", "b.txt"}));
+    auto* folders = form6->findChild<QListWidget*>("DirectoryListBox1");
+    // The chain from the root ends in the start folder, then its subfolders.
+    QCOMPARE(folders->currentItem()->text().trimmed(), QFileInfo(folder.Path()).fileName());
+    QCOMPARE(folders->currentItem()->data(Qt::UserRole).toString(), folder.Path());
+    QCOMPARE(folders->item(folders->count() - 2)->text().trimmed(), QStringLiteral("lists"));
+    QCOMPARE(folders->item(folders->count() - 1)->text().trimmed(), QStringLiteral("texts"));
+    QVERIFY(!Items(folders).join("|").contains(QStringLiteral("hidden-folder")));
+    QVERIFY(form6->findChild<QComboBox*>("DriveComboBox1")->count() >= 1);
+
+    // Browsing: a double click opens a folder and makes it current.
+    s.Form1().findChild<QAction*>("N14")->trigger();
+    QVERIFY(form6->isVisible());
+    QListWidgetItem* lists = folders->item(folders->count() - 2);
+    emit folders->itemDoubleClicked(lists);
+    QCOMPARE(QDir::currentPath(), folder.File("lists"));
+    QCOMPARE(files->count(), 0);
+    // Esc is "Отмена": back to the start folder, window hidden.
+    QTest::keyClick(form6, Qt::Key_Escape);
+    QVERIFY(!form6->isVisible());
+    QCOMPARE(QDir::currentPath(), folder.Path());
+  }
+
+  void batchRunAnalysesEveryTextQuietly() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("texts"));
+    WriteBytes(folder.File("texts/Отчёт_за_2023-й год.txt"), Cp1251(FreeText()));
+    WriteBytes(folder.File("texts/short.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+    WriteBytes(folder.File("texts/СТАТЬЯ.TXT"), FreeText().toUtf8());
+    WriteBytes(folder.File("texts/.hidden.txt"), "x");
+    Session s;
+    DialogRecorder dialogs;
+    QStringList topics;
+    auto* edit1 = s.Form1().findChild<QLineEdit*>("Edit1");
+    connect(edit1, &QLineEdit::textChanged, this, [&](const QString& text) {
+      if (!text.isEmpty() && text == text.toLower()) topics << text;
+    });
+    auto* form6 = s.windows->Form6;
+    s.Form1().N14Click();
+    QVERIFY(form6->OpenFolder(folder.File("texts")));
+    QTest::mouseClick(form6->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+
+    QVERIFY(!form6->isVisible());
+    QCOMPARE(form6->BatchFolder(), folder.File("texts"));
+    QCOMPARE(topics, (QStringList{QStringLiteral("  short"), QStringLiteral("  отчёт за 2023й год"),
+                                  QStringLiteral("  статья.txt")}));
+    // Only the short text's warning: quiet runs show no verdict.
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));
+    const QStringList lines = s.Messages();
+    QCOMPARE(lines.count(QStringLiteral("  Исследование запущено")), 3);
+    QCOMPARE(lines.count(QStringLiteral("  Исследование завершено")), 2);
+    QVERIFY(lines.contains(QStringLiteral("  Текст для анализа слишком короткий. Его длина составляет 15 символов.")));
+    QCOMPARE(QDir::currentPath(), folder.Path());  // the runs went back to StartDir
+    QVERIFY(s.Form1().findChild<QPlainTextEdit*>("Memo1")->toPlainText().isEmpty());
+  }
+
+  void emptyFolderIsAnError() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("empty"));
+    WriteBytes(folder.File("empty/.only-hidden.txt"), "x");
+    Session s;
+    DialogRecorder dialogs;
+    auto* form6 = s.windows->Form6;
+    form6->show();
+    QVERIFY(form6->OpenFolder(folder.File("empty")));
+    QTest::keyClick(form6->findChild<QListWidget*>("FileListBox1"), Qt::Key_Return);  // OK is the default
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(dialogs.dialogs[0].text,
+             QStringLiteral("Вы выбрали папку %1. В этом каталоге нет файлов, которые анализатор может обработать. "
+                            "Пожалуйста, назначьте другую папку.")
+                 .arg(folder.File("empty")));
+    QVERIFY(form6->isVisible());
+    QVERIFY(s.protocol.Lines().empty());
+  }
+
+  void aFileThatCannotBeReadEndsTheBatch() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("texts"));
+    WriteBytes(folder.File("texts/a.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+    WriteBytes(folder.File("texts/b.txt"), "gone");
+    WriteBytes(folder.File("texts/c.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+    Session s;
+    DialogRecorder dialogs;
+    auto* form6 = s.windows->Form6;
+    QVERIFY(form6->OpenFolder(folder.File("texts")));
+    QFile::remove(folder.File("texts/b.txt"));  // removed after it was listed
+    form6->BitBtn2Click();
+    QCOMPARE(dialogs.dialogs.size(), size_t(2));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // a.txt is too short
+    QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY(dialogs.dialogs[1].text.contains(QStringLiteral("b.txt")));
+    QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 1);  // c.txt never ran
+  }
+};
+
+QTEST_MAIN(BatchTest)
+#include "tst_batch.moc"
