@@ -1,7 +1,10 @@
 #include "engine/analysis.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/list_passes.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
@@ -221,10 +224,10 @@ Next Run::Stage2() {
   ListFile list;
   std::string error;
   if (!list.Open(punctPath, error)) return FailUnreadableList("2.2", punctPath, error);
-  while (list.NextEntry(s_.ListLine)) Search(s_, s_.ListLine);
-  Search(s_, " ");
-  Search(s_, "\r");
-  Search(s_, "\n");
+  std::vector<std::string> patterns;
+  while (list.NextEntry(s_.ListLine)) patterns.push_back(s_.ListLine);
+  patterns.insert(patterns.end(), {" ", "\r", "\n"});
+  SearchEach(s_, patterns);
   outcome_.serviceSymbols = s_.HitCount;
   const std::int64_t letters = symbols - s_.HitCount;
   LineRaw(W("  Шаг 2.2 - выполнен. В исследуемом тексте найдено ") + Num(s_.HitCount) +
@@ -259,7 +262,9 @@ Run::Pass Run::CountGroups(const std::string& path, std::int32_t mode, std::stri
   if (!fs::FileExists(path)) return Pass::Missing;
   ListFile list;
   if (!list.Open(path, error)) return Pass::Unreadable;
-  while (list.NextEntry(s_.ListLine)) SearchLetter(s_, " " + s_.ListLine, mode);
+  std::vector<std::string> patterns;
+  while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
+  SearchLetterEach(s_, patterns, mode);
   return Pass::Done;
 }
 
@@ -521,9 +526,11 @@ Next Run::ExtendedAnalysis() {
     ++nextSlot;
     ++s_.SureGroupTotal;
   }
+  std::vector<std::string> patterns;
+  for (int k = 1; k <= s_.SureGroupTotal; ++k) patterns.push_back(" " + s_.SureGroupNames[k]);
+  const std::vector<std::int32_t> hits = SearchLetterEach(s_, patterns, 2);
   for (int k = 1; k <= s_.SureGroupTotal; ++k) {
-    SearchLetter(s_, " " + s_.SureGroupNames[k], 2);
-    s_.SureShare = Fixed4Share(s_.HitCount, s_.WordCount);
+    s_.SureShare = Fixed4Share(hits[static_cast<size_t>(k - 1)], s_.WordCount);
     if (s_.SureShare >= s_.SureGroupThresholds[k]) ++s_.SureGroupHits;
   }
   if (static_cast<long double>(s_.SureGroupTotal) / 2 >= s_.SureGroupHits) {

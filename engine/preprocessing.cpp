@@ -1,5 +1,6 @@
 #include "engine/preprocessing.h"
 
+#include "engine/list_passes.h"
 #include "engine/primitives.h"
 #include "engine/word_list.h"
 #include "platform/file_system.h"
@@ -7,8 +8,10 @@
 namespace orna {
 
 void RemovePunctuationAndLineBreaks(RunState& state) {
-  for (const char* mark : kPunctuationMarks) RemovalS(state, mark, 1, false);
-  RemovalS(state, "\r", 1, false);
+  // The 17 marks and CR, one byte each: one scan deletes them all.
+  std::vector<std::string> bytes(std::begin(kPunctuationMarks), std::end(kPunctuationMarks));
+  bytes.push_back("\r");
+  RemoveBytes(state, bytes);
   RemovalS(state, "\n", 1, true);
   RemovalS(state, "  ", 2, true);
 }
@@ -27,8 +30,11 @@ ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string
   if (!fs::FileExists(path)) return ListUse::Missing;
   ListFile list;
   if (!list.Open(path, error)) return ListUse::Unreadable;
-  while (list.NextEntry(state.ListLine))
-    RemovalS(state, " " + state.ListLine, static_cast<std::int32_t>(state.ListLine.size()), false);
+  // RemovalS with " " + entry and the entry's length, for every entry in
+  // order, done as one pass over the words.
+  std::vector<std::string> entries;
+  while (list.NextEntry(state.ListLine)) entries.push_back(state.ListLine);
+  RemoveEntries(state, entries);
   return ListUse::Done;
 }
 
