@@ -1,5 +1,6 @@
 #include "engine/preprocessing.h"
 
+#include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
 #include "engine/primitives.h"
 #include "engine/word_list.h"
@@ -17,13 +18,9 @@ void RemovePunctuationAndLineBreaks(RunState& state) {
 }
 
 void RemoveInitialsAndProperNames(RunState& state) {
-  for (int code = 0xC0; code <= 0xDF; ++code) {
-    const char letter = static_cast<char>(code);
-    RemovalS(state, std::string{letter, '.', ' '}, 3, false);
-    RemovalS(state, std::string{letter, '.'}, 2, false);
-    RemovalC(state, std::string{' ', letter});
-    RemovalS(state, "_", 1, false);
-  }
+  // For each capital L from А to Я: RemovalS(L + ". ", 3), RemovalS(L + ".", 2),
+  // RemovalC(" " + L), RemovalS("_", 1), done in one pass.
+  RemoveCapitalisedWords(state.WorkText);
 }
 
 ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error) {

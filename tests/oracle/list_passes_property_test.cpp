@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/random_text.h"
@@ -118,6 +119,35 @@ TEST(ListPasses, SearchEachAndRemoveBytesMatchCallByCall) {
     RemoveBytes(fast, bytes);
     for (const std::string& p : bytes) literal::RemovalS(lit, p, 1, false);
     EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(bytes) << " on " << Show(text);
+    if (HasFailure()) return;
+  }
+}
+
+void LiteralCapitals(RunState& lit) {
+  for (int code = 0xC0; code <= 0xDF; ++code) {
+    const char letter = static_cast<char>(code);
+    literal::RemovalS(lit, std::string{letter, '.', ' '}, 3, false);
+    literal::RemovalS(lit, std::string{letter, '.'}, 2, false);
+    literal::RemovalC(lit, std::string{' ', letter});
+    literal::RemovalS(lit, "_", 1, false);
+  }
+}
+
+TEST(ListPasses, RemoveCapitalisedWordsMatchesTheLetterLoop) {
+  RandomText rnd(14);
+  const int n = oracle::PropertyIterations(1500);
+  for (int i = 0; i < n; ++i) {
+    std::string text = rnd.Over(rnd.Chance(60) ? " . \xC0\xC1\xC8.\xE0\xE1 ?!_" : oracle::kAdversarial, rnd.Int(0, 50));
+    if (rnd.Chance(50)) text = "  " + text;
+    // Now and then a capitalised word that fills the 256-byte window.
+    if (rnd.Chance(8)) text.insert(static_cast<size_t>(rnd.Int(0, static_cast<int>(text.size()))),
+                                   " \xC1" + rnd.Over("\xE0\xE1\xC0.", rnd.Int(250, 262)) + (rnd.Chance(50) ? " " : ""));
+    std::string fast = text;
+    RemoveCapitalisedWords(fast);
+    RunState lit;
+    lit.WorkText = text;
+    LiteralCapitals(lit);
+    EXPECT_EQ(Show(fast), Show(lit.WorkText)) << "on " << Show(text);
     if (HasFailure()) return;
   }
 }

@@ -1,0 +1,77 @@
+// The engine's primitives and whole-list passes, done call by call with the
+// literal primitives. Built together with the rest of the engine under
+// another namespace name (see CMakeLists.txt), it gives a whole analysis run
+// that works exactly as described, to compare whole runs with.
+
+#include "engine/capitals_pass.h"
+#include "engine/list_passes.h"
+#include "engine/primitives.h"
+#include "engine/text_operations.h"
+#include "tests/oracle/literal_primitives.h"
+
+namespace orna {
+
+void RemovalS(RunState& state, std::string_view pattern, std::int32_t count, bool replace) {
+  literal::RemovalS(state, pattern, count, replace);
+}
+void RemovalSKW(RunState& state, std::string_view pattern, std::int32_t count, bool replace) {
+  literal::RemovalSKW(state, pattern, count, replace);
+}
+void RemovalC(RunState& state, std::string_view pattern) { literal::RemovalC(state, pattern); }
+void Search(RunState& state, std::string_view pattern) { literal::Search(state, pattern); }
+void SearchWord(RunState& state, std::string_view separator) { literal::SearchWord(state, separator); }
+void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode) {
+  literal::SearchLetter(state, pattern, mode);
+}
+void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace) {
+  literal::RemoveOccurrences(buffer, pattern, count, replace);
+}
+std::int64_t RemoveAll(std::string& buffer, std::string_view pattern, std::int64_t count, bool replace) {
+  std::int64_t hits = 0;
+  for (;;) {
+    const std::int64_t c = textop::Find(pattern, buffer);
+    textop::Delete(buffer, c, count);
+    if (replace) textop::Insert(buffer, " ", c);
+    if (c == 0) break;
+    ++hits;
+  }
+  return hits;
+}
+bool StartsNoWord(unsigned char e) {
+  return (e >= '0' && e <= '9') || e == 0x2D || e == 0x96 || e == 0x97 || e == 0xAD;
+}
+std::int32_t& GroupCounter(RunState& state, std::int32_t mode) {
+  return mode == 1 ? state.LowGroupCount : mode == 2 ? state.HighGroupCount : state.ToolGroupCount;
+}
+
+void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
+  for (const std::string& p : patterns) literal::Search(state, p);
+}
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
+  std::vector<std::int32_t> hits;
+  for (const std::string& p : patterns) {
+    literal::SearchLetter(state, p, mode);
+    hits.push_back(state.HitCount);
+  }
+  return hits;
+}
+void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) literal::RemovalS(state, " " + e, static_cast<std::int32_t>(e.size()), false);
+}
+void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
+  for (const std::string& b : bytes) literal::RemovalS(state, b, 1, false);
+}
+void RemoveCapitalisedWords(std::string& text) {
+  RunState state;
+  state.WorkText = std::move(text);
+  for (int code = 0xC0; code <= 0xDF; ++code) {
+    const char letter = static_cast<char>(code);
+    literal::RemovalS(state, std::string{letter, '.', ' '}, 3, false);
+    literal::RemovalS(state, std::string{letter, '.'}, 2, false);
+    literal::RemovalC(state, std::string{' ', letter});
+    literal::RemovalS(state, "_", 1, false);
+  }
+  text = std::move(state.WorkText);
+}
+
+}  // namespace orna
