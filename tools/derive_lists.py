@@ -54,10 +54,10 @@ SERVICE_PHRASES = """
 все же|все-таки|как раз|как бы|разве что|если бы|хотя бы|чуть ли не
 """
 SERVICE_WORDS = """
-без безо в во вне для до за из изо изза изпод к ко кроме между меж на над
+без безо в во вне для до за из изо из-за из-под к ко кроме между меж на над
 надо о об обо от ото перед передо пред по под подо при про ради с со сквозь у
 через чрез около вокруг возле после среди против вдоль вместо внутри мимо
-насчет ввиду вследствие благодаря вопреки сверх из-за из-под
+насчет ввиду вследствие благодаря вопреки сверх
 и а но да или либо ни иль что чтобы чтоб как будто словно точно если ежели
 коли коль хотя хоть пока ибо нежели чем зато однако причем притом
 также тоже дабы пускай пусть
@@ -119,9 +119,8 @@ def service_entries() -> list[bytes]:
     out, seen = [], set()
     phrases = [p.strip() for p in SERVICE_PHRASES.replace("\n", "").split("|")]
     for w in phrases + SERVICE_WORDS.split():
-        w = w.replace("ё", "е")
-        if "-" in w:
-            continue  # the run deletes hyphens before this step
+        # the run has deleted hyphens and turned ё into е before this step
+        w = w.replace("ё", "е").replace("-", "")
         if w and w not in seen:
             seen.add(w)
             out.append(enc(w + " "))
@@ -295,17 +294,32 @@ def choose_base(cands, low_rank, high_rank):
     of the style on the build texts (each style weighs the same)."""
     build = cands.texts
     lc, hc = cands.cumulative(low_rank[:80]), cands.cumulative(high_rank[:80])
-    best = None
+    grid = {}
     for nl in range(6, len(lc)):
         for nh in range(6, len(hc)):
             d = [share(lc[nl][i] - hc[nh][i], t.words) for i, t in enumerate(build)]
             ok = [(x < 0) == is_free(t) for x, t in zip(d, build)]
             mean, worst = balanced(build, ok)
             margin = sorted(abs(x) for x in d)[len(d) // 10]
-            key = (round(mean, 3), round(worst, 3), round(margin, 2), -(nl + nh))
-            if best is None or key > best[0]:
-                best = (key, nl, nh)
-    return best[1], best[2]
+            grid[(nl, nh)] = (mean, worst, round(margin, 2))
+    return pick(grid, 1, 2)
+
+
+def pick(grid: dict, spacing: int, reach: int = 1) -> tuple:
+    """The grid point (list sizes) with the best accuracy averaged over it and
+    its neighbours up to reach grid steps away: with few texts of a style a single point is
+    noisy, and a size that is good only by itself would not carry over. Only
+    points with all their neighbours on the grid compete, so that the edges
+    are not favoured by a smaller average. Ties go to the better point itself,
+    then to its worst style, then to the wider margin, then to the shorter
+    lists."""
+    def neighbours(key):
+        return [v[0] for other, v in grid.items()
+                if all(abs(a - b) <= reach * spacing for a, b in zip(key, other))]
+    full = (2 * reach + 1) ** len(next(iter(grid)))
+    inner = [k for k in grid if len(neighbours(k)) == full] or list(grid)
+    return max(inner, key=lambda k: (round(sum(neighbours(k)) / len(neighbours(k)), 4), round(grid[k][0], 3),
+                                     round(grid[k][1], 3), grid[k][2], -sum(k)))
 
 
 def votes_free(low: float, high: float, lsum: int, hsum: int) -> bool:
@@ -320,7 +334,7 @@ def choose_extended(cands, low_rank, high_rank, nl0, nh0):
     groups) whose three votes best give the style on the build texts."""
     build = cands.texts
     lc, hc = cands.cumulative(low_rank[:240]), cands.cumulative(high_rank[:240])
-    best = None
+    grid = {}
     for nl in range(nl0, len(lc), 3):
         for nh in range(nh0, len(hc), 3):
             ok = []
@@ -328,10 +342,8 @@ def choose_extended(cands, low_rank, high_rank, nl0, nh0):
                 a, b = lc[nl][i], hc[nh][i]
                 ok.append(votes_free(share(a, t.words), share(b, t.words), a, b) == is_free(t))
             mean, worst = balanced(build, ok)
-            key = (round(mean, 3), round(worst, 3), -(nl + nh))
-            if best is None or key > best[0]:
-                best = (key, nl, nh)
-    return best[1], best[2]
+            grid[(nl, nh)] = (mean, worst, 0)
+    return pick(grid, 3)
 
 
 def choose_sure(cands, pool: list[bytes]):
@@ -358,7 +370,7 @@ def choose_sure(cands, pool: list[bytes]):
                 best = (key, thr)
         items.append((best[0], p, best[1]))
     items.sort(key=lambda x: (-x[0][0], -x[0][1], x[1]))
-    best = None
+    grid = {}
     for k in range(5, min(33, len(items)) + 1, 2):
         chosen = items[:k]
         ok = []
@@ -366,10 +378,9 @@ def choose_sure(cands, pool: list[bytes]):
             hits = sum(1 for _, p, thr in chosen if share(cands.counts[i][p], t.words) >= thr)
             ok.append((hits > k / 2) == is_free(t))
         mean, worst = balanced(build, ok)
-        key = (round(mean, 3), round(worst, 3), k)
-        if best is None or key > best[0]:
-            best = (key, k)
-    return [(p, thr) for _, p, thr in items[:best[1]]]
+        grid[(k,)] = (mean, worst, 0)
+    (k,) = pick(grid, 2)
+    return [(p, thr) for _, p, thr in items[:k]]
 
 
 SURE_MIN_SHARE = 0.05   # per cent of word starts in both free styles

@@ -201,3 +201,85 @@ def count_words(tokens: list[bytes], groups: list[bytes]) -> list[int]:
                 counts[k] += 1
                 break
     return counts
+
+
+def _keyword_text(topic: bytes) -> bytes:
+    k = topic
+    for m in PUNCT_MARKS:
+        k = k.replace(m, b"")
+    buf = bytearray(k)
+    removal_s(buf, b"  ", 2, True)
+    return bytes(buf)
+
+
+def _conflicts(groups: list[bytes], keywords: bytes) -> list[bool]:
+    return [g == keywords[:1] or (b" " + g) in keywords for g in groups]
+
+
+def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
+    """Verdict ("free", "formal", "unclassified") and the step that decided."""
+    words = t.words
+    first = 0 if t.avg > 60000 else 1
+    sh = lambda n: fixed4(n, words)
+    lc, hc = count_words(t.tokens, low), count_words(t.tokens, high)
+    lsum, hsum = sum(lc), sum(hc)
+    ls, hs = sh(lsum), sh(hsum)
+    if ls < 2400 and hs < 2400:
+        return "stopped", "3"
+    kw = _keyword_text(t.topic)
+    diff = ls - hs
+    low_conf = high_conf = False
+    for pass_no in (1, 2):
+        if diff != 0:
+            second = 0 if diff > 0 else 1
+            if first + second == 2:
+                return "free", "4.3"
+            if first + second == 0:
+                return "formal", "4.3"
+        if pass_no == 2:
+            break
+        ladj = lsum - sum(c for c, k in zip(lc, _conflicts(low, kw)) if k)
+        hadj = hsum - sum(c for c, k in zip(hc, _conflicts(high, kw)) if k)
+        low_conf |= ladj != lsum
+        high_conf |= hadj != hsum
+        if not (low_conf or high_conf):
+            break
+        if low_conf:
+            ls = sh(ladj)
+        if high_conf:
+            hs = sh(hadj)
+        diff = ls - hs
+    lc, hc = count_words(t.tokens, low_add), count_words(t.tokens, high_add)
+    lsum, hsum = sum(lc), sum(hc)
+    ls, hs = sh(lsum), sh(hsum)
+    diff, ratio = ls - hs, fixed4(hsum, lsum, 1)
+    for pass_no in (1, 2):
+        votes = (0 if diff > 30000 else 1) + (1 if hs >= 67500 else 0) + (1 if ratio >= 7500 else 0)
+        second = 1 if votes >= 2 else 0
+        if first + second == 2:
+            return "free", "4.11"
+        if first + second == 0:
+            return "formal", "4.11"
+        if pass_no == 2:
+            break
+        ladj = lsum - sum(c for c, k in zip(lc, _conflicts(low_add, kw)) if k)
+        hadj = hsum - sum(c for c, k in zip(hc, _conflicts(high_add, kw)) if k)
+        low_conf |= ladj != lsum
+        high_conf |= hadj != hsum
+        if not (low_conf or high_conf):
+            break
+        if low_conf:
+            ls = sh(ladj)
+        if high_conf:
+            hs = sh(hadj)
+        diff, ratio = ls - hs, fixed4(hadj, ladj, 1)
+    taken = [(g, thr) for g, thr in sure
+             if not (g == t.topic[:1] or (b" " + g) in t.topic)][:33]
+    counts = count_words(t.tokens, [g for g, _ in taken])
+    hits = sum(1 for (g, thr), c in zip(taken, counts) if sh(c) >= round(thr * 10000))
+    second = 1 if hits > len(taken) / 2 else 0
+    if first + second == 2:
+        return "free", "4.14"
+    if first + second == 0:
+        return "formal", "4.14"
+    return "unclassified", "4.14"
