@@ -22,13 +22,33 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // that takes a range's space joins the range to the alive one before it; the
 // alive ranges form a doubly linked list with range 0 always at its head.
 struct Ranges {
-  explicit Ranges(std::string_view text) : n(static_cast<std::uint32_t>(text.size())) {
-    begin.push_back(0);
+  // The arrays are kept from call to call on each thread: a long text needs
+  // some megabytes of them, and fresh pages every call cost more than the
+  // work itself.
+  struct Storage {
+    std::vector<std::uint32_t> begin, prev, next, skip, queued;
+    std::vector<std::uint8_t> alive;
+  };
+  static Storage& Scratch() {
+    thread_local Storage storage;
+    return storage;
+  }
+
+  explicit Ranges(std::string_view text)
+      : n(static_cast<std::uint32_t>(text.size())),
+        begin(Scratch().begin),
+        prev(Scratch().prev),
+        next(Scratch().next),
+        alive(Scratch().alive) {
     const char* const base = text.data();
-    for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(base + n - p)))) != nullptr; ++p)
-      begin.push_back(static_cast<std::uint32_t>(p - base) + 1);
-    last = static_cast<std::uint32_t>(begin.size()) - 1;
-    begin.push_back(n + 1);
+    const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+    begin.resize(spaces + 2);
+    begin[0] = 0;
+    std::uint32_t k = 1;
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (base[i] == ' ') begin[k++] = i + 1;
+    last = k - 1;
+    begin[last + 1] = n + 1;
     prev.resize(last + 1);
     next.resize(last + 1);
     alive.assign(last + 1, 1);
@@ -72,9 +92,10 @@ struct Ranges {
 
   std::uint32_t n;
   std::uint32_t last;  // N, the number of spaces
-  std::vector<std::uint32_t> begin;  // first byte of each range; begin[N + 1] = n + 1
-  std::vector<std::uint32_t> prev, next;
-  std::vector<std::uint8_t> alive;
+  std::vector<std::uint32_t>& begin;  // first byte of each range; begin[N + 1] = n + 1
+  std::vector<std::uint32_t>& prev;
+  std::vector<std::uint32_t>& next;
+  std::vector<std::uint8_t>& alive;
 };
 
 // A trie of the groups of SearchLetter patterns (the bytes after the space),
@@ -180,7 +201,8 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   // it, less the bytes gone from their fronts. A hit deletes the space and
   // the first of those bytes and joins what is left to the word before.
   Ranges r(text);
-  std::vector<std::uint32_t> skip(r.last + 1, 0);
+  std::vector<std::uint32_t>& skip = Ranges::Scratch().skip;
+  skip.assign(r.last + 1, 0);
   const char* const b = text.data();
   // The first pass from `from` on whose pattern word start i now matches.
   const auto firstPass = [&](std::uint32_t i, std::uint32_t from) {
@@ -199,7 +221,8 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   // Word starts wait in the bucket of the first pass that takes them; a word
   // whose bytes change is looked at again and queued anew.
   std::vector<std::vector<std::uint32_t>> buckets(passes);
-  std::vector<std::uint32_t> queued(r.last + 1, kNone);
+  std::vector<std::uint32_t>& queued = Ranges::Scratch().queued;
+  queued.assign(r.last + 1, kNone);
   std::vector<std::uint8_t> unsorted(passes, 0);
   for (std::uint32_t i = 1; i <= r.last; ++i) {
     const std::uint32_t p = firstPass(i, 0);
