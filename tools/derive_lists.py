@@ -12,6 +12,9 @@ Inputs:
     strongly polysemantic ones when their words have many);
   - the service words and marks written out below (linguistic judgement).
 
+The committed lists were derived with hunspell-ru and mythes-ru 1:7.5.0-1
+(Debian 12); other versions of either can change them.
+
 Only the "build" part of the corpus is used for choosing groups and
 thresholds; the "held-out" part (whole authors, document groups and single
 documents, listed in HELD_OUT below) is left for checking.
