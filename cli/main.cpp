@@ -5,8 +5,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,12 +40,16 @@ constexpr int kExitUnreadableFile = 3;
 constexpr int kExitListError = 4;
 
 constexpr const char* kUsage =
-    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json] FILE...\n"
+    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json] [--jobs N] FILE...\n"
+    "       orna-cli [options] --batch DIR\n"
     "\n"
     "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
     "FILE '-' is standard input. A file is read as Windows-1251 with every line break\n"
     "made CR LF; a file that is valid UTF-8 with non-ASCII bytes is decoded as UTF-8.\n"
     "All files share one run state and one protocol, one run per file, in order.\n"
+    "With --batch DIR the files are the folder batch run's: every *.txt of DIR (the\n"
+    "mask in any case, no dot files, no folders), sorted by name without regard to\n"
+    "case, each with the topic line made from its name, in quiet runs.\n"
     "\n"
     "Options:\n"
     "  --topic TEXT  the topic line (UTF-8), lower-cased as the topic line does.\n"
@@ -53,6 +66,12 @@ constexpr const char* kUsage =
     "                metrics (symbols, service_symbols, words, avg_word_length,\n"
     "                low_share, high_share, share_difference, share_ratio), dialogs\n"
     "                (caption and text) and protocol (the run's unstamped lines).\n"
+    "  --batch DIR   analyse the folder DIR as the folder batch run does (implies\n"
+    "                --quiet); no FILE may be given with it.\n"
+    "  --jobs N      analyse N files at a time on N threads (default 1). Each thread\n"
+    "                has its own run state; the output comes in the order of the\n"
+    "                files and is the same as with --jobs 1, the stamps being the\n"
+    "                moments the lines were made.\n"
     "  --help        show this text.\n"
     "\n"
     "Output: protocol lines in UTF-8, one per line; every dialog of a run goes to\n"
@@ -76,6 +95,9 @@ struct Options {
   bool noStamp = false;
   bool quiet = false;
   bool json = false;
+  int jobs = 1;
+  std::string batchDir;
+  bool batch = false;
   std::vector<std::string> files;
 };
 
@@ -83,15 +105,52 @@ struct Dialog {
   std::string caption, text;  // UTF-8
 };
 
+// Where one file's output goes: straight to the two streams, as it comes, or
+// kept in order to be written later (the files analysed on other threads).
+class Output {
+ public:
+  explicit Output(bool keep) : keep_(keep) {}
+
+  void Out(std::string_view text) {
+    if (keep_) chunks_.push_back({false, std::string(text)});
+    else std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  void Err(std::string_view text) {
+    if (keep_) {
+      chunks_.push_back({true, std::string(text)});
+    } else {
+      std::fflush(stdout);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+  }
+  // Writes what was kept, in the order it came.
+  void Flush() {
+    for (const Chunk& c : chunks_) {
+      if (c.err) std::fflush(stdout);
+      std::fwrite(c.text.data(), 1, c.text.size(), c.err ? stderr : stdout);
+    }
+    chunks_.clear();
+  }
+
+ private:
+  struct Chunk {
+    bool err;
+    std::string text;
+  };
+  bool keep_;
+  std::vector<Chunk> chunks_;
+};
+
 // The command line's stand-in for the main window.
 class CliHost final : public RunHost {
  public:
   CliHost(bool collectDialogs) : collectDialogs_(collectDialogs) {}
 
-  void Load(std::string text, std::string topic) {
+  void Load(std::string text, std::string topic, Output& out) {
     text_ = std::move(text);
     topic_ = std::move(topic);
     dialogs_.clear();
+    out_ = &out;
   }
   const std::vector<Dialog>& Dialogs() const { return dialogs_; }
 
@@ -110,15 +169,12 @@ class CliHost final : public RunHost {
 
  private:
   void Report(Dialog d) {
-    if (collectDialogs_) {
-      dialogs_.push_back(std::move(d));
-    } else {
-      std::fflush(stdout);
-      std::fprintf(stderr, "[%s] %s\n", d.caption.c_str(), d.text.c_str());
-    }
+    if (collectDialogs_) dialogs_.push_back(std::move(d));
+    else out_->Err("[" + d.caption + "] " + d.text + "\n");
   }
 
   bool collectDialogs_;
+  Output* out_ = nullptr;
   std::string text_, topic_;
   std::vector<Dialog> dialogs_;
 };
@@ -164,19 +220,38 @@ int ParseArguments(int argc, char** argv, Options& o) {
       if (arg == "--no-stamp") { o.noStamp = true; continue; }
       if (arg == "--quiet") { o.quiet = true; continue; }
       if (arg == "--json") { o.json = true; continue; }
-      if (arg == "--topic" || arg == "--lists") {
+      if (arg == "--topic" || arg == "--lists" || arg == "--jobs" || arg == "--batch") {
         if (i + 1 >= argc) {
           std::fprintf(stderr, "orna-cli: %s needs a value\n", arg.c_str());
           return kExitUsage;
         }
-        if (arg == "--topic") { o.topic = argv[++i]; o.hasTopic = true; }
-        else o.listsDir = argv[++i];
+        const std::string value = argv[++i];
+        if (arg == "--topic") { o.topic = value; o.hasTopic = true; }
+        else if (arg == "--lists") o.listsDir = value;
+        else if (arg == "--batch") { o.batchDir = value; o.batch = true; }
+        else {
+          char* end = nullptr;
+          const long n = std::strtol(value.c_str(), &end, 10);
+          if (value.empty() || *end != '\0' || n < 1 || n > 256) {
+            std::fprintf(stderr, "orna-cli: --jobs needs a number from 1 to 256, not %s\n", value.c_str());
+            return kExitUsage;
+          }
+          o.jobs = static_cast<int>(n);
+        }
         continue;
       }
       std::fprintf(stderr, "orna-cli: unknown option %s\n", arg.c_str());
       return kExitUsage;
     }
     o.files.push_back(arg);
+  }
+  if (o.batch && !o.files.empty()) {
+    std::fputs("orna-cli: --batch takes no FILE\n", stderr);
+    return kExitUsage;
+  }
+  if (o.batch) {
+    o.quiet = true;
+    return 0;
   }
   if (o.files.empty()) {
     std::fputs("orna-cli: no FILE given\n", stderr);
@@ -197,83 +272,316 @@ std::string LoadFailure(const std::string& file, const TextLoadResult& r) {
   return {};
 }
 
+
+// A file name (UTF-8) as the folder list sorts it: its characters with the
+// capitals made small letters, the way the code page pairs them.
+std::u32string CaseFoldedKey(const std::string& name) {
+  std::u32string key;
+  for (size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t cp = 0;
+    bool valid = len > 0 && i + static_cast<size_t>(len) <= name.size();
+    if (valid) {
+      cp = len == 1 ? b : b & (0xFF >> (len + 1));
+      for (int k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(name[i + static_cast<size_t>(k)]);
+        if ((c >> 6) != 2) valid = false;
+        cp = (cp << 6) | (c & 0x3F);
+      }
+    }
+    if (!valid) {
+      key.push_back(0xDC00 + b);  // a byte that is not UTF-8 sorts by itself
+      ++i;
+      continue;
+    }
+    const char byte = cp1251::FromUnicode(cp);
+    if (byte != '?' || cp == U'?') cp = cp1251::ToUnicode(cp1251::LowerByte(static_cast<unsigned char>(byte)));
+    key.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return key;
+}
+
+// The *.txt files of a folder as the folder batch run lists them: regular
+// files whose names end in ".txt" in any case, without the hidden (dot)
+// files, sorted by name without regard to case.
+bool BatchFiles(const std::string& dir, std::vector<std::string>& files) {
+  namespace stdfs = std::filesystem;
+  std::error_code ec;
+  if (!stdfs::is_directory(dir, ec)) return false;
+  struct Named {
+    std::u32string key;
+    std::string name;
+  };
+  std::vector<Named> named;
+  for (auto it = stdfs::directory_iterator(dir, ec); !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || name.size() < 4) continue;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".txt") continue;
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    named.push_back({CaseFoldedKey(name), name});
+  }
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    return a.key != b.key ? a.key < b.key : a.name < b.name;
+  });
+  const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  for (const Named& n : named) files.push_back(prefix + n.name);
+  return true;
+}
+
+// What one worker holds: its own run state, protocol and host.
+struct Worker {
+  Worker(const Clock& clock, const RegionalSettings& settings, const Options& options, const std::string& startDir)
+      : protocol(clock, settings), host(options.json) {
+    state.StartDir = startDir;
+    protocol.OnAppend([this, &options](const Protocol::Line& line) {
+      const std::string message = cp1251::ToUtf8(line.message);
+      if (options.json) {
+        runLines.push_back(message);
+      } else {
+        out->Out((options.noStamp ? message : cp1251::ToUtf8(line.stamp) + message) + "\n");
+      }
+    });
+  }
+  Protocol protocol;
+  RunState state;
+  CliHost host;
+  std::vector<std::string> runLines;  // unstamped, UTF-8
+  Output* out = nullptr;
+};
+
+// The metrics the JSON form shows. A run that stops early leaves the values
+// of the run before it in the run state, and --jobs 1 shows those; a worker
+// marks them unset before each run so that the writer can carry them over in
+// the files' order.
+constexpr Fixed4 kUnset = std::numeric_limits<Fixed4>::min();
+struct Metrics {
+  Fixed4 avgWordLength = 0, lowShare = 0, highShare = 0, shareDifference = 0, shareRatio = 0;
+  static Metrics Of(const RunState& s) {
+    return {s.AvgWordLength, s.LowShare, s.HighShare, s.ShareDifference, s.ShareRatio};
+  }
+  void Into(RunState& s) const {
+    s.AvgWordLength = avgWordLength;
+    s.LowShare = lowShare;
+    s.HighShare = highShare;
+    s.ShareDifference = shareDifference;
+    s.ShareRatio = shareRatio;
+  }
+  void CarryInto(Metrics& carried) const {
+    for (auto [mine, theirs] : {std::pair{avgWordLength, &carried.avgWordLength}, std::pair{lowShare, &carried.lowShare},
+                                std::pair{highShare, &carried.highShare},
+                                std::pair{shareDifference, &carried.shareDifference},
+                                std::pair{shareRatio, &carried.shareRatio}})
+      if (mine != kUnset) *theirs = mine;
+  }
+};
+
+// One file's result, ready to be written.
+struct FileResult {
+  Output out{true};
+  int exit = kExitOk;      // kExitUnreadableFile or kExitListError stops the files after it
+  bool json = false;
+  std::string jsonHead;    // the JSON object up to its metrics
+  std::string jsonTail;    // and after them
+  std::size_t symbols = 0;
+  std::int32_t serviceSymbols = 0, words = 0;
+  Metrics metrics;
+};
+
+std::string JsonMetrics(const FileResult& r, const Metrics& m) {
+  std::string o = ",\"metrics\":{\"symbols\":" + std::to_string(r.symbols);
+  o += ",\"service_symbols\":" + std::to_string(r.serviceSymbols);
+  o += ",\"words\":" + std::to_string(r.words);
+  o += ",\"avg_word_length\":" + Number(m.avgWordLength);
+  o += ",\"low_share\":" + Number(m.lowShare);
+  o += ",\"high_share\":" + Number(m.highShare);
+  o += ",\"share_difference\":" + Number(m.shareDifference);
+  o += ",\"share_ratio\":" + Number(m.shareRatio) + "}";
+  return o;
+}
+
+// Analyses one file with the worker's state into result.out. The text of "-"
+// comes from stdinText, read before.
+void AnalyseFile(Worker& w, const Options& options, const AnalysisOptions& analysisOptions, const std::string& file,
+                 const std::string* stdinText, FileResult& result) {
+  Output& out = result.out;
+  w.out = &out;
+  TextLoadResult loaded;
+  if (file == "-") {
+    const std::string& bytes = *stdinText;
+    if (bytes.size() > kMaxTextBytes) loaded.status = TextLoadStatus::TooLarge;
+    else if (!DecodeTextBytes(bytes, loaded.text)) loaded.status = TextLoadStatus::Binary;
+  } else {
+    loaded = LoadTextFile(file);
+  }
+  if (loaded.status != TextLoadStatus::Ok) {
+    out.Err("orna-cli: " + LoadFailure(file, loaded) + "\n");
+    result.exit = kExitUnreadableFile;
+    return;
+  }
+
+  RunState& state = w.state;
+  const std::string topic = options.hasTopic ? cp1251::Lower(cp1251::FromUtf8(options.topic))
+                                             : cp1251::Lower(CleanFileNameTopic(state, cp1251::FromUtf8(BaseName(file))));
+  w.host.Load(std::move(loaded.text), topic, out);
+  w.runLines.clear();
+  const RunOutcome outcome = Analysis(state, w.host, w.protocol, analysisOptions, options.quiet);
+
+  if (options.json) {
+    result.json = true;
+    std::string o = "{\"file\":" + json::Quote(cp1251::ToUtf8(cp1251::FromUtf8(file)));
+    o += ",\"topic\":" + json::Quote(cp1251::ToUtf8(topic));
+    o += ",\"verdict\":";
+    o += VerdictName(outcome.verdict);
+    o += ",\"decided_at\":" + (outcome.decidedAt.empty() ? std::string("null") : json::Quote(outcome.decidedAt));
+    o += ",\"stopped\":" + (outcome.stoppedLine.empty() ? std::string("null") : json::Quote(cp1251::ToUtf8(outcome.stoppedLine)));
+    result.jsonHead = std::move(o);
+    result.symbols = state.SourceText.size();
+    result.serviceSymbols = outcome.serviceSymbols;
+    result.words = state.WordCount;
+    result.metrics = Metrics::Of(state);
+    std::string t = ",\"dialogs\":[";
+    for (size_t i = 0; i < w.host.Dialogs().size(); ++i) {
+      if (i) t += ",";
+      t += "{\"caption\":" + json::Quote(w.host.Dialogs()[i].caption) + ",\"text\":" + json::Quote(w.host.Dialogs()[i].text) + "}";
+    }
+    t += "],\"protocol\":[";
+    for (size_t i = 0; i < w.runLines.size(); ++i) {
+      if (i) t += ",";
+      t += json::Quote(w.runLines[i]);
+    }
+    t += "]}\n";
+    result.jsonTail = std::move(t);
+  }
+  if (outcome.listError) result.exit = kExitListError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (const int rc = ParseArguments(argc, argv, options); rc != 0) return rc < 0 ? kExitOk : rc;
 
+  if (options.batch) {
+    if (!BatchFiles(options.batchDir, options.files)) {
+      std::fprintf(stderr, "orna-cli: no such folder: %s\n", options.batchDir.c_str());
+      return kExitUsage;
+    }
+    if (options.files.empty()) {
+      // The folder batch run's own message for a folder without texts.
+      std::fprintf(stderr,
+                   "[Ошибка] Вы выбрали папку %s. В этом каталоге нет файлов, которые анализатор может обработать. "
+                   "Пожалуйста, назначьте другую папку.\n",
+                   options.batchDir.c_str());
+      return kExitOk;
+    }
+  }
+
   SystemClock clock;
-  Protocol protocol(clock, RegionalSettings::FromEnvironment());
-  RunState state;
-  state.StartDir = fs::CurrentDirectory();
+  const RegionalSettings settings = RegionalSettings::FromEnvironment();
+  // Every run makes StartDir current; all workers share the one directory, so
+  // the change never moves anything under another thread.
+  const std::string startDir = fs::CurrentDirectory();
   AnalysisOptions analysisOptions;
   analysisOptions.listsDir = options.listsDir.empty() ? DefaultListsDir() : options.listsDir;
 
-  CliHost host(options.json);
-  std::vector<std::string> runLines;  // unstamped, UTF-8
-  protocol.OnAppend([&](const Protocol::Line& line) {
-    const std::string message = cp1251::ToUtf8(line.message);
-    if (options.json) {
-      runLines.push_back(message);
-    } else {
-      const std::string text = options.noStamp ? message : cp1251::ToUtf8(line.stamp) + message;
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      std::fputc('\n', stdout);
-    }
-  });
+  // Standard input is read once, before any run, for the first "-"; a later
+  // "-" finds it at its end, as reading it again would.
+  std::vector<std::string> stdinTexts;
+  std::vector<const std::string*> stdinFor(options.files.size(), nullptr);
+  stdinTexts.reserve(options.files.size());
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    if (options.files[i] != "-") continue;
+    // Read no more than the limit allows: an endless stream is refused, not hoarded.
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= kMaxTextBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0)
+      bytes.append(chunk, static_cast<size_t>(std::cin.gcount()));
+    stdinTexts.push_back(std::move(bytes));
+    stdinFor[i] = &stdinTexts.back();
+  }
 
-  for (const std::string& file : options.files) {
-    TextLoadResult loaded;
-    if (file == "-") {
-      std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-      if (bytes.size() > kMaxTextBytes) loaded.status = TextLoadStatus::TooLarge;
-      else if (!DecodeTextBytes(bytes, loaded.text)) loaded.status = TextLoadStatus::Binary;
-    } else {
-      loaded = LoadTextFile(file);
-    }
-    if (loaded.status != TextLoadStatus::Ok) {
+  const size_t count = options.files.size();
+  const int jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(options.jobs), count));
+  if (jobs <= 1) {
+    // One run state and one protocol for all files, the output as it comes.
+    Worker w(clock, settings, options, startDir);
+    for (size_t i = 0; i < count; ++i) {
+      FileResult result;
+      result.out = Output(false);
+      AnalyseFile(w, options, analysisOptions, options.files[i], stdinFor[i], result);
+      if (result.json) {
+        const std::string o = result.jsonHead + JsonMetrics(result, result.metrics) + result.jsonTail;
+        std::fwrite(o.data(), 1, o.size(), stdout);
+      }
       std::fflush(stdout);
-      std::fprintf(stderr, "orna-cli: %s\n", LoadFailure(file, loaded).c_str());
-      return kExitUnreadableFile;
+      if (result.exit != kExitOk) return result.exit;
     }
+    return kExitOk;
+  }
 
-    const std::string topic = options.hasTopic ? cp1251::Lower(cp1251::FromUtf8(options.topic))
-                                               : cp1251::Lower(CleanFileNameTopic(state, cp1251::FromUtf8(BaseName(file))));
-    host.Load(std::move(loaded.text), topic);
-    runLines.clear();
-    const RunOutcome outcome = Analysis(state, host, protocol, analysisOptions, options.quiet);
-
-    if (options.json) {
-      std::string o = "{\"file\":" + json::Quote(cp1251::ToUtf8(cp1251::FromUtf8(file)));
-      o += ",\"topic\":" + json::Quote(cp1251::ToUtf8(topic));
-      o += ",\"verdict\":";
-      o += VerdictName(outcome.verdict);
-      o += ",\"decided_at\":" + (outcome.decidedAt.empty() ? std::string("null") : json::Quote(outcome.decidedAt));
-      o += ",\"stopped\":" + (outcome.stoppedLine.empty() ? std::string("null") : json::Quote(cp1251::ToUtf8(outcome.stoppedLine)));
-      o += ",\"metrics\":{\"symbols\":" + std::to_string(state.SourceText.size());
-      o += ",\"service_symbols\":" + std::to_string(outcome.serviceSymbols);
-      o += ",\"words\":" + std::to_string(state.WordCount);
-      o += ",\"avg_word_length\":" + Number(state.AvgWordLength);
-      o += ",\"low_share\":" + Number(state.LowShare);
-      o += ",\"high_share\":" + Number(state.HighShare);
-      o += ",\"share_difference\":" + Number(state.ShareDifference);
-      o += ",\"share_ratio\":" + Number(state.ShareRatio) + "}";
-      o += ",\"dialogs\":[";
-      for (size_t i = 0; i < host.Dialogs().size(); ++i) {
-        if (i) o += ",";
-        o += "{\"caption\":" + json::Quote(host.Dialogs()[i].caption) + ",\"text\":" + json::Quote(host.Dialogs()[i].text) + "}";
+  // N workers take the files in order; the writer writes each file's output
+  // as soon as it and all before it are done, and stops after a file that
+  // stops the series, as --jobs 1 would.
+  std::vector<FileResult> results(count);
+  std::vector<char> done(count, 0);
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::atomic<size_t> nextFile{0};
+  std::atomic<size_t> stopAfter{count};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < jobs; ++t) {
+    threads.emplace_back([&] {
+      Worker w(clock, settings, options, startDir);
+      for (;;) {
+        const size_t i = nextFile.fetch_add(1);
+        if (i >= count) break;
+        FileResult& result = results[i];
+        if (i <= stopAfter.load()) {
+          Metrics unset{kUnset, kUnset, kUnset, kUnset, kUnset};
+          unset.Into(w.state);
+          AnalyseFile(w, options, analysisOptions, options.files[i], stdinFor[i], result);
+          if (result.exit != kExitOk) {
+            size_t seen = stopAfter.load();
+            while (i < seen && !stopAfter.compare_exchange_weak(seen, i)) {
+            }
+          }
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          done[i] = 1;
+        }
+        ready.notify_one();
       }
-      o += "],\"protocol\":[";
-      for (size_t i = 0; i < runLines.size(); ++i) {
-        if (i) o += ",";
-        o += json::Quote(runLines[i]);
-      }
-      o += "]}\n";
+    });
+  }
+  int exitCode = kExitOk;
+  Metrics carried;
+  for (size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ready.wait(lock, [&] { return done[i] != 0; });
+    }
+    FileResult& result = results[i];
+    result.out.Flush();
+    if (result.json) {
+      result.metrics.CarryInto(carried);
+      const std::string o = result.jsonHead + JsonMetrics(result, carried) + result.jsonTail;
       std::fwrite(o.data(), 1, o.size(), stdout);
     }
     std::fflush(stdout);
-    if (outcome.listError) return kExitListError;
+    const int exit = result.exit;
+    result = FileResult();  // free what a written file held
+    if (exit != kExitOk) {
+      exitCode = exit;
+      break;
+    }
   }
-  return kExitOk;
+  stopAfter.store(0);
+  for (std::thread& t : threads) t.join();
+  return exitCode;
 }
