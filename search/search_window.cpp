@@ -56,7 +56,9 @@ TForm4::TForm4(RunState& state, Protocol& protocol, MessageDialog dialog, std::f
   Edit1->setToolTip(QStringLiteral("Введите образец для поиска..."));
   Button1 = Make<QPushButton>(GroupBox1, "Button1", QRect(454, 40, 100, 25));
   Button1->setText(QStringLiteral("Искать!"));
-  Label3 = MakeLabel(GroupBox1, "Label3", QRect(12, 72, 542, 15), QStringLiteral("Готов..."), true);
+  Label3 = MakeLabel(GroupBox1, "Label3", QRect(12, 68, 542, 24), QStringLiteral("Готов..."), true);
+  Label3->setWordWrap(true);
+  Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   GroupBox2 = Make<QGroupBox>(this, "GroupBox2", QRect(8, 146, 566, 163));
   GroupBox2->setTitle(QStringLiteral("Поиск словарных групп"));
@@ -76,7 +78,10 @@ TForm4::TForm4(RunState& state, Protocol& protocol, MessageDialog dialog, std::f
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEnabled(false);
   Label8 = MakeLabel(GroupBox2, "Label8", QRect(318, 84, 200, 15), QStringLiteral("выберите группу из списка..."));
-  Label5 = MakeLabel(GroupBox2, "Label5", QRect(12, 132, 542, 15), QStringLiteral("Готов..."), true);
+  // Room for two lines: the share's result is longer than the box is wide.
+  Label5 = MakeLabel(GroupBox2, "Label5", QRect(12, 118, 542, 32), QStringLiteral("Готов..."), true);
+  Label5->setWordWrap(true);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
   // The two radio buttons belong to the window, not to the group box, and
   // stand directly left of the controls they enable.

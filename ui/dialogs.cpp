@@ -106,6 +106,26 @@ TForm5::TForm5(QWidget* parent) : OkDialog(parent) {
                      "текст, в котором случайно или намеренно допущено смешение различных функциональных стилей."),
       left);
   BitBtn1 = MakeOkButton(QRect(224, 222, 107, 25));
+  FitLabels();
+}
+
+// The design heights were made for a narrower face. A label whose text needs
+// more lines than its height holds grows, the labels below it and the OK
+// button move down with it, and the window grows by as much, so that no reason
+// is cut off. With a face as narrow as the design's nothing moves.
+void TForm5::FitLabels() {
+  int shift = 0;
+  for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+    QRect place = label->geometry().translated(0, shift);
+    const int needed = label->heightForWidth(place.width());
+    if (needed > place.height()) {
+      shift += needed - place.height();
+      place.setHeight(needed);
+    }
+    label->setGeometry(place);
+  }
+  BitBtn1->move(BitBtn1->x(), BitBtn1->y() + shift);
+  setFixedSize(557, 258 + shift);
 }
 
 void TForm5::ShowModal() {

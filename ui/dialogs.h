@@ -4,10 +4,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <string>
-
-class QLabel;
-class QPushButton;
 
 namespace orna::ui {
 
@@ -41,6 +40,9 @@ class TForm5 final : public OkDialog {
 
   QLabel *Label1, *Label2, *Label3, *Label4;
   QPushButton* BitBtn1;
+
+ private:
+  void FitLabels();
 };
 
 }  // namespace orna::ui

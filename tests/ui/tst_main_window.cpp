@@ -55,7 +55,13 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(!s.windows->Form5->isVisible());
     QCOMPARE(s.windows->Form3->size(), QSize(341, 143));
-    QCOMPARE(s.windows->Form5->size(), QSize(557, 258));
+    // Form5 grows downwards only as far as its four reasons need.
+    QCOMPARE(s.windows->Form5->width(), 557);
+    QVERIFY(s.windows->Form5->height() >= 258);
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
+      const auto* label = s.windows->Form5->findChild<QLabel*>(name);
+      QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+    }
     QCOMPARE(form1->centralWidget()->size(), QSize(562, 383));
     QCOMPARE(form1->findChild<QLabel*>("Label4")->text(), QStringLiteral("готов"));
     QCOMPARE(form1->findChild<QLabel*>("Label2")->text(),
