@@ -1,0 +1,181 @@
+// The fast primitives and whole-list passes against the literal primitives
+// called as described, on whatever bytes the fuzzer makes; any difference in
+// a buffer or counter aborts. The first byte picks what is compared, the
+// next ones the arguments, the rest is the text.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/capitals_pass.h"
+#include "engine/list_passes.h"
+#include "engine/primitives.h"
+#include "tests/oracle/literal_primitives.h"
+#include "tests/oracle/whole_run.h"
+
+namespace {
+
+using namespace orna;
+
+[[noreturn]] void Differ(const char* what, const std::string& text) {
+  std::fprintf(stderr, "fast and literal differ: %s (text of %zu bytes)\n", what, text.size());
+  std::abort();
+}
+
+void Same(const RunState& fast, const RunState& lit, const char* what, const std::string& text) {
+  if (fast.WorkText != lit.WorkText || fast.ScanText != lit.ScanText || fast.KeywordText != lit.KeywordText ||
+      fast.HitCount != lit.HitCount || fast.WordCount != lit.WordCount || fast.LowGroupCount != lit.LowGroupCount ||
+      fast.HighGroupCount != lit.HighGroupCount || fast.ToolGroupCount != lit.ToolGroupCount)
+    Differ(what, text);
+}
+
+// Short strings over the bytes that make joins, or any bytes.
+std::string Piece(FuzzedDataProvider& in, size_t maxLength) {
+  static const char kBytes[] = " .?!_\xC0\xC8\xC1\r\n\xE0\xE1\xE8\xEF\xF0-1";
+  const size_t length = in.ConsumeIntegralInRange<size_t>(0, maxLength);
+  std::string s;
+  const bool any = in.ConsumeBool();
+  for (size_t i = 0; i < length; ++i) {
+    const auto b = in.ConsumeIntegral<unsigned char>();
+    s.push_back(any ? static_cast<char>(b) : kBytes[b % (sizeof kBytes - 1)]);
+  }
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const int what = in.ConsumeIntegralInRange<int>(0, 8);
+  RunState fast, lit;
+  switch (what) {
+    case 0: {  // RemovalS and RemovalSKW
+      const std::string pattern = Piece(in, 4);
+      const int count = in.ConsumeIntegralInRange<int>(1, 6);
+      const bool replace = in.ConsumeBool();
+      // With replace, a call ends when each hit takes a byte that is not a
+      // space or takes two bytes; the literal loop would not end otherwise.
+      if (replace && pattern.find(' ') != std::string::npos && !(count >= 2 && pattern.size() >= 2)) return 0;
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.WorkText = lit.WorkText = fast.KeywordText = lit.KeywordText = text;
+      RemovalS(fast, pattern, count, replace);
+      literal::RemovalS(lit, pattern, count, replace);
+      RemovalSKW(fast, pattern, count, replace);
+      literal::RemovalSKW(lit, pattern, count, replace);
+      Same(fast, lit, "RemovalS", text);
+      break;
+    }
+    case 1: {  // RemovalC: one space and a byte, or two or three bytes whose first two differ
+      std::string pattern = Piece(in, 3);
+      if (pattern.size() < 2 || pattern[0] == pattern[1] || pattern.find('_') != std::string::npos) return 0;
+      if (in.ConsumeBool()) pattern = std::string(" ") + pattern[1];
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.WorkText = lit.WorkText = text;
+      RemovalC(fast, pattern);
+      literal::RemovalC(lit, pattern);
+      Same(fast, lit, "RemovalC", text);
+      break;
+    }
+    case 2: {  // Search and SearchWord
+      std::vector<std::string> patterns;
+      for (int k = in.ConsumeIntegralInRange<int>(0, 4); k > 0; --k) patterns.push_back(Piece(in, 3));
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.ScanText = lit.ScanText = text;
+      for (const std::string& p : patterns) {
+        Search(fast, p);
+        literal::Search(lit, p);
+      }
+      Same(fast, lit, "Search", text);
+      fast.ScanText = lit.ScanText = text;
+      for (const std::string& p : patterns) {
+        SearchWord(fast, p);
+        literal::SearchWord(lit, p);
+      }
+      for (const char* sep : {"\r\n", "\n", " "}) {
+        SearchWord(fast, sep);
+        literal::SearchWord(lit, sep);
+      }
+      Same(fast, lit, "SearchWord", text);
+      fast.ScanText = lit.ScanText = text;
+      SearchEach(fast, patterns);
+      for (const std::string& p : patterns) literal::Search(lit, p);
+      Same(fast, lit, "SearchEach", text);
+      break;
+    }
+    case 3: {  // SearchLetter one by one and over a list
+      std::vector<std::string> patterns;
+      for (int k = in.ConsumeIntegralInRange<int>(1, 8); k > 0; --k)
+        patterns.push_back((in.ConsumeIntegralInRange<int>(0, 15) ? " " : "") + Piece(in, 4));
+      const int mode = in.ConsumeIntegralInRange<int>(0, 2);
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.ScanText = lit.ScanText = text;
+      for (const std::string& p : patterns) {
+        SearchLetter(fast, p, mode);
+        literal::SearchLetter(lit, p, mode);
+        Same(fast, lit, "SearchLetter", text);
+      }
+      fast.ScanText = lit.ScanText = text;
+      const std::vector<std::int32_t> hits = SearchLetterEach(fast, patterns, mode);
+      for (size_t k = 0; k < patterns.size(); ++k) {
+        literal::SearchLetter(lit, patterns[k], mode);
+        if (hits[k] != lit.HitCount) Differ("SearchLetterEach hits", text);
+      }
+      Same(fast, lit, "SearchLetterEach", text);
+      break;
+    }
+    case 4: {  // the service-word removal
+      std::vector<std::string> entries;
+      for (int k = in.ConsumeIntegralInRange<int>(1, 8); k > 0; --k) {
+        std::string e = Piece(in, 5);
+        if (e.empty()) e = "x";
+        entries.push_back(e);
+      }
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.WorkText = lit.WorkText = text;
+      RemoveEntries(fast, entries);
+      for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
+      Same(fast, lit, "RemoveEntries", text);
+      break;
+    }
+    case 5: {  // step 1.2
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 2000);
+      std::string f = text;
+      RemoveCapitalisedWords(f);
+      lit.WorkText = text;
+      for (int code = 0xC0; code <= 0xDF; ++code) {
+        const char letter = static_cast<char>(code);
+        literal::RemovalS(lit, std::string{letter, '.', ' '}, 3, false);
+        literal::RemovalS(lit, std::string{letter, '.'}, 2, false);
+        literal::RemovalC(lit, std::string{' ', letter});
+        literal::RemovalS(lit, "_", 1, false);
+      }
+      if (f != lit.WorkText) Differ("RemoveCapitalisedWords", text);
+      break;
+    }
+    case 6: {  // one-byte deletions over a list
+      std::vector<std::string> bytes;
+      for (int k = in.ConsumeIntegralInRange<int>(0, 6); k > 0; --k) bytes.push_back(std::string(1, static_cast<char>(in.ConsumeIntegral<unsigned char>())));
+      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+      fast.WorkText = lit.WorkText = text;
+      RemoveBytes(fast, bytes);
+      for (const std::string& b : bytes) literal::RemovalS(lit, b, 1, false);
+      Same(fast, lit, "RemoveBytes", text);
+      break;
+    }
+    default: {  // whole runs with the fixture lists, the text repeated past the minimum length
+      orna_oracle::RunInput run;
+      run.topic = Piece(in, 12);
+      run.quiet = in.ConsumeBool();
+      run.listsDir = ORNA_FIXTURE_LISTS_DIR;
+      const std::string piece = in.ConsumeRemainingBytesAsString().substr(0, 1500);
+      if (piece.empty()) return 0;
+      while (run.text.size() < 5100) run.text += piece;
+      if (orna_oracle::RunFast({run}).events != orna_oracle::RunLiteral({run}).events) Differ("whole run", run.text);
+      break;
+    }
+  }
+  return 0;
+}
