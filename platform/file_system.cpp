@@ -33,7 +33,10 @@ bool DirectoryExists(const std::string& path) {
 
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
   ReadResult result;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a named pipe nobody writes to reads as
+  // empty instead of stopping the program; reads block as usual afterwards.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd < 0) {
     result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
     result.errorCode = errno;
