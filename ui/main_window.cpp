@@ -191,10 +191,9 @@ RunOutcome TForm1::RunQuietAnalysis() { return Analysis(state_, *this, protocol_
 
 void TForm1::Button2Click() {
   if (Form2_->isVisible()) return;
-  static bool placed = false;
-  if (!placed) {
+  if (!protocolWindowPlaced_) {
     CentreOver(Form2_, this);
-    placed = true;
+    protocolWindowPlaced_ = true;
   }
   Form2_->show();
 }

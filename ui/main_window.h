@@ -96,6 +96,7 @@ class TForm1 final : public QMainWindow, public RunHost, public BatchHost {
   TForm6* Form6_ = nullptr;
   std::unique_ptr<AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
+  bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
 };
 
 // The six windows of the program, created once in this order and living

@@ -162,6 +162,34 @@ class MainWindowTest : public QObject {
     QVERIFY(s.windows->Form2->isVisible());
   }
 
+  // The menu's shortcuts reach the menu also from inside the text boxes.
+  void shortcutsWorkFromTheEditBoxes() {
+    StartFolder folder;
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.Form1();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    for (const char* name : {"Edit1", "Memo1"}) {
+      auto* box = f.findChild<QWidget*>(name);
+      box->setFocus();
+      dialogs.dialogs.clear();
+      QTest::keyClick(box, Qt::Key_T, Qt::ControlModifier);  // the search tool, modal
+      QCOMPARE(dialogs.dialogs.size(), size_t(1));
+      QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Средство поиска"));
+      const QString file = folder.File(QString::fromLatin1(name) + ".txt");
+      WriteBytes(file, name);
+      ui::SetNextFileName(file);
+      QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier);
+      QCOMPARE(f.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), QString::fromLatin1(name));
+      QTest::keyClick(box, Qt::Key_D, Qt::ControlModifier);
+      QVERIFY2(s.windows->Form6->isVisible(), name);
+      s.windows->Form6->hide();
+      f.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f));
+    }
+  }
+
   void textReachesTheEngineWithCrLfAndCodePage() {
     StartFolder folder;
     Session s;
