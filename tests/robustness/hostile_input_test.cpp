@@ -303,6 +303,26 @@ TEST(HostileCli, StrangeFileNames) {
   EXPECT_TRUE(Contains(r.out, "\"topic\":\"  ??? и ёлка\"")) << r.out;
 }
 
+// --batch over a folder of odd entries: only regular, visible *.txt files
+// are analysed, every path is inside the folder, and no entry stops the batch.
+TEST(HostileCli, BatchFolderWithOddEntries) {
+  Scratch s;
+  stdfs::create_directory(s / "in");
+  for (const char* name : {"a.txt", "line\nbreak.txt", "$(touch pwned).txt", "B.TXT"}) s.Write(std::string("in/") + name, FreeText());
+  stdfs::create_directory(s / "in/sub.txt");                         // a folder
+  stdfs::create_symlink(s / "nowhere", s / "in/dangling.txt");       // a dangling link
+  s.Write("in/.hidden.txt", FreeText());                             // hidden
+  ASSERT_EQ(mkfifo((s / "in/pipe.txt").c_str(), 0600), 0);           // not a regular file
+  const CliResult r = RunCli({"--json", "--quiet", "--lists", kFixtureLists, "--batch", "in"}, s.Path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t lines = 0;
+  for (char c : r.out) lines += c == '\n';
+  EXPECT_EQ(lines, 4u) << r.out;
+  EXPECT_FALSE(Contains(r.out, "sub.txt") || Contains(r.out, "dangling") || Contains(r.out, "hidden") ||
+               Contains(r.out, "pipe.txt")) << r.out;
+  EXPECT_FALSE(stdfs::exists(s / "pwned") || stdfs::exists(s / "in/pwned"));
+}
+
 // ---------------------------------------------------------------------------
 // Word lists.
 
