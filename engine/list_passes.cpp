@@ -5,10 +5,13 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/primitives.h"
 #include "platform/cp1251.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orna {
 
@@ -45,7 +48,19 @@ struct Ranges {
     begin.resize(spaces + 2);
     begin[0] = 0;
     std::uint32_t k = 1;
-    for (std::uint32_t i = 0; i < n; ++i)
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 16 <= n; i += 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), space)));
+      while (mask != 0) {
+        begin[k++] = i + static_cast<std::uint32_t>(__builtin_ctz(mask)) + 1;
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i < n; ++i)
       if (base[i] == ' ') begin[k++] = i + 1;
     last = k - 1;
     begin[last + 1] = n + 1;
@@ -74,19 +89,29 @@ struct Ranges {
 
   // The text written over itself (it never grows). A range whose space is
   // gone joins the one before it, less the skip[i] bytes gone from its front;
-  // with wholeWords it goes together with its space.
+  // with wholeWords it goes together with its space. What stays between two
+  // gaps is moved in one piece.
   void Write(std::string& text, const std::vector<std::uint32_t>* skip, bool wholeWords = false) const {
     char* const b = text.data();
-    size_t w = End(0);
+    size_t w = 0, from = 0;  // the bytes [from, gap) stay
+    const auto gap = [&](size_t at, size_t length) {
+      if (at > from) {
+        if (w != from) std::memmove(b + w, b + from, at - from);
+        w += at - from;
+      }
+      from = at + length;
+    };
     for (std::uint32_t i = 1; i <= last; ++i) {
-      if (alive[i]) b[w++] = ' ';
-      else if (wholeWords) continue;
-      const std::uint32_t from = begin[i] + (skip ? (*skip)[i] : 0), to = End(i);
-      if (to > from) {
-        if (w != from) std::memmove(b + w, b + from, to - from);
-        w += to - from;
+      const std::uint32_t cut = skip ? (*skip)[i] : 0;
+      if (alive[i]) {
+        if (cut != 0) gap(begin[i], cut);
+      } else if (wholeWords) {
+        gap(begin[i] - 1, End(i) - begin[i] + 1);
+      } else {
+        gap(begin[i] - 1, 1 + cut);
       }
     }
+    gap(n, 0);
     text.resize(w);
   }
 
@@ -149,8 +174,10 @@ void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
     size_t w = 0;
     std::int64_t hits = 0;
     for (const char c : s) {
-      if (in[static_cast<unsigned char>(c)]) ++hits;
-      else s[w++] = c;
+      const bool hit = in[static_cast<unsigned char>(c)];
+      s[w] = c;
+      w += !hit;
+      hits += hit;
     }
     s.resize(w);
     state.HitCount += static_cast<std::int32_t>(hits);
@@ -169,7 +196,13 @@ void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
     in[static_cast<unsigned char>(b[0])] = any = true;
   }
   if (!any) return;
-  std::erase_if(state.WorkText, [&](char c) { return in[static_cast<unsigned char>(c)]; });
+  std::string& s = state.WorkText;
+  size_t w = 0;
+  for (const char c : s) {
+    s[w] = c;
+    w += !in[static_cast<unsigned char>(c)];
+  }
+  s.resize(w);
 }
 
 std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
@@ -284,63 +317,94 @@ bool RemovesWholeWords(const std::string& entry) { return !entry.empty() && entr
 
 // Entries that remove whole words, on the words of WorkText: no word's bytes
 // ever change, words only go, so every entry looks only at the words equal to
-// its first word.
+// its first word. Words are compared by number: every word that occurs in an
+// entry gets one, every word of the text the number of its equal or 0.
 void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries) {
   if (text.size() >= kNone / 2) {
     for (const std::string* e : entries) RemoveAll(text, " " + *e, static_cast<std::int64_t>(e->size()), false);
     return;
   }
-  Ranges r(text);
-  const char* const b = text.data();
-  const auto word = [&](std::uint32_t i) { return std::string_view(b + r.begin[i], r.Length(i)); };
 
-  struct Entry {
-    std::vector<std::string_view> words;
+  // The words of the entries, numbered from 1, in a small open hash table.
+  std::vector<std::string_view> words{std::string_view()};
+  std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
+  size_t slots = 64;
+  while (slots < entries.size() * 8) slots *= 2;
+  std::vector<std::uint32_t> table(slots, 0);
+  const auto hash = [](std::string_view w) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : w) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
   };
-  std::vector<Entry> list;
-  std::unordered_map<std::string_view, std::vector<std::uint32_t>> at;  // first words -> their word starts
+  const auto lookup = [&](std::string_view w, bool add) -> std::uint32_t {
+    for (size_t at = hash(w) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      const std::uint32_t id = table[at];
+      if (id == 0) {
+        if (!add) return 0;
+        words.push_back(w);
+        return table[at] = static_cast<std::uint32_t>(words.size() - 1);
+      }
+      if (words[id] == w) return id;
+    }
+  };
+  std::array<bool, 256> firstByte{};
+  bool emptyWord = false;
+  size_t longest = 0;
   for (const std::string* e : entries) {
-    Entry entry;
+    std::vector<std::uint32_t> ids;
     std::string_view rest(*e);
     rest.remove_suffix(1);
     for (;;) {
       const size_t space = rest.find(' ');
-      entry.words.push_back(rest.substr(0, space));
+      const std::string_view w = rest.substr(0, space);
+      ids.push_back(lookup(w, true));
+      longest = std::max(longest, w.size());
+      if (w.empty()) emptyWord = true;
+      else firstByte[static_cast<unsigned char>(w[0])] = true;
       if (space == std::string_view::npos) break;
       rest.remove_prefix(space + 1);
     }
-    at.try_emplace(entry.words[0]);
-    list.push_back(std::move(entry));
+    list.push_back(std::move(ids));
   }
-  size_t longest = 0;
-  std::array<bool, 256> firstByte{};
-  bool emptyFirst = false;
-  for (const auto& [w, unused] : at) {
-    longest = std::max(longest, w.size());
-    if (w.empty()) emptyFirst = true;
-    else firstByte[static_cast<unsigned char>(w[0])] = true;
-  }
+
+  Ranges r(text);
+  const char* const b = text.data();
+  std::vector<std::uint32_t>& id = Ranges::Scratch().queued;
+  id.assign(r.last + 1, 0);
+  std::vector<std::uint32_t> firstCount(words.size() + 1, 0);
+  std::vector<bool> isFirst(words.size(), false);
+  for (const auto& ids : list) isFirst[ids[0]] = true;
   for (std::uint32_t i = 1; i <= r.last; ++i) {
     const std::uint32_t len = r.Length(i);
-    if (len > longest || (len == 0 ? !emptyFirst : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
-    const auto it = at.find(word(i));
-    if (it != at.end()) it->second.push_back(i);
+    if (len > longest || (len == 0 ? !emptyWord : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
+    id[i] = lookup(std::string_view(b + r.begin[i], len), false);
+    if (isFirst[id[i]]) ++firstCount[id[i] + 1];
+  }
+  // The word starts of each first word, in text order, one after another.
+  for (size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
+  std::vector<std::uint32_t>& at = Ranges::Scratch().skip;
+  at.resize(firstCount.back());
+  {
+    std::vector<std::uint32_t> fill(firstCount.begin(), firstCount.end() - 1);
+    for (std::uint32_t i = 1; i <= r.last; ++i)
+      if (id[i] != 0 && isFirst[id[i]]) at[fill[id[i]]++] = i;
   }
 
   // Whether entry e occurs at word start i: its words are the next alive
   // words from i on, and another word follows them. Gives the last one.
-  const auto match = [&](const Entry& e, std::uint32_t i) {
+  const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i) {
     std::uint32_t j = i;
     for (size_t k = 0;; ++k) {
-      if (j > r.last || word(j) != e.words[k]) return kNone;
-      if (k + 1 == e.words.size()) break;
+      if (j > r.last || id[j] != e[k]) return kNone;
+      if (k + 1 == e.size()) break;
       j = r.next[j];
     }
     return r.next[j] <= r.last ? j : kNone;
   };
-  for (const Entry& e : list) {
-    const size_t back = e.words.size() - 1;
-    for (const std::uint32_t i : at[e.words[0]]) {
+  for (const std::vector<std::uint32_t>& e : list) {
+    const size_t back = e.size() - 1;
+    for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
+      const std::uint32_t i = at[p];
       if (!r.alive[i]) continue;
       std::uint32_t to = match(e, i);
       if (to == kNone) continue;
@@ -355,8 +419,8 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
         for (size_t k = 0; k < back && c != 0; ++k) c = r.prev[c];
         if (c == 0) c = r.next[0];
         std::uint32_t found = kNone;
-        for (std::uint32_t s = c; s != kNone && s <= r.last; s = r.next[s]) {
-          if (s != 0 && (to = match(e, s)) != kNone) {
+        for (std::uint32_t s = c; s <= r.last; s = r.next[s]) {
+          if ((to = match(e, s)) != kNone) {
             found = s;
             break;
           }

@@ -1,5 +1,6 @@
 #include "engine/primitives.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -230,16 +231,19 @@ void SearchWord(RunState& state, std::string_view separator) {
     // Deleting one byte never forms another: each separator is judged by the
     // byte that follows it in the input, and all of them go.
     const char sep = separator[0];
+    // starts[e]: a separator followed by e counts.
+    std::array<bool, 256> starts{};
+    for (int e = 0; e < 256; ++e) starts[static_cast<size_t>(e)] = e != static_cast<unsigned char>(sep) && !StartsNoWord(static_cast<unsigned char>(e));
     const size_t n = s.size();
     size_t w = 0;
+    char* const b = s.data();
     for (size_t i = 0; i < n; ++i) {
-      const char c = s[i];
-      if (c != sep) {
-        s[w++] = c;
-        continue;
-      }
-      const unsigned char e = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0;
-      if (e != static_cast<unsigned char>(sep) && !StartsNoWord(e)) ++words;
+      const char c = b[i];
+      const bool isSep = c == sep;
+      const unsigned char e = i + 1 < n ? static_cast<unsigned char>(b[i + 1]) : 0;
+      words += isSep & starts[e];
+      b[w] = c;
+      w += !isSep;
     }
     s.resize(w);
   } else if (m >= 2) {
