@@ -20,9 +20,11 @@ thresholds; the "held-out" part (whole authors, document groups and single
 documents, listed in HELD_OUT below) is left for checking.
 
 Usage:
-  tools/derive_lists.py [--corpus DIR] [--out DIR] [--check]
+  tools/derive_lists.py [--corpus DIR] [--out DIR] [--check | --cross-validate]
 --check rebuilds the lists in memory and compares them with the files in
---out (default: lists/ of this repository) byte for byte.
+--out (default: lists/ of this repository) byte for byte. --cross-validate
+runs the derivation three times, each time leaving a third of the authors
+out, and prints the modelled verdicts on the authors left out.
 Python 3.11, standard library only. The result does not depend on the order
 in which the file system lists files or on hash seeds.
 """
@@ -144,6 +146,7 @@ def load_corpus(corpus: str):
         path = os.path.join(corpus, row["style"], row["id"] + ".txt")
         t = sim.Text(path, row["title"], srv, punct)
         t.style, t.author, t.id = row["style"], row["author_or_group"], row["id"]
+        t.source = row["source_path_or_package"].split("#")[0]
         t.held_out = held_out(row)
         texts.append(t)
     return texts
@@ -394,10 +397,9 @@ def write_list(lines: list[bytes]) -> bytes:
     return b"".join(l + b"\r\n" for l in lines)
 
 
-def build_lists(corpus: str):
-    texts = load_corpus(corpus)
-    build = [t for t in texts if not t.held_out]
-    cands = Candidates(build, load_dictionary_starts(MAXLEN), load_polysemy())
+def derive(build, dict_starts, poly):
+    """The four group lists and the reliable pairs, from the build texts."""
+    cands = Candidates(build, dict_starts, poly)
     low_rank = cands.ranking("low", STRICT)
     high_rank = cands.ranking("high", STRICT)
     nl, nh = choose_base(cands, low_rank, high_rank)
@@ -405,16 +407,67 @@ def build_lists(corpus: str):
     high_ext = cands.ranking("high", RELAXED, high_rank[:nh])
     nla, nha = choose_extended(cands, low_ext, high_ext, nl, nh)
     sure = choose_sure(cands, cands.ranking("high", RELAXED))
+    return low_rank[:nl], high_rank[:nh], low_ext[:nla], high_ext[:nha], sure
+
+
+def build_lists(corpus: str):
+    texts = load_corpus(corpus)
+    build = [t for t in texts if not t.held_out]
+    low, high, low_ext, high_ext, sure = derive(build, load_dictionary_starts(MAXLEN), load_polysemy())
     files = {
         "srv.qlv": write_list(service_entries()),
         "punct.qlv": write_list(punct_entries()),
-        "letterslow.qlv": write_list(low_rank[:nl]),
-        "lettershigh.qlv": write_list(high_rank[:nh]),
-        "letterslowadd.qlv": write_list(low_ext[:nla]),
-        "lettershighadd.qlv": write_list(high_ext[:nha]),
+        "letterslow.qlv": write_list(low),
+        "lettershigh.qlv": write_list(high),
+        "letterslowadd.qlv": write_list(low_ext),
+        "lettershighadd.qlv": write_list(high_ext),
         "letterssure.qlv": write_list([x for p, thr in sure for x in (p, f"{thr:.2f}".encode())]),
     }
     return files, texts
+
+
+def cross_validate(corpus: str, folds: int = 3) -> None:
+    """Runs the whole derivation once per fold on the other folds and counts
+    the model's verdicts on the fold left out. Units are authors and document
+    groups, and single articles for the journalists, dealt out in turn within
+    each style. Prints, per style: right, wrong, unclassified, and how often
+    the group shares alone (step 3.3) give the right style."""
+    texts = load_corpus(corpus)
+    units: dict[str, list] = collections.defaultdict(list)
+    for t in texts:
+        key = (t.style, t.source if t.style == "jour" else t.author)
+        units[key].append(t)
+    fold_of = {}
+    for style in STYLES:
+        keys = sorted(k for k in units if k[0] == style)
+        for n, k in enumerate(keys):
+            for t in units[k]:
+                fold_of[t.id] = n % folds
+    dict_starts, poly = load_dictionary_starts(MAXLEN), load_polysemy()
+    total: collections.Counter = collections.Counter()
+    for f in range(folds):
+        build = [t for t in texts if fold_of[t.id] != f]
+        lists = derive(build, dict_starts, poly)
+        r: collections.Counter = collections.Counter()
+        for t in texts:
+            if fold_of[t.id] != f:
+                continue
+            want = "free" if t.style in FREE else "formal"
+            verdict, _ = sim.run(t, *lists)
+            d = sum(sim.count_words(t.tokens, lists[0])) - sum(sim.count_words(t.tokens, lists[1]))
+            second = "formal" if d > 0 else "free" if d < 0 else None
+            for k in (t.style, "all"):
+                r[k, "texts"] += 1
+                r[k, "right" if verdict == want else "unclassified" if verdict == "unclassified" else "wrong"] += 1
+                r[k, "groups alone right"] += second == want
+        total.update(r)
+        print(f"fold {f + 1}: " + "; ".join(f"{k} {r[k, 'right']}/{r[k, 'wrong']}/{r[k, 'unclassified']} "
+                                          f"of {r[k, 'texts']}, groups alone {r[k, 'groups alone right']}"
+                                          for k in STYLES + ("all",)))
+    print("all folds (right/wrong/unclassified):")
+    for k in STYLES + ("all",):
+        print(f"  {k}: {total[k, 'right']}/{total[k, 'wrong']}/{total[k, 'unclassified']} of {total[k, 'texts']}, "
+              f"groups alone right {total[k, 'groups alone right']}")
 
 
 def main() -> int:
@@ -422,11 +475,16 @@ def main() -> int:
     ap.add_argument("--corpus", default=os.path.join(os.path.dirname(REPO), "shared", "corpus"))
     ap.add_argument("--out", default=os.path.join(REPO, "lists"))
     ap.add_argument("--check", action="store_true")
+    ap.add_argument("--cross-validate", action="store_true",
+                    help="estimate how the derivation carries over to unseen authors (3 folds, model verdicts)")
     a = ap.parse_args()
     for need in (HUNSPELL, MYTHES):
         if not os.path.exists(need):
             print(f"missing {need}: install the Debian packages hunspell-ru and mythes-ru", file=sys.stderr)
             return 2
+    if a.cross_validate:
+        cross_validate(a.corpus)
+        return 0
     files, texts = build_lists(a.corpus)
     if a.check:
         bad = [n for n, data in files.items()
