@@ -105,7 +105,8 @@ bool TForm6::OpenFolder(const QString& path) {
 void TForm6::FillDrives() {
   QStringList roots;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    if (volume.isValid() && volume.isReady()) roots << volume.rootPath();
+    // Bind mounts of single files are volumes too, but not drives to browse.
+    if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
   const QString current = QStorageInfo(folder_).rootPath();
   if (!current.isEmpty()) roots << current;
   roots.removeDuplicates();
