@@ -1,7 +1,7 @@
 // The fast primitives and whole-list passes against the literal primitives
 // called as described, on whatever bytes the fuzzer makes; any difference in
-// a buffer or counter aborts. The first byte picks what is compared, the
-// next ones the arguments, the rest is the text.
+// a buffer or counter aborts. The last byte picks what is compared, the
+// bytes before it the arguments, the rest from the start is the text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -49,7 +49,9 @@ std::string Piece(FuzzedDataProvider& in, size_t maxLength) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const int what = in.ConsumeIntegralInRange<int>(0, 8);
+  // Whole runs (the last case) are slow beside the rest: one input in 16.
+  const int pick = in.ConsumeIntegralInRange<int>(0, 15);
+  const int what = pick == 15 ? 7 : pick % 7;
   RunState fast, lit;
   switch (what) {
     case 0: {  // RemovalS and RemovalSKW
