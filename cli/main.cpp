@@ -154,7 +154,10 @@ class CliHost final : public RunHost {
   }
   const std::vector<Dialog>& Dialogs() const { return dialogs_; }
 
-  std::string Text() override { return text_; }
+  // A run reads the text once, at its start, and clears it at its end; the
+  // run's own copy is all that is needed, so the text is handed over rather
+  // than copied (an 8 MB text would otherwise be held twice for the run).
+  std::string Text() override { return std::move(text_); }
   std::string TopicLine() override { return topic_; }
   void StepProgress() override {}
   void SetProgressToMaximum() override {}
