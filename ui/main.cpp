@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
@@ -14,6 +17,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orna"));
   QApplication::setFont(orna::ui::WindowFont());
+  // The toolkit's own dialogs (file dialogs, error boxes) speak the user's
+  // language when Qt's translations are installed.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTranslator);
   // The help file's place; the help command itself opens help/QLV.chm of the
   // working directory.
   app.setProperty("helpFile", QDir::current().absoluteFilePath(QStringLiteral("help/QLV.chm")));
