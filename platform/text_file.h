@@ -19,7 +19,7 @@ enum class TextLoadStatus { Ok, Missing, Unreadable, TooLarge, Binary };
 struct TextLoadResult {
   TextLoadStatus status = TextLoadStatus::Ok;
   std::string text;   // Windows-1251, CR LF line breaks
-  std::string error;  // the system's reason for Missing and Unreadable, UTF-8
+  std::string error;  // the reason for Missing and Unreadable, in Russian UTF-8
 };
 
 // Turns file bytes into the text the main window holds. Returns false for

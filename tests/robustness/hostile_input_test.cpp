@@ -124,25 +124,26 @@ TEST(HostileText, LoaderOutcomes) {
     std::string name, path;
     TextLoadStatus status;
     std::string text;  // for Ok
+    std::string error = "";
   } cases[] = {
       {"empty file: an empty text", empty, TextLoadStatus::Ok, ""},
       {"NUL bytes: refused as binary", zeros, TextLoadStatus::Binary, ""},
       {"binary data with NUL: refused", png, TextLoadStatus::Binary, ""},
       // Ctrl-Z is an ordinary byte of a text; every line break becomes CR LF.
       {"Ctrl-Z and lone CRs", odd, TextLoadStatus::Ok, "a\x1A" "b\r\nc\r\nd\r\n\r\ne"},
-      {"a folder named x.txt", (s / "folder.txt").string(), TextLoadStatus::Unreadable, ""},
-      {"a dangling link", (s / "dangling.txt").string(), TextLoadStatus::Missing, ""},
+      {"a folder named x.txt", (s / "folder.txt").string(), TextLoadStatus::Unreadable, "", "это папка"},
+      {"a dangling link", (s / "dangling.txt").string(), TextLoadStatus::Missing, "", "файл не найден"},
       // Opens, but every read fails (also for root): the unreadable file.
-      {"a file whose reads fail", "/proc/self/mem", TextLoadStatus::Unreadable, ""},
+      {"a file whose reads fail", "/proc/self/mem", TextLoadStatus::Unreadable, "", "ошибка чтения"},
+      {"a path through a plain file", (s / "empty.txt/x.txt").string(), TextLoadStatus::Unreadable, "",
+       "путь проходит через файл, а не через папку"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TextLoadResult r = LoadTextFile(c.path);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.text, c.text);
-    if (c.status == TextLoadStatus::Missing || c.status == TextLoadStatus::Unreadable) {
-      EXPECT_FALSE(r.error.empty());
-    }
+    EXPECT_EQ(r.error, c.error);  // in the program's own language
   }
 }
 
@@ -232,9 +233,9 @@ TEST(HostileCli, BadTextFiles) {
        "[Предупреждение] Предупреждение анализатора: вы не ввели текст для исследования.",
        "  Не задан текст для анализа"},
       {"NUL bytes", {"zeros.txt"}, 3, "orna-cli: файл не похож на текст (в нём есть нулевые байты): zeros.txt", ""},
-      {"a folder named x.txt", {"x.txt"}, 3, "orna-cli: не удалось прочитать файл x.txt: ", ""},
+      {"a folder named x.txt", {"x.txt"}, 3, "orna-cli: не удалось прочитать файл x.txt: это папка\n", ""},
       {"a dangling link", {"dangling.txt"}, 3, "orna-cli: файл не найден: dangling.txt", ""},
-      {"a file whose reads fail", {"/proc/self/mem"}, 3, "orna-cli: не удалось прочитать файл /proc/self/mem: ", ""},
+      {"a file whose reads fail", {"/proc/self/mem"}, 3, "orna-cli: не удалось прочитать файл /proc/self/mem: ошибка чтения\n", ""},
       {"500 MB", {"huge.txt"}, 3, "orna-cli: файл слишком велик (больше 128 МиБ): huge.txt", ""},
   };
   for (const Case& c : cases) {

@@ -135,11 +135,11 @@ class HostileWindows : public QObject {
 void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("message");
-  QTest::newRow("NUL bytes") << "zeros.txt" << "не является текстовым";
-  QTest::newRow("a folder named x.txt") << "x.txt" << "Не удалось прочитать файл";
-  QTest::newRow("a dangling link") << "dangling.txt" << "Не удалось прочитать файл";
-  QTest::newRow("a file whose reads fail") << "/proc/self/mem" << "Не удалось прочитать файл";
-  QTest::newRow("500 MB") << "huge.txt" << "слишком велик";
+  QTest::newRow("NUL bytes") << "zeros.txt" << "Файл %1 не является текстовым: в нём есть двоичные данные.";
+  QTest::newRow("a folder named x.txt") << "x.txt" << "Не удалось прочитать файл %1: это папка.";
+  QTest::newRow("a dangling link") << "dangling.txt" << "Не удалось прочитать файл %1: файл не найден.";
+  QTest::newRow("a file whose reads fail") << "/proc/self/mem" << "Не удалось прочитать файл %1: ошибка чтения.";
+  QTest::newRow("500 MB") << "huge.txt" << "Файл %1 слишком велик: анализатор загружает тексты не больше 128 МБ.";
 }
 
 void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
@@ -159,7 +159,7 @@ void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
   s.Form1().N4Click();
   QCOMPARE(rec.shown.size(), size_t(1));
   QCOMPARE(rec.shown[0].caption, kTitle);
-  QVERIFY2(rec.shown[0].text.contains(message), qPrintable(rec.shown[0].text));
+  QVERIFY2(rec.shown[0].text.contains(message.arg(path)), qPrintable(rec.shown[0].text));
   QVERIFY2(rec.shown[0].text.contains(QFileInfo(path).fileName()), qPrintable(rec.shown[0].text));
   QCOMPARE(s.Form1().Memo1->toPlainText(), QStringLiteral("прежний текст"));
 }
