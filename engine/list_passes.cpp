@@ -127,7 +127,13 @@ struct Ranges {
 // each node with the passes whose group ends there, in ascending order.
 class GroupTrie {
  public:
-  GroupTrie() { nodes_.emplace_back(); }
+  // The nodes are kept from call to call on each thread (a node is 1 KB, a
+  // list a few hundred nodes): fresh pages for them every call cost more
+  // than a whole pass over a short text.
+  GroupTrie() : nodes_(Storage()) {
+    nodes_.clear();
+    nodes_.emplace_back();
+  }
   void Add(std::string_view group, std::uint32_t pass) {
     std::uint32_t node = 0;
     for (const char c : group) {
@@ -154,7 +160,11 @@ class GroupTrie {
     std::array<std::uint32_t, 256> child{};
     std::vector<std::uint32_t> passes;
   };
-  std::vector<Node> nodes_;
+  static std::vector<Node>& Storage() {
+    thread_local std::vector<Node> storage;
+    return storage;
+  }
+  std::vector<Node>& nodes_;
 };
 
 }  // namespace
