@@ -93,7 +93,9 @@ TEST(ParseThreshold, Syntax) {
   for (const Case& c : cases) {
     Fixed4 v = -1;
     EXPECT_EQ(ParseThreshold(c.token, v), c.ok) << c.token;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.token;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.token;
+    }
   }
 }
 
