@@ -36,6 +36,12 @@ void ExpectInOrder(const Lines& events, const Lines& want) {
   }
 }
 
+// Checks that events end with want.
+void ExpectEndsWith(const Lines& events, const Lines& want) {
+  ASSERT_GE(events.size(), want.size());
+  EXPECT_EQ(Lines(events.end() - static_cast<long>(want.size()), events.end()), want);
+}
+
 const Lines kStage1 = {
     "  Исследование запущено",
     "  Длина текста для анализа достаточна. Начинаем обработку",
@@ -191,8 +197,7 @@ TEST(AnalysisRun, StageTwoGates) {
     Lines tail = c.want;
     tail.insert(tail.end(), {"  Исследование завершено", "|  ", "progress 101", "status анализ завершен",
                              "Button2 on", "Button1 on", "clear text", "clear topic"});
-    ASSERT_GE(fx.host.events.size(), tail.size());
-    EXPECT_EQ(Lines(fx.host.events.end() - static_cast<long>(tail.size()), fx.host.events.end()), tail);
+    ExpectEndsWith(fx.host.events, tail);
     EXPECT_EQ(out.stoppedLine, cp1251::FromUtf8(c.want.back()));
     EXPECT_EQ(out.verdict, Verdict::None);
   }
@@ -232,8 +237,7 @@ TEST(AnalysisRun, StageThreeGates) {
         if (e[0] == ' ' || e[0] == '|' || e[0] == '[') out.push_back(e);
       return out;
     }();
-    ASSERT_GE(lines.size(), tail.size());
-    EXPECT_EQ(Lines(lines.end() - static_cast<long>(tail.size()), lines.end()), tail);
+    ExpectEndsWith(lines, tail);
   }
 }
 
@@ -277,9 +281,7 @@ TEST(AnalysisRun, KeywordRefinementRecomputesAndComparesAgain) {
       "  Исследование завершено",
       "|  ",
   };
-  const Lines lines = fx.Lines();
-  ASSERT_GE(lines.size(), want.size());
-  EXPECT_EQ(Lines(lines.end() - static_cast<long>(want.size()), lines.end()), want);
+  ExpectEndsWith(fx.Lines(), want);
   EXPECT_EQ(out.decidedAt, "4.3");
   // Every weak word start belonged to the conflicting group: the ratio with a
   // zero divisor is the strong count itself, and the weak share is 0.
