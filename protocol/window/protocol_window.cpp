@@ -87,7 +87,9 @@ void TForm2::Button1Click() {
   // leaves an existing file as it was.
   QSaveFile file(name);
   const std::string bytes = protocol_.FileBytes();
-  bool ok = file.open(QIODevice::WriteOnly);
+  // Unbuffered, so that a short write (a full disk) is seen here and not
+  // lost in a buffer flushed by commit().
+  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
   if (ok) ok = file.commit();
   if (!ok) {

@@ -206,7 +206,6 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   // the way (a short write, then EFBIG or ENOSPC) without an error, so the
   // earlier file is replaced by a truncated protocol. Opening it Unbuffered,
   // which makes write() itself return the short count, avoids that.
-  QEXPECT_FAIL("", "protocol window: QSaveFile must be opened Unbuffered to see a short write", Abort);
   QCOMPARE(Read(target), QByteArray("earlier protocol\r\n"));
   QCOMPARE(rec.shown.size(), size_t(1));
   QCOMPARE(rec.shown[0].caption, kTitle);
