@@ -29,62 +29,18 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/window_kit.h"
+#include "test_support.h"
 
 using namespace orna;
 
 namespace {
 
-struct Shown {
-  QString caption, text;
-};
-
-// Stands in for every modal dialog: records it and closes it.
-class Recorder {
- public:
-  Recorder() {
-    ui::SetModalHandler([this](QDialog* d) {
-      Shown s{d->windowTitle(), d->objectName()};
-      if (auto* box = qobject_cast<QMessageBox*>(d)) s.text = box->text();
-      if (auto* form3 = dynamic_cast<ui::TForm3*>(d)) s.text = form3->Label1->text();
-      shown.push_back(s);
-      return int(QDialog::Accepted);
-    });
-  }
-  ~Recorder() { ui::SetModalHandler(nullptr); }
-  std::vector<Shown> shown;
-};
-
-// A start folder with the fixture lists, made current while it lives.
-class StartFolder {
- public:
-  StartFolder() : previous_(fs::CurrentDirectory()) {
-    QDir().mkpath(dir_.filePath("lists"));
-    const QDir fixtures(QStringLiteral(ORNA_FIXTURE_LISTS_DIR));
-    for (const QString& name : fixtures.entryList(QDir::Files))
-      QFile::copy(fixtures.filePath(name), dir_.filePath("lists/" + name));
-    fs::SetCurrentDirectory(Path().toStdString());
-  }
-  ~StartFolder() { fs::SetCurrentDirectory(previous_); }
-  QString Path() const { return QDir(dir_.path()).canonicalPath(); }
-  QString File(const QString& name) const { return Path() + "/" + name; }
-
- private:
-  QTemporaryDir dir_;
-  std::string previous_;
-};
-
-struct Session {
-  FixedClock clock{LocalDateTime{2024, 12, 14, 9, 5, 7, 0}};
-  Protocol protocol{clock, RegionalSettings::Russian()};
-  RunState state;
-  std::unique_ptr<ui::Windows> windows = ui::CreateWindows(state, protocol);
-  ui::TForm1& Form1() { return *windows->Form1; }
-  int Runs() const {
-    int n = 0;
-    for (const auto& l : protocol.Lines()) n += l.message == cp1251::W("  Исследование запущено");
-    return n;
-  }
-};
+// The protocol's count of runs started.
+int Runs(const test::Session& s) {
+  int n = 0;
+  for (const auto& l : s.protocol.Lines()) n += l.message == cp1251::W("  Исследование запущено");
+  return n;
+}
 
 void Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -145,31 +101,31 @@ void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText_data() {
 void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
   QFETCH(QString, name);
   QFETCH(QString, message);
-  StartFolder start;
+  test::StartFolder start;
   Write(start.File("zeros.txt"), QByteArray(64, '\0'));
   QDir(start.Path()).mkdir("x.txt");
   QFile::link(start.File("nowhere.txt"), start.File("dangling.txt"));
   std::filesystem::resize_file((Write(start.File("huge.txt"), {}), start.File("huge.txt").toStdString()), 500ull << 20);
 
-  Session s;
-  Recorder rec;
+  test::Session s;
+  test::DialogRecorder rec;
   s.Form1().Memo1->setPlainText(QStringLiteral("прежний текст"));
   const QString path = name.startsWith('/') ? name : start.File(name);
   ui::SetNextFileName(path);
   s.Form1().N4Click();
-  QCOMPARE(rec.shown.size(), size_t(1));
-  QCOMPARE(rec.shown[0].caption, kTitle);
-  QVERIFY2(rec.shown[0].text.contains(message.arg(path)), qPrintable(rec.shown[0].text));
-  QVERIFY2(rec.shown[0].text.contains(QFileInfo(path).fileName()), qPrintable(rec.shown[0].text));
+  QCOMPARE(rec.dialogs.size(), size_t(1));
+  QCOMPARE(rec.dialogs[0].caption, kTitle);
+  QVERIFY2(rec.dialogs[0].text.contains(message.arg(path)), qPrintable(rec.dialogs[0].text));
+  QVERIFY2(rec.dialogs[0].text.contains(QFileInfo(path).fileName()), qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.Form1().Memo1->toPlainText(), QStringLiteral("прежний текст"));
 }
 
 void HostileWindows::loadTakesOddTexts() {
-  StartFolder start;
+  test::StartFolder start;
   Write(start.File("empty.txt"), {});
   Write(start.File("odd.txt"), QByteArray("a\x1A" "b\rc\nd", 7));
-  Session s;
-  Recorder rec;
+  test::Session s;
+  test::DialogRecorder rec;
   s.Form1().Memo1->setPlainText(QStringLiteral("прежний текст"));
   ui::SetNextFileName(start.File("odd.txt"));
   s.Form1().N4Click();
@@ -177,13 +133,13 @@ void HostileWindows::loadTakesOddTexts() {
   ui::SetNextFileName(start.File("empty.txt"));
   s.Form1().N4Click();
   QCOMPARE(s.Form1().Text(), std::string());
-  QCOMPARE(rec.shown.size(), size_t(0));
+  QCOMPARE(rec.dialogs.size(), size_t(0));
 }
 
 void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
-  StartFolder start;
-  Session s;
-  Recorder rec;
+  test::StartFolder start;
+  test::Session s;
+  test::DialogRecorder rec;
   for (int i = 0; i < 50; ++i) s.protocol.AddProtocolLine(cp1251::W("  строка протокола"));
   const auto lines = s.protocol.Lines().size();
   const QString target = start.File("log.txt");
@@ -207,9 +163,9 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   // earlier file is replaced by a truncated protocol. Opening it Unbuffered,
   // which makes write() itself return the short count, avoids that.
   QCOMPARE(Read(target), QByteArray("earlier protocol\r\n"));
-  QCOMPARE(rec.shown.size(), size_t(1));
-  QCOMPARE(rec.shown[0].caption, kTitle);
-  QVERIFY2(rec.shown[0].text.contains(target), qPrintable(rec.shown[0].text));
+  QCOMPARE(rec.dialogs.size(), size_t(1));
+  QCOMPARE(rec.dialogs[0].caption, kTitle);
+  QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.protocol.Lines().size(), lines);
   QCOMPARE(s.windows->Form2->Memo1->toPlainText().count(QStringLiteral("строка протокола")), 50);
   // No half-written file is left beside it.
@@ -217,38 +173,38 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
 }
 
 void HostileWindows::saveWhereNoFileCanBeMadeReportsAndKeepsTheProtocol() {
-  StartFolder start;
+  test::StartFolder start;
   Write(start.File("plain.txt"), "x");
-  Session s;
+  test::Session s;
   s.protocol.AddProtocolLine(cp1251::W("  строка"));
   // A folder path through a plain file, and a folder no one may create files in.
   for (const QString& target : {start.File("plain.txt/log.txt"), QStringLiteral("/proc/log.txt")}) {
-    Recorder rec;
+    test::DialogRecorder rec;
     ui::SetNextFileName(target);
     s.windows->Form2->Button1Click();
-    QCOMPARE(rec.shown.size(), size_t(1));
-    QCOMPARE(rec.shown[0].caption, kTitle);
-    QVERIFY2(rec.shown[0].text.contains(target), qPrintable(rec.shown[0].text));
+    QCOMPARE(rec.dialogs.size(), size_t(1));
+    QCOMPARE(rec.dialogs[0].caption, kTitle);
+    QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
     QCOMPARE(s.protocol.Lines().size(), size_t(1));
   }
   QCOMPARE(Read(start.File("plain.txt")), QByteArray("x"));
 }
 
 void HostileWindows::batchEndsAtAFileRemovedAfterListing() {
-  StartFolder start;
+  test::StartFolder start;
   QDir(start.Path()).mkdir("batch");
   for (const char* n : {"a.txt", "b.txt", "c.txt"}) Write(start.File("batch/") + n, FreeText());
-  Session s;
-  Recorder rec;
+  test::Session s;
+  test::DialogRecorder rec;
   ui::TForm6& form6 = *s.windows->Form6;
   QVERIFY(form6.OpenFolder(start.File("batch")));
   QCOMPARE(form6.FileListBox1->count(), 3);
   QFile::remove(start.File("batch/b.txt"));
   form6.BitBtn2Click();
-  QCOMPARE(s.Runs(), 1);  // a.txt only
-  QCOMPARE(rec.shown.size(), size_t(1));
-  QCOMPARE(rec.shown[0].caption, kTitle);
-  QVERIFY2(rec.shown[0].text.contains("b.txt"), qPrintable(rec.shown[0].text));
+  QCOMPARE(Runs(s), 1);  // a.txt only
+  QCOMPARE(rec.dialogs.size(), size_t(1));
+  QCOMPARE(rec.dialogs[0].caption, kTitle);
+  QVERIFY2(rec.dialogs[0].text.contains("b.txt"), qPrintable(rec.dialogs[0].text));
   // The run of a.txt stands whole in the protocol.
   QCOMPARE(s.protocol.Lines().back().message, std::string("  "));
 }
@@ -270,7 +226,7 @@ class RecordingBatchHost : public ui::BatchHost {
 }  // namespace
 
 void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
-  StartFolder start;
+  test::StartFolder start;
   QDir(start.Path()).mkdir("batch");
   const QString folder = start.File("batch");
   const QStringList names = {
@@ -308,22 +264,22 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
 
   // The real main window runs them all and gets through every one.
   fs::SetCurrentDirectory(start.Path().toStdString());  // OpenFolder made the folder current
-  Session s;
-  Recorder rec;
+  test::Session s;
+  test::DialogRecorder rec;
   QVERIFY(s.windows->Form6->OpenFolder(folder));
   s.windows->Form6->BitBtn2Click();
-  QCOMPARE(s.Runs(), s.windows->Form6->FileListBox1->count());
-  QCOMPARE(rec.shown.size(), size_t(0));
+  QCOMPARE(Runs(s), s.windows->Form6->FileListBox1->count());
+  QCOMPARE(rec.dialogs.size(), size_t(0));
 }
 
 void HostileWindows::helpIsOpenedAsAFileUrl() {
-  StartFolder start;
+  test::StartFolder start;
   // A start folder whose name a shell would take apart.
   const QString odd = start.File("a b; $(touch pwned) 'q'");
   QDir().mkpath(odd + "/help");
   Write(odd + "/help/QLV.chm", "chm");
   QDesktopServices::setUrlHandler("file", this, "openUrl");
-  Session s;
+  test::Session s;
   fs::SetCurrentDirectory(odd.toStdString());
   s.Form1().N7Click();
   QCOMPARE(opened.size(), 1);
@@ -331,10 +287,10 @@ void HostileWindows::helpIsOpenedAsAFileUrl() {
   QCOMPARE(opened[0].toLocalFile(), odd + "/help/QLV.chm");
   // No help file: nothing is opened and nothing reported.
   QFile::remove(odd + "/help/QLV.chm");
-  Recorder rec;
+  test::DialogRecorder rec;
   s.Form1().N7Click();
   QCOMPARE(opened.size(), 1);
-  QCOMPARE(rec.shown.size(), size_t(0));
+  QCOMPARE(rec.dialogs.size(), size_t(0));
   QDesktopServices::unsetUrlHandler("file");
   QVERIFY(!QFile::exists(start.File("pwned")) && !QFile::exists(odd + "/pwned"));
 }
