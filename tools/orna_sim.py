@@ -229,6 +229,22 @@ def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
     kw = _keyword_text(t.topic)
     diff = ls - hs
     low_conf = high_conf = False
+
+    def refine(lc, hc, lsum, hsum, lows, highs):
+        """The keyword refinement: the adjusted sums, or None when nothing conflicts.
+        The conflict flags stay set from one refinement to the next."""
+        nonlocal low_conf, high_conf, ls, hs
+        ladj = lsum - sum(c for c, k in zip(lc, _conflicts(lows, kw)) if k)
+        hadj = hsum - sum(c for c, k in zip(hc, _conflicts(highs, kw)) if k)
+        low_conf |= ladj != lsum
+        high_conf |= hadj != hsum
+        if not (low_conf or high_conf):
+            return None
+        if low_conf:
+            ls = sh(ladj)
+        if high_conf:
+            hs = sh(hadj)
+        return ladj, hadj
     for pass_no in (1, 2):
         if diff != 0:
             second = 0 if diff > 0 else 1
@@ -238,16 +254,9 @@ def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
                 return "formal", "4.3"
         if pass_no == 2:
             break
-        ladj = lsum - sum(c for c, k in zip(lc, _conflicts(low, kw)) if k)
-        hadj = hsum - sum(c for c, k in zip(hc, _conflicts(high, kw)) if k)
-        low_conf |= ladj != lsum
-        high_conf |= hadj != hsum
-        if not (low_conf or high_conf):
+        adjusted = refine(lc, hc, lsum, hsum, low, high)
+        if adjusted is None:
             break
-        if low_conf:
-            ls = sh(ladj)
-        if high_conf:
-            hs = sh(hadj)
         diff = ls - hs
     lc, hc = count_words(t.tokens, low_add), count_words(t.tokens, high_add)
     lsum, hsum = sum(lc), sum(hc)
@@ -262,16 +271,10 @@ def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
             return "formal", "4.11"
         if pass_no == 2:
             break
-        ladj = lsum - sum(c for c, k in zip(lc, _conflicts(low_add, kw)) if k)
-        hadj = hsum - sum(c for c, k in zip(hc, _conflicts(high_add, kw)) if k)
-        low_conf |= ladj != lsum
-        high_conf |= hadj != hsum
-        if not (low_conf or high_conf):
+        adjusted = refine(lc, hc, lsum, hsum, low_add, high_add)
+        if adjusted is None:
             break
-        if low_conf:
-            ls = sh(ladj)
-        if high_conf:
-            hs = sh(hadj)
+        ladj, hadj = adjusted
         diff, ratio = ls - hs, fixed4(hadj, ladj, 1)
     taken = [(g, thr) for g, thr in sure
              if not (g == t.topic[:1] or (b" " + g) in t.topic)][:33]
