@@ -4,6 +4,9 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build clang-14 libclang-rt-14-dev qt6-base-dev
           libgtest-dev libbenchmark-dev xvfb xauth imagemagick fonts-dejavu-core)
+# Qt's Russian translations for the toolkit's own dialogs; the validators and
+# groff for the install test of the manual, icon and metainfo.
+packages+=(qt6-translations-l10n appstream desktop-file-utils groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
