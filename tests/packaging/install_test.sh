@@ -40,7 +40,7 @@ grep -q "<launchable type=\"desktop-id\">$ORNA_APP_ID.desktop</launchable>" \
   "$share/metainfo/$ORNA_APP_ID.metainfo.xml" 2>/dev/null || fail "the metainfo does not launch $ORNA_APP_ID.desktop"
 
 if command -v groff > /dev/null; then
-  warnings=$(groff -man -Tutf8 -ww -z "$share/man/man1/orna-cli.1" 2>&1)
+  warnings=$(groff -K utf8 -man -Tutf8 -ww -z "$share/man/man1/orna-cli.1" 2>&1)
   [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
 else
   echo "skipped: groff is not installed"
