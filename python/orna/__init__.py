@@ -1,0 +1,218 @@
+"""The ОРНА analyser from Python.
+
+Classifies Russian texts by functional style, as the desktop program and
+``orna-cli`` do: each run gives a :class:`Result` that holds, field for field,
+the object ``orna-cli --json`` prints for the same text.
+
+    >>> import orna
+    >>> r = orna.analyse_file("corpus/art/art_0001.txt")
+    >>> r.verdict, r.decided_at, r.metrics.avg_word_length
+    ('free', '4.3', 4.6712)
+
+Texts are loaded as the program loads a file: Windows-1251, or UTF-8 when the
+bytes are valid UTF-8 with non-ASCII bytes; every line break becomes CR LF.
+A run that the analyser itself stops (a text shorter than 5000 bytes, an empty
+topic line, a missing word list, a gate of the refinement) is a result with
+``stopped`` set, not an exception. Exceptions are kept for what orna-cli
+refuses: a file that cannot be read (:class:`OSError`) and a word list that
+exists but cannot be read or holds a threshold that is not a number
+(:class:`ListError`), with orna-cli's Russian messages.
+
+A run releases the GIL. One :class:`Analyser` runs one text at a time (its run
+state is shared by its runs, as in the program); separate analysers are
+independent and can run on several threads at once.
+"""
+
+from __future__ import annotations
+
+import os
+from dataclasses import dataclass
+from typing import Any, Dict, Optional, Tuple, Union
+
+from . import _orna
+from ._orna import ListError
+
+__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "default_lists_dir"]
+
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+TextLike = Union[str, bytes, bytearray, memoryview]
+
+#: The largest text accepted, in bytes (128 MiB), as in orna-cli.
+MAX_TEXT_BYTES: int = _orna.MAX_TEXT_BYTES
+
+
+@dataclass(frozen=True)
+class Metrics:
+    """The run's figures. The five shares and lengths are the analyser's
+    four-decimal values; a run that stopped before computing one shows the
+    value of the analyser's run before (0 for a fresh analyser), as orna-cli
+    does."""
+
+    symbols: int
+    service_symbols: int
+    words: int
+    avg_word_length: float
+    low_share: float
+    high_share: float
+    share_difference: float
+    share_ratio: float
+
+    def to_dict(self) -> Dict[str, Any]:
+        return dict(self.__dict__)
+
+
+@dataclass(frozen=True)
+class Dialog:
+    """A dialog the run showed: its caption and text."""
+
+    caption: str
+    text: str
+
+    def to_dict(self) -> Dict[str, str]:
+        return {"caption": self.caption, "text": self.text}
+
+
+@dataclass(frozen=True)
+class Result:
+    """One run, with the fields of one ``orna-cli --json`` object.
+
+    - ``file``: the file's path as given (``"-"`` for a text given directly).
+    - ``topic``: the topic line of the run, lower-cased.
+    - ``verdict``: ``"free"``, ``"formal"``, ``"unclassified"`` or None.
+    - ``decided_at``: the step that decided, ``"4.3"``, ``"4.11"``, ``"4.14"``, or None.
+    - ``stopped``: the protocol line of the failure that stopped the run, or None.
+    - ``metrics``: :class:`Metrics`.
+    - ``dialogs``: the dialogs of the run, in order.
+    - ``protocol``: the run's protocol lines, without their date-time text.
+    """
+
+    file: str
+    topic: str
+    verdict: Optional[str]
+    decided_at: Optional[str]
+    stopped: Optional[str]
+    metrics: Metrics
+    dialogs: Tuple[Dialog, ...]
+    protocol: Tuple[str, ...]
+
+    @classmethod
+    def from_dict(cls, d: Dict[str, Any]) -> "Result":
+        """The result of an ``orna-cli --json`` object (as ``json.loads`` gives it)."""
+        return cls(
+            file=d["file"],
+            topic=d["topic"],
+            verdict=d["verdict"],
+            decided_at=d["decided_at"],
+            stopped=d["stopped"],
+            metrics=Metrics(**d["metrics"]),
+            dialogs=tuple(Dialog(x["caption"], x["text"]) for x in d["dialogs"]),
+            protocol=tuple(d["protocol"]),
+        )
+
+    def to_dict(self) -> Dict[str, Any]:
+        """The object ``orna-cli --json`` prints for this run, as ``json.loads`` gives it."""
+        return {
+            "file": self.file,
+            "topic": self.topic,
+            "verdict": self.verdict,
+            "decided_at": self.decided_at,
+            "stopped": self.stopped,
+            "metrics": self.metrics.to_dict(),
+            "dialogs": [x.to_dict() for x in self.dialogs],
+            "protocol": list(self.protocol),
+        }
+
+
+def default_lists_dir() -> str:
+    """The word lists used when none are given: ``./lists`` when it exists
+    (as orna-cli does), else the lists beside the package (the source tree's in
+    the build tree, else the installed ones)."""
+    if os.path.isdir("lists"):
+        return "lists"
+    try:
+        from ._locations import LISTS_DIRS
+    except ImportError:  # a package put together by hand
+        LISTS_DIRS = []
+    for d in LISTS_DIRS:
+        if os.path.isdir(d):
+            return d
+    return LISTS_DIRS[-1] if LISTS_DIRS else "lists"
+
+
+def _path_bytes(path: PathLike) -> bytes:
+    return os.fsencode(os.fspath(path))
+
+
+def _text_bytes(text: TextLike) -> bytes:
+    if isinstance(text, str):
+        # surrogateescape gives back the bytes of text that came from a file
+        # decoded the same way.
+        return text.encode("utf-8", "surrogateescape")
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        return bytes(text)
+    raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+
+
+def _topic_bytes(topic: Optional[str]) -> Optional[bytes]:
+    if topic is None:
+        return None
+    if not isinstance(topic, str):
+        raise TypeError(f"topic must be str, not {type(topic).__name__}")
+    return topic.encode("utf-8", "surrogateescape")
+
+
+class Analyser:
+    """An analyser with its own run state and protocol, shared by its runs as
+    in the program (a run that stops early shows the figures of the run
+    before). It runs one text at a time; a second thread calling it waits.
+    Separate analysers are independent: use one per thread to run texts in
+    parallel; the GIL is released while a run works.
+
+    ``lists``: the folder of the seven ``.qlv`` word lists, default
+    :func:`default_lists_dir`; a relative folder is taken from the working
+    directory at each run. ``quiet``: quiet runs, as in the folder batch run
+    (no result dialogs), as ``orna-cli --quiet``.
+    """
+
+    def __init__(self, lists: Optional[PathLike] = None, *, quiet: bool = False) -> None:
+        lists_dir = default_lists_dir() if lists is None else lists
+        self._lists = os.fsdecode(os.fspath(lists_dir))
+        self._core = _orna.Analyser(_path_bytes(lists_dir), bool(quiet))
+
+    @property
+    def lists(self) -> str:
+        """The folder of the word lists."""
+        return self._lists
+
+    @property
+    def quiet(self) -> bool:
+        return self._core.quiet
+
+    def analyse(self, text: TextLike, topic: str) -> Result:
+        """Analyses a text with a topic line, as ``orna-cli --topic TOPIC -``
+        analyses it on standard input (``file`` is ``"-"``). ``text``: ``str``,
+        or ``bytes`` decoded as a file's. Raises :class:`OSError` for bytes that
+        hold a NUL byte or exceed 128 MiB, :class:`ListError` for an unreadable
+        word list."""
+        if topic is None:
+            raise TypeError("topic must be str: a text given directly has no file name to make it of")
+        return Result.from_dict(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False))
+
+    def analyse_file(self, path: PathLike, topic: Optional[str] = None) -> Result:
+        """Analyses a text file, as ``orna-cli FILE`` does. Without ``topic``
+        the topic line is made from the file's name as the folder batch run
+        makes it. Raises :class:`OSError` (:class:`FileNotFoundError` when it
+        is missing) when the file cannot be read, is binary or exceeds
+        128 MiB, :class:`ListError` for an unreadable word list."""
+        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False))
+
+
+def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = None, quiet: bool = False) -> Result:
+    """Analyses a text with a fresh :class:`Analyser`; see :meth:`Analyser.analyse`."""
+    return Analyser(lists, quiet=quiet).analyse(text, topic)
+
+
+def analyse_file(path: PathLike, topic: Optional[str] = None, *, lists: Optional[PathLike] = None,
+                 quiet: bool = False) -> Result:
+    """Analyses a text file with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`."""
+    return Analyser(lists, quiet=quiet).analyse_file(path, topic)

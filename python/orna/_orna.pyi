@@ -1,0 +1,19 @@
+# The compiled core of the package orna; use orna itself.
+from typing import Any, Dict, Optional
+
+MAX_TEXT_BYTES: int
+
+class ListError(Exception):
+    result: Dict[str, Any]
+
+class Analyser:
+    def __init__(self, lists_dir: bytes, quiet: bool) -> None: ...
+    @property
+    def lists_dir(self) -> str: ...
+    @property
+    def quiet(self) -> bool: ...
+    def run(self, data: bytes, file: bytes, topic: Optional[bytes], mark_metrics_unset: bool,
+            decoded: bool) -> Dict[str, Any]: ...
+    def run_file(self, path: bytes, topic: Optional[bytes], mark_metrics_unset: bool) -> Dict[str, Any]: ...
+
+def load_text(path: bytes) -> bytes: ...

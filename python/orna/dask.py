@@ -1,0 +1,266 @@
+"""Analysing many files on a Dask cluster.
+
+    >>> from distributed import Client
+    >>> import orna.dask
+    >>> client = Client("tcp://scheduler:8786")
+    >>> frame = orna.dask.analyse_paths(paths)          # one row per file
+    >>> frame["verdict"].value_counts(dropna=False)
+
+The files are split into partitions; each partition is one task, which a
+worker runs with one :class:`orna.Analyser` per worker thread. The word lists
+are read once, on the client, and sent to each worker once, so the workers need
+no lists of their own and every worker uses the same ones.
+
+The frame has one row per file, in the order of ``paths``, with the fields of
+``orna-cli --json`` flattened: ``file``, ``topic``, ``verdict``,
+``decided_at``, ``stopped``, then the metrics under their own names
+(``symbols``, ``service_symbols``, ``words``, ``avg_word_length``,
+``low_share``, ``high_share``, ``share_difference``, ``share_ratio``), and with
+``details=True`` the object columns ``dialogs`` (lists of
+``{"caption", "text"}``) and ``protocol`` (lists of lines). The frame equals
+``orna-cli --json`` over the same files in the same order, row for row: a run
+that stops before computing a metric shows the value of the file before it, as
+runs sharing one run state do.
+"""
+
+from __future__ import annotations
+
+import atexit
+import hashlib
+import math
+import os
+import shutil
+import tempfile
+import threading
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple
+
+import pandas as pd
+
+from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, default_lists_dir
+
+__all__ = ["analyse_paths", "COLUMNS", "METRIC_COLUMNS", "DETAIL_COLUMNS"]
+
+#: The columns of every frame, in order.
+COLUMNS = ["file", "topic", "verdict", "decided_at", "stopped"]
+#: The metric columns that follow them.
+METRIC_COLUMNS = ["symbols", "service_symbols", "words", "avg_word_length", "low_share", "high_share",
+                  "share_difference", "share_ratio"]
+#: The object columns added by ``details=True``.
+DETAIL_COLUMNS = ["dialogs", "protocol"]
+
+# The metrics that a run leaves as they were when it stops before them.
+_CARRIED = ["avg_word_length", "low_share", "high_share", "share_difference", "share_ratio"]
+_LIST_NAMES = ["srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
+               "lettershighadd.qlv", "letterssure.qlv"]
+
+
+class _Lists:
+    """The word lists as the client read them: the bytes of each list that
+    exists, and the folder they came from (for messages)."""
+
+    def __init__(self, source: str, files: Dict[str, bytes]) -> None:
+        self.source = source
+        self.files = files
+        h = hashlib.sha256()
+        for name in sorted(files):
+            h.update(name.encode() + b"\0" + hashlib.sha256(files[name]).digest())
+        self.digest = h.hexdigest()
+
+
+def _read_lists(lists: Optional[PathLike]) -> _Lists:
+    source = os.fsdecode(os.fspath(default_lists_dir() if lists is None else lists))
+    files = {}
+    for name in _LIST_NAMES:
+        path = os.path.join(source, name)
+        # A list that is missing stops the runs, as it does in orna-cli; one
+        # that is there but cannot be read stops everything here.
+        if not os.path.isfile(path):
+            continue
+        try:
+            with open(path, "rb") as f:
+                files[name] = f.read()
+        except OSError as e:
+            raise ListError(f"Ошибка анализатора: не удалось прочитать файл со списком {path} "
+                            f"({e.strerror}). Анализ не может быть выполнен надлежащим образом.") from e
+    return _Lists(source, files)
+
+
+# On a worker: the lists written out once per process, and one analyser per
+# thread and lists folder.
+_written: Dict[str, str] = {}
+_written_lock = threading.Lock()
+_local = threading.local()
+
+
+def _lists_dir_on_worker(lists: _Lists) -> str:
+    with _written_lock:
+        folder = _written.get(lists.digest)
+        if folder is None:
+            folder = tempfile.mkdtemp(prefix="orna-lists-")
+            atexit.register(shutil.rmtree, folder, True)
+            for name, data in lists.files.items():
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data)
+            _written[lists.digest] = folder
+        return folder
+
+
+def _analyser_on_worker(folder: str, quiet: bool) -> "_orna.Analyser":
+    analysers = getattr(_local, "analysers", None)
+    if analysers is None:
+        analysers = _local.analysers = {}
+    key = (folder, quiet)
+    if key not in analysers:
+        analysers[key] = _orna.Analyser(os.fsencode(folder), quiet)
+    return analysers[key]
+
+
+def _flatten(d: Dict[str, Any], details: bool) -> Dict[str, Any]:
+    row = {c: d[c] for c in COLUMNS}
+    row.update(d["metrics"])
+    if details:
+        row["dialogs"] = d["dialogs"]
+        row["protocol"] = d["protocol"]
+    return row
+
+
+# A partition's item: a path and, when the client shipped it, the loaded text
+# (or the message of why the client could not load it).
+_Item = Tuple[bytes, Optional[Any]]
+
+
+def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic: Optional[bytes], quiet: bool,
+                       details: bool, keep_errors: bool) -> Tuple[int, List[Dict[str, Any]]]:
+    """Runs on a worker: analyses one partition."""
+    folder = _lists_dir_on_worker(lists)
+    analyser = _analyser_on_worker(folder, quiet)
+    rows = []
+    for path, text in items:
+        if isinstance(text, str):
+            rows.append({"file": os.fsdecode(path), "error": text})
+            continue
+        try:
+            if text is None:
+                d = analyser.run_file(path, topic, True)
+            else:
+                d = analyser.run(text, path, topic, True, True)
+        except ListError as e:
+            # Name the lists as the caller gave them, not the worker's copy.
+            raise ListError(str(e).replace(folder, lists.source)) from None
+        except OSError as e:
+            if not keep_errors:
+                raise
+            rows.append({"file": os.fsdecode(path), "error": str(e)})
+            continue
+        row = _flatten(d, details)
+        if keep_errors:
+            row["error"] = None
+        rows.append(row)
+    return index, rows
+
+
+def _partitions(paths: Sequence[bytes], files_per_partition: Optional[int], threads: int) -> List[Sequence[bytes]]:
+    if files_per_partition is None:
+        # A few partitions per thread, so that the threads end together.
+        files_per_partition = max(1, min(500, math.ceil(len(paths) / (4 * max(1, threads)))))
+    if files_per_partition < 1:
+        raise ValueError("files_per_partition must be at least 1")
+    return [paths[i:i + files_per_partition] for i in range(0, len(paths), files_per_partition)]
+
+
+def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optional[PathLike] = None,
+                  topic: Optional[str] = None, quiet: bool = False, ship: bool = False, details: bool = False,
+                  errors: str = "raise", files_per_partition: Optional[int] = None) -> pd.DataFrame:
+    """Analyses every file of ``paths`` on a Dask cluster; one row per file,
+    in the order of ``paths`` (see the module's description for the columns).
+
+    - ``client``: a ``distributed.Client``; default the current one.
+    - ``lists``: the word lists' folder on the client (default
+      :func:`orna.default_lists_dir`). They are read here and sent to the
+      workers, which load them once each.
+    - ``topic``: one topic line for every file; default the topic line made of
+      each file's name, as ``orna-cli`` makes it.
+    - ``quiet``: quiet runs (no result dialogs), as ``orna-cli --quiet``.
+    - ``ship``: read the files on the client and send the texts to the workers
+      (for files that only the client sees); by default the workers read them,
+      so the paths must name the same files on every worker (shared storage;
+      give absolute paths). Shipped files are read a few partitions ahead of
+      the workers, not all at once.
+    - ``details``: add the object columns ``dialogs`` and ``protocol``.
+    - ``errors``: ``"raise"`` (the default) raises the :class:`OSError` of the
+      first file that cannot be read, as orna-cli stops there; ``"keep"`` gives
+      such a file a row with its message in a column ``error`` (None for the
+      others) and its other fields empty.
+    - ``files_per_partition``: how many files one task analyses; default a
+      few partitions per worker thread, at most 500 files each.
+
+    Raises :class:`orna.ListError` when a word list exists but cannot be read
+    or holds a threshold that is not a number.
+    """
+    if errors not in ("raise", "keep"):
+        raise ValueError('errors must be "raise" or "keep"')
+    if client is None:
+        from distributed import get_client
+        client = get_client()
+    from distributed import as_completed
+
+    encoded = [_path_bytes(p) for p in paths]
+    keep_errors = errors == "keep"
+    columns = COLUMNS + METRIC_COLUMNS + (DETAIL_COLUMNS if details else []) + (["error"] if keep_errors else [])
+    if not encoded:
+        return pd.DataFrame(columns=columns)
+
+    lists_read = _read_lists(lists)
+    [lists_future] = client.scatter([lists_read], broadcast=True, hash=False)
+    topic_bytes = _topic_bytes(topic)
+    threads = sum(client.nthreads().values())
+    partitions = _partitions(encoded, files_per_partition, threads)
+
+    def items(i: int) -> List[_Item]:
+        if not ship:
+            return [(p, None) for p in partitions[i]]
+        out: List[_Item] = []
+        for p in partitions[i]:
+            try:
+                out.append((p, _orna.load_text(p)))
+            except OSError as e:
+                if not keep_errors:
+                    raise
+                out.append((p, str(e)))
+        return out
+
+    def submit(i: int) -> Any:
+        return client.submit(_analyse_partition, i, items(i), lists_future, topic_bytes, quiet, details,
+                             keep_errors, pure=False)
+
+    # Shipped texts are read only a few partitions ahead of the workers.
+    ahead = len(partitions) if not ship else max(2, 2 * threads)
+    results: List[Optional[List[Dict[str, Any]]]] = [None] * len(partitions)
+    pending = as_completed()
+    submitted = 0
+    try:
+        while submitted < min(ahead, len(partitions)):
+            pending.add(submit(submitted))
+            submitted += 1
+        for future in pending:
+            index, rows = future.result()
+            results[index] = rows
+            future.release()
+            if submitted < len(partitions):
+                pending.add(submit(submitted))
+                submitted += 1
+    except BaseException:
+        client.cancel(list(pending.futures))
+        raise
+    finally:
+        lists_future.release()
+
+    frame = pd.DataFrame([row for rows in results for row in rows or []], columns=columns)
+    # A run that stops early keeps the metrics of the run before it; the
+    # workers leave such metrics empty and the order of the files fills them.
+    ran = frame["error"].isna() if keep_errors else pd.Series(True, index=frame.index)
+    frame.loc[ran, _CARRIED] = frame.loc[ran, _CARRIED].astype(float).ffill().fillna(0.0)
+    counts = ["symbols", "service_symbols", "words"]
+    frame[counts] = frame[counts].astype("Int64" if keep_errors else "int64")
+    frame[_CARRIED] = frame[_CARRIED].astype(float)
+    return frame
