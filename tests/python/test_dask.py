@@ -1,0 +1,84 @@
+"""orna.dask on a local cluster of two worker processes: the frame equals
+orna-cli --json over the same files, row for row."""
+
+import pathlib
+
+import pytest
+
+distributed = pytest.importorskip("distributed")
+import orna  # noqa: E402
+import orna.dask  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def client():
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                       dashboard_address=None, scheduler_port=0, silence_logs=40)
+    with distributed.Client(cluster) as c:
+        yield c
+    cluster.close()
+
+
+def as_objects(frame):
+    """The frame's rows as orna-cli --json objects."""
+    rows = []
+    for row in frame.to_dict("records"):
+        o = {c: row[c] for c in orna.dask.COLUMNS}
+        o["metrics"] = {c: row[c] for c in orna.dask.METRIC_COLUMNS}
+        o["dialogs"], o["protocol"] = row["dialogs"], row["protocol"]
+        rows.append(o)
+    return rows
+
+
+def test_corpus_frame_equals_orna_cli(client, cli, corpus_texts, texts):
+    # 40 texts, with a short one among them whose figures come from the text before it.
+    paths = corpus_texts[::max(1, len(corpus_texts) // 40)][:40]
+    paths.insert(17, texts["short.txt"])
+    frame = orna.dask.analyse_paths(paths, client=client, lists="lists", details=True, files_per_partition=3)
+    assert list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.DETAIL_COLUMNS
+    assert as_objects(frame) == cli("--lists", "lists", *paths)
+    assert frame.loc[17, "avg_word_length"] == frame.loc[16, "avg_word_length"]
+
+
+@pytest.mark.parametrize("ship", [False, True])
+def test_small_files_equal_orna_cli(client, cli, lists, texts, ship):
+    paths = [texts[n] for n in ("short.txt", "mixed.txt", "Отчёт_за_2023-й год.txt", "cp1251.txt", "short.txt")]
+    frame = orna.dask.analyse_paths(paths, client=client, lists=lists, details=True, ship=ship, quiet=True,
+                                    files_per_partition=2)
+    assert as_objects(frame) == cli("--lists", lists, "--quiet", *paths)
+    without = orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship)
+    assert list(without.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS
+    assert without["verdict"].tolist() == frame["verdict"].tolist()
+
+
+def test_one_topic_for_every_file(client, lists, texts):
+    frame = orna.dask.analyse_paths([texts["free.txt"], texts["mixed.txt"]], client=client, lists=lists, topic="Мир")
+    assert frame["topic"].tolist() == ["мир", "мир"]
+
+
+@pytest.mark.parametrize("ship", [False, True])
+def test_unreadable_file_raises_or_is_kept(client, lists, texts, tmp_path, ship):
+    paths = [texts["free.txt"], str(tmp_path / "missing.txt"), texts["mixed.txt"]]
+    with pytest.raises(FileNotFoundError, match="файл не найден: "):
+        orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship)
+    frame = orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship, errors="keep")
+    assert frame["error"].isna().tolist() == [True, False, True]
+    assert frame.loc[1, "error"] == "файл не найден: " + paths[1]
+    assert frame["verdict"].tolist()[::2] == [orna.analyse_file(p, lists=lists).verdict for p in paths[::2]]
+
+
+def test_bad_threshold_names_the_callers_lists(client, lists, texts, tmp_path):
+    bad = tmp_path / "badlists"
+    bad.mkdir()
+    for p in pathlib.Path(lists).glob("*.qlv"):
+        (bad / p.name).write_bytes(p.read_bytes())
+    (bad / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n")
+    with pytest.raises(orna.ListError) as caught:
+        orna.dask.analyse_paths([texts["mixed.txt"]], client=client, lists=bad, topic=" ")
+    assert f"в файле со списком {bad}/letterssure.qlv порог" in str(caught.value)
+
+
+def test_the_current_client_and_no_paths(client, lists, texts):
+    assert orna.dask.analyse_paths([texts["free.txt"]], lists=lists)["verdict"].tolist() == ["free"]
+    frame = orna.dask.analyse_paths([], lists=lists)
+    assert frame.empty and list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS

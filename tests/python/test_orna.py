@@ -1,0 +1,152 @@
+"""The module orna against orna-cli --json: the same runs give the same objects."""
+
+import ast
+import pathlib
+import threading
+
+import pytest
+
+import orna
+
+from conftest import FREE_WORDS
+
+
+@pytest.mark.parametrize("name", ["free.txt", "Отчёт_за_2023-й год.txt", "cp1251.txt", "short.txt", "mixed.txt"])
+@pytest.mark.parametrize("quiet", [False, True])
+def test_file_equals_orna_cli(cli, lists, texts, name, quiet):
+    args = ["--lists", lists] + (["--quiet"] if quiet else [])
+    [expected] = cli(*args, texts[name])
+    result = orna.analyse_file(texts[name], lists=lists, quiet=quiet)
+    assert result.to_dict() == expected
+    assert orna.Result.from_dict(expected) == result
+
+
+def test_results_read_as_attributes(lists, texts):
+    r = orna.analyse_file(texts["Отчёт_за_2023-й год.txt"], lists=lists)
+    assert (r.topic, r.verdict, r.decided_at, r.stopped) == ("  отчёт за 2023й год", "free", "4.3", None)
+    assert (r.metrics.symbols, r.metrics.service_symbols, r.metrics.words) == (6000, 1000, 1000)
+    assert (r.metrics.avg_word_length, r.metrics.high_share, r.metrics.share_ratio) == (5.0, 75.0, 750.0)
+    assert r.dialogs[0].caption == "Результат"
+    assert r.protocol[0] == "  Исследование запущено"
+
+    short = orna.analyse_file(texts["short.txt"], lists=lists)
+    assert short.verdict is None
+    assert short.stopped == "  Текст для анализа слишком короткий. Его длина составляет 9 символов."
+
+
+def test_one_analyser_shares_its_run_state_as_orna_cli(cli, lists, texts):
+    # A run that stops early shows the figures of the run before it.
+    order = [texts["mixed.txt"], texts["short.txt"], texts["free.txt"], texts["short.txt"]]
+    expected = cli("--lists", lists, *order)
+    analyser = orna.Analyser(lists)
+    assert [analyser.analyse_file(p).to_dict() for p in order] == expected
+    assert expected[1]["metrics"]["avg_word_length"] == expected[0]["metrics"]["avg_word_length"]
+
+
+@pytest.mark.parametrize("text", [FREE_WORDS, FREE_WORDS.encode("utf-8"), FREE_WORDS.encode("cp1251"),
+                                  bytearray(FREE_WORDS.replace(" ", "\n").encode("cp1251"))])
+def test_text_equals_orna_cli_on_standard_input(cli, lists, text):
+    data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
+    [expected] = cli("--lists", lists, "--topic", "Мирок", "-", stdin=data)
+    assert orna.analyse(text, "Мирок", lists=lists).to_dict() == expected
+
+
+def test_topic_from_the_file_name_or_given(lists, texts):
+    path = texts["Отчёт_за_2023-й год.txt"]
+    assert orna.analyse_file(path, lists=lists).topic == "  отчёт за 2023й год"
+    assert orna.analyse_file(path, "ТЕМА", lists=lists).topic == "тема"
+    assert orna.analyse_file(pathlib.Path(path), lists=lists).file == path
+
+
+@pytest.mark.parametrize("make, error, message", [
+    (lambda d: d / "missing.txt", FileNotFoundError, "файл не найден: "),
+    (lambda d: d, OSError, "не удалось прочитать файл "),
+    (lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt", OSError,
+     "файл не похож на текст (в нём есть нулевые байты): "),
+])
+def test_unreadable_file_raises_oserror(cli, lists, tmp_path, make, error, message):
+    path = make(tmp_path)
+    with pytest.raises(error) as caught:
+        orna.analyse_file(path, lists=lists)
+    assert str(caught.value).startswith(message + str(path))
+
+
+def test_text_with_nul_byte_raises_oserror(lists):
+    with pytest.raises(OSError, match="нулевые байты"):
+        orna.analyse(b"a\0b", "t", lists=lists)
+
+
+def test_bad_threshold_raises_list_error_with_the_run(cli, lists, tmp_path, texts):
+    bad = tmp_path / "badlists"
+    bad.mkdir()
+    for p in pathlib.Path(lists).glob("*.qlv"):
+        (bad / p.name).write_bytes(p.read_bytes())
+    (bad / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n")
+    [expected] = cli("--lists", bad, "--topic", " ", texts["mixed.txt"], check=False)
+    with pytest.raises(orna.ListError) as caught:
+        orna.analyse_file(texts["mixed.txt"], " ", lists=bad)
+    assert str(caught.value) == expected["dialogs"][-1]["text"]
+    assert "не является числом: 2,5" in str(caught.value)
+    assert caught.value.result == expected
+
+
+def test_missing_lists_are_a_result(lists, tmp_path, texts):
+    r = orna.analyse_file(texts["free.txt"], lists=tmp_path / "nowhere")
+    assert r.verdict is None and r.stopped is not None
+    assert r.dialogs[0].caption == "Ошибка"
+
+
+@pytest.mark.parametrize("call", [
+    lambda lists: orna.analyse(12, "t", lists=lists),
+    lambda lists: orna.analyse("текст", b"t", lists=lists),
+    lambda lists: orna.analyse("текст", None, lists=lists),
+])
+def test_wrong_types_raise_type_error(lists, call):
+    with pytest.raises(TypeError):
+        call(lists)
+
+
+def test_analysers_on_threads_are_independent(lists, texts):
+    paths = [texts[n] for n in ("mixed.txt", "free.txt", "cp1251.txt", "short.txt")] * 5
+    expected = [a.to_dict() for a in map(orna.Analyser(lists).analyse_file, paths)]
+    got = {}
+
+    def work(k):
+        analyser = orna.Analyser(lists)
+        got[k] = [analyser.analyse_file(p).to_dict() for p in paths]
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(got[k] == expected for k in range(4))
+
+
+def test_one_analyser_shared_by_threads_runs_one_text_at_a_time(lists, texts):
+    analyser = orna.Analyser(lists)
+    expected = orna.analyse_file(texts["mixed.txt"], lists=lists).to_dict()
+    results = []
+    threads = [threading.Thread(target=lambda: results.append(analyser.analyse_file(texts["mixed.txt"]).to_dict()))
+               for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == [expected] * 4
+
+
+def test_corpus_texts_equal_orna_cli(cli, corpus_texts):
+    paths = corpus_texts[::16]
+    analyser = orna.Analyser("lists")
+    assert [analyser.analyse_file(p).to_dict() for p in paths] == cli("--lists", "lists", *paths)
+
+
+def test_stubs_name_every_public_name():
+    package = pathlib.Path(orna.__file__).parent
+    for module, names in (("__init__", orna.__all__), ("dask", ["analyse_paths", "COLUMNS"])):
+        tree = ast.parse((package / f"{module}.pyi").read_text())
+        declared = {n.name for n in ast.walk(tree) if isinstance(n, (ast.ClassDef, ast.FunctionDef))}
+        declared |= {a.name for n in ast.walk(tree) if isinstance(n, ast.ImportFrom) for a in n.names}
+        declared |= {t.id for n in ast.walk(tree) if isinstance(n, ast.AnnAssign) for t in [n.target]}
+        assert set(names) <= declared, module
