@@ -133,7 +133,9 @@ def default_lists_dir() -> str:
         from ._locations import LISTS_DIRS
     except ImportError:  # a package put together by hand
         LISTS_DIRS = []
+    here = os.path.dirname(os.path.abspath(__file__))
     for d in LISTS_DIRS:
+        d = os.path.normpath(os.path.join(here, d))
         if os.path.isdir(d):
             return d
     return LISTS_DIRS[-1] if LISTS_DIRS else "lists"
