@@ -6,7 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cstdlib>
+#include <charconv>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -107,7 +107,10 @@ py::object Metric(Fixed4 v) {
   if (v == kUnset) return py::none();
   // Through its decimal text, so that the float is the one a JSON reader of
   // orna-cli's output gets.
-  return py::float_(std::strtod(Fixed4ToText(v, ".").c_str(), nullptr));
+  const std::string text = Fixed4ToText(v, ".");
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);  // not the locale's decimal point
+  return py::float_(value);
 }
 
 py::object OrNone(const std::string& utf8) { return utf8.empty() ? py::object(py::none()) : py::object(py::str(utf8)); }
@@ -170,6 +173,9 @@ class Analyser {
       if (markMetricsUnset)
         state_.AvgWordLength = state_.LowShare = state_.HighShare = state_.ShareDifference = state_.ShareRatio = kUnset;
       host_.Load(std::move(text), topic);
+      // Each result carries its own lines; the protocol itself would only grow
+      // with every run of a long-lived analyser.
+      protocol_.Clear();
       runLines_.clear();
       outcome = Analysis(state_, host_, protocol_, options_, quiet_);
       symbols = state_.SourceText.size();

@@ -233,8 +233,10 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         return client.submit(_analyse_partition, i, items(i), lists_future, topic_bytes, quiet, details,
                              keep_errors, pure=False)
 
-    # Shipped texts are read only a few partitions ahead of the workers.
-    ahead = len(partitions) if not ship else max(2, 2 * threads)
+    # The scheduler holds a few partitions per thread at a time, so that a
+    # corpus of millions of files is not millions of tasks at once, and
+    # shipped texts are read only a little ahead of the workers.
+    ahead = max(2, (2 if ship else 8) * threads)
     results: List[Optional[List[Dict[str, Any]]]] = [None] * len(partitions)
     pending = as_completed()
     submitted = 0

@@ -6,6 +6,7 @@ import pathlib
 import pytest
 
 distributed = pytest.importorskip("distributed")
+pytest.importorskip("pandas")
 import orna  # noqa: E402
 import orna.dask  # noqa: E402
 
