@@ -1,45 +1,154 @@
 #!/usr/bin/env bash
-# Runs the measurements of bench/README.md: the benchmark medians, the peak
-# memory of orna-cli on the 8 MB text, and the throughput of --jobs 2 against
-# --jobs 1 over 200 corpus texts. Usage: bench/measure.sh [build-dir]
-# (a Release build with -DORNA_BUILD_BENCH=ON; default build-bench).
+# The measurements of bench/README.md.
+#
+#   bench/measure.sh [--rows] [--jobs] [build-dir]
+#
+# Always: the whole process `orna-cli --quiet --no-stamp --topic т --lists
+# lists FILE` on texts of 8, 32 and 127 MiB (corpus texts joined), beside
+# `wc -w` on the same file: CPU time, wall time, peak memory and the ratio of
+# the CPU times, medians of 5 runs taken in turn (orna-cli and wc -w on one
+# size, then the next size, five rounds), so that a neighbour's burst of work
+# falls on all of them alike. The CPU time is the better figure on a shared
+# machine; the wall time is given too. wc -w runs in the C locale: in a UTF-8
+# locale it decodes every byte of a Windows-1251 text as a broken character
+# and takes eight times as long, which would flatter the ratio.
+# --rows: the Google Benchmark rows (medians of 5 repetitions).
+# --jobs: --jobs 2 against --jobs 1 over 200 corpus texts.
+#
+# build-dir (default build-bench) is a Release build. When it has no orna-cli
+# the script builds one there, and stops with the commands to run when it
+# cannot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
+
+rows=0 jobs=0 build=build-bench
+for arg in "$@"; do
+  case $arg in
+    --rows) rows=1 ;;
+    --jobs) jobs=1 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -*) echo "measure.sh: unknown option $arg" >&2; exit 2 ;;
+    *) build=$arg ;;
+  esac
+done
 corpus=${ORNA_CORPUS:-../shared/corpus}
 lists=${ORNA_BENCH_LISTS:-lists}
+rounds=${ORNA_MEASURE_ROUNDS:-5}
+
+how_to_build="cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNA_BUILD_BENCH=ON -DORNA_BUILD_GUI=OFF
+  cmake --build $build --target orna-cli orna_bench"
+targets=(orna-cli)
+((rows)) && targets+=(orna_bench)
+missing=0
+for t in "${targets[@]}"; do [[ -x $build/bin/$t ]] || missing=1; done
+if ((missing)); then
+  echo "== $build has no ${targets[*]}: building it (Release)" >&2
+  flags=(-DCMAKE_BUILD_TYPE=Release -DORNA_BUILD_GUI=OFF)
+  ((rows)) && flags+=(-DORNA_BUILD_BENCH=ON)
+  command -v ccache > /dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  if ! { cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null &&
+         cmake --build "$build" --target "${targets[@]}" -j2 > /dev/null; }; then
+    echo "measure.sh: could not build ${targets[*]} in $build. Build it with:" >&2
+    echo "  $how_to_build" >&2
+    exit 1
+  fi
+fi
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+[[ $type == Release ]] || echo "measure.sh: warning: $build is a '${type:-unknown}' build, not Release" >&2
+if [[ ! -d $corpus ]]; then
+  echo "measure.sh: no corpus at $corpus; set ORNA_CORPUS to a folder of Windows-1251 texts" >&2
+  exit 1
+fi
+if [[ ! -d $lists ]]; then
+  echo "measure.sh: no word lists at $lists; set ORNA_BENCH_LISTS" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== benchmarks (medians of 5 repetitions)"
-"$build/bin/orna_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_filter="${ORNA_BENCH_FILTER:-.}" 2>/dev/null | grep -E "_median|Literal" | grep -vE "_(mean|stddev|cv)"
+echo "== orna-cli against wc -w: medians of $rounds rounds ($(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+# python3 here is only a timer: os.wait4 gives each child's own CPU time and
+# peak memory, finer than /usr/bin/time's hundredths.
+python3 - "$build/bin/orna-cli" "$lists" "$corpus" "$work" "$rounds" <<'PY'
+import glob, os, statistics, subprocess, sys, time
 
-echo "== peak memory of orna-cli on the 8 MB text"
-python3 - "$corpus" "$work/8m.txt" <<'PY'
-import glob, sys
-texts = [open(f, 'rb').read() for f in sorted(glob.glob(sys.argv[1] + '/**/*.txt', recursive=True))]
-out = bytearray()
-i = 0
-while len(out) < 8 << 20:
-    out += texts[i % len(texts)] + b'\r\n'
-    i += 1
-open(sys.argv[2], 'wb').write(bytes(out[:8 << 20]))
+cli, lists, corpus, work, rounds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+MiB = 1 << 20
+sizes = [8, 32, 127]
+
+# The corpus texts one after another, over and over, cut to the size: every
+# size holds the same mix, so every size takes the same decision path.
+texts = [open(f, 'rb').read() for f in sorted(glob.glob(corpus + '/**/*.txt', recursive=True))]
+if not texts:
+    sys.exit(f'measure.sh: no .txt files under {corpus}')
+whole = b'\r\n'.join(texts) + b'\r\n'
+files = {}
+for s in sizes:
+    path = f'{work}/{s}m.txt'
+    with open(path, 'wb') as out:
+        left = s * MiB
+        while left > 0:
+            chunk = whole[:left]
+            out.write(chunk)
+            left -= len(chunk)
+    files[s] = path
+
+def run(argv, env=None):
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    err = p.stderr.read()
+    p.stderr.close()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit(f'measure.sh: {argv[0]} failed ({p.returncode}): {err.decode(errors="replace")}')
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss * 1024
+
+cmd = lambda f: [cli, '--quiet', '--no-stamp', '--topic', 'т', '--lists', lists, f]
+# The decision of each size, once: the same step shows the same path.
+steps = {}
+for s in sizes:
+    out = subprocess.run(cmd(files[s]), capture_output=True, check=True).stdout.decode()
+    done = [l.strip().split(' - ')[0] for l in out.splitlines() if 'Дополнительный анализ не требуется' in l or 'не удалось однозначно' in l]
+    steps[s] = done[-1].replace('Шаг ', '') if done else 'stopped'
+
+samples = {s: [] for s in sizes}
+for _ in range(rounds):
+    for s in sizes:
+        wc_cpu, wc_wall, _ = run(['wc', '-w', files[s]], env=dict(os.environ, LC_ALL='C'))
+        cpu, wall, rss = run(cmd(files[s]))
+        samples[s].append((cpu, wall, rss, wc_cpu, cpu / wc_cpu if wc_cpu > 0 else float('inf')))
+
+med = lambda s, i: statistics.median(x[i] for x in samples[s])
+print('| text | decided at | CPU (s) | wall (s) | peak memory | ÷ text | wc -w CPU (s) | CPU ÷ wc -w | CPU per MiB (ms) |')
+print('|---|---|---:|---:|---:|---:|---:|---:|---:|')
+for s in sizes:
+    cpu, wall, rss, wc, ratio = (med(s, i) for i in range(5))
+    print(f'| {s} MiB | {steps[s]} | {cpu:.3f} | {wall:.3f} | {rss / MiB:.1f} MiB | {rss / (s * MiB):.2f} | '
+          f'{wc:.3f} | {ratio:.1f} | {cpu * 1000 / s:.1f} |')
+base = med(sizes[0], 0) / sizes[0]
+print(f'CPU per byte at {sizes[-1]} MiB ÷ at {sizes[0]} MiB: {med(sizes[-1], 0) / sizes[-1] / base:.2f}')
 PY
-/usr/bin/time -v "$build/bin/orna-cli" --lists "$lists" --quiet --no-stamp --topic " " "$work/8m.txt" 2> "$work/time" > /dev/null
-grep -E "Maximum resident|Elapsed" "$work/time"
-echo "text: $((8 << 20)) bytes; limit 8x = $((64 << 10)) KB"
 
-echo "== --jobs 1 and --jobs 2 over 200 corpus texts (best of 3)"
-mapfile -t files < <(find "$corpus" -name '*.txt' | sort | head -200)
-for jobs in 1 2; do
-  best=
-  for run in 1 2 3; do
-    start=$(date +%s.%N)
-    "$build/bin/orna-cli" --lists "$lists" --quiet --no-stamp --jobs "$jobs" "${files[@]}" > "$work/out$jobs" 2>&1
-    t=$(echo "$(date +%s.%N) - $start" | bc)
-    if [[ -z $best ]] || (($(echo "$t < $best" | bc))); then best=$t; fi
+if ((rows)); then
+  echo "== benchmark rows (medians of 5 repetitions)"
+  "$build/bin/orna_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_filter="${ORNA_BENCH_FILTER:-.}" 2>/dev/null | grep -E "_median|Literal" | grep -vE "_(mean|stddev|cv)"
+fi
+
+if ((jobs)); then
+  echo "== --jobs 1 and --jobs 2 over 200 corpus texts (best of 3)"
+  mapfile -t files < <(find "$corpus" -name '*.txt' | sort | head -200)
+  for j in 1 2; do
+    best=
+    for run in 1 2 3; do
+      start=$(date +%s.%N)
+      "$build/bin/orna-cli" --lists "$lists" --quiet --no-stamp --jobs "$j" "${files[@]}" > "$work/out$j" 2>&1
+      t=$(echo "$(date +%s.%N) - $start" | bc)
+      if [[ -z $best ]] || (($(echo "$t < $best" | bc))); then best=$t; fi
+    done
+    echo "--jobs $j: ${#files[@]} files in $best s"
   done
-  echo "--jobs $jobs: ${#files[@]} files in $best s"
-done
-cmp "$work/out1" "$work/out2" && echo "outputs of --jobs 1 and --jobs 2 are the same"
+  cmp "$work/out1" "$work/out2" && echo "outputs of --jobs 1 and --jobs 2 are the same"
+fi

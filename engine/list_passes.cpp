@@ -215,6 +215,41 @@ void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   s.resize(w);
 }
 
+void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& marks) {
+  // What each byte does: 0 stays, 1 a space (a space, or an LF that becomes
+  // one), 2 goes. One left-to-right pass gives what the three steps give one
+  // after another: the marks go first, so the spaces that an LF makes meet
+  // across them; a run of spaces ends as one space; and the two steps with
+  // replace each put a space at the very start, which with the text's own
+  // leading spaces shrinks to the two spaces that begin the result.
+  std::array<std::uint8_t, 256> kind{};
+  kind[' '] = kind['\n'] = 1;
+  for (const std::string& m : marks) {
+    if (m.size() != 1) {
+      for (const std::string& p : marks) RemovalS(state, p, 1, false);
+      RemovalS(state, "\n", 1, true);
+      RemovalS(state, "  ", 2, true);
+      return;
+    }
+    kind[static_cast<unsigned char>(m[0])] = 2;
+  }
+  std::string& text = state.WorkText;
+  char* const b = text.data();
+  const size_t n = text.size();
+  size_t w = 0;
+  bool afterSpace = true;  // the result starts with the two spaces
+  for (size_t r = 0; r < n; ++r) {
+    const char c = b[r];
+    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+    b[w] = k == 1 ? ' ' : c;
+    const bool keep = k == 0 || (k == 1 && !afterSpace);
+    w += keep;
+    if (k != 2) afterSpace = k == 1;
+  }
+  text.resize(w);
+  text.insert(0, "  ");
+}
+
 std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
   std::vector<std::int32_t> result;
   if (patterns.empty()) return result;

@@ -26,4 +26,8 @@ void RemoveEntries(RunState& state, const std::vector<std::string>& entries);
 // RemovalS(state, b, 1, false) for every one-byte string b in order.
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
 
+// Step 1.1 on WorkText: RemovalS(state, m, 1, false) for every mark m in
+// order, then RemovalS(state, "\n", 1, true) and RemovalS(state, "  ", 2, true).
+void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& marks);
+
 }  // namespace orna

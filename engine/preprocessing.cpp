@@ -9,12 +9,10 @@
 namespace orna {
 
 void RemovePunctuationAndLineBreaks(RunState& state) {
-  // The 17 marks and CR, one byte each: one scan deletes them all.
+  // The 17 marks and CR, then LF to a space and runs of spaces to one.
   std::vector<std::string> bytes(std::begin(kPunctuationMarks), std::end(kPunctuationMarks));
   bytes.push_back("\r");
-  RemoveBytes(state, bytes);
-  RemovalS(state, "\n", 1, true);
-  RemovalS(state, "  ", 2, true);
+  RemoveMarksAndLineBreaks(state, bytes);
 }
 
 void RemoveInitialsAndProperNames(RunState& state) {

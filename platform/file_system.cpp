@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/large_buffer.h"
+
 namespace orna::fs {
 
 std::string CurrentDirectory() {
@@ -56,7 +58,7 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     close(fd);
     return result;
   }
-  if (S_ISREG(st.st_mode)) result.bytes.reserve(static_cast<size_t>(st.st_size));
+  if (S_ISREG(st.st_mode)) ReserveLarge(result.bytes, static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);

@@ -1,42 +1,104 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 
-std::string WithCrLfLineBreaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
+namespace {
+
+// Whether any byte has its high bit set, eight bytes at a time.
+bool HasNonAscii(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ull) return true;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80) return true;
+  return false;
+}
+
+// The bytes that making every line break CR LF adds: one for each CR without
+// an LF after it and each LF without a CR before it.
+size_t LoneLineBreaks(std::string_view text) {
+  const char* const b = text.data();
+  const size_t n = text.size();
+  // The next CR and the next LF, each looked for again only once passed.
+  const auto find = [&](char c, size_t from) {
+    const void* p = from < n ? std::memchr(b + from, c, n - from) : nullptr;
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - b) : n;
+  };
+  size_t lone = 0, cr = find('\r', 0), lf = find('\n', 0);
+  while (cr < n || lf < n) {
+    if (cr < lf) {
+      if (cr + 1 == lf) lf = find('\n', lf + 1);  // a CR LF pair
+      else ++lone;
+      cr = find('\r', cr + 1);
     } else {
-      out.push_back(c);
+      ++lone;
+      lf = find('\n', lf + 1);
     }
   }
+  return lone;
+}
+
+}  // namespace
+
+void MakeCrLfLineBreaks(std::string& text) {
+  const size_t added = LoneLineBreaks(text);
+  if (added == 0) return;  // the usual Windows-1251 file: nothing moves
+  const size_t n = text.size();
+  ReserveLarge(text, n + added);
+  text.resize(n + added);
+  // From the end, where the text grows into the room added: the write
+  // position never falls behind the read position, and the bytes in front of
+  // the first lone break stay where they are.
+  char* const b = text.data();
+  size_t w = n + added;
+  char after = '\0';  // the byte after b[i] as it was read
+  for (size_t i = n; i-- > 0 && w > i + 1;) {
+    const char c = b[i];
+    if (c == '\n') {
+      b[--w] = '\n';
+      if (i == 0 || b[i - 1] != '\r') b[--w] = '\r';
+    } else if (c == '\r' && after != '\n') {
+      b[--w] = '\n';
+      b[--w] = '\r';
+    } else {
+      b[--w] = c;
+    }
+    after = c;
+  }
+}
+
+std::string WithCrLfLineBreaks(std::string_view text) {
+  std::string out(text);
+  MakeCrLfLineBreaks(out);
   return out;
 }
 
-bool DecodeTextBytes(std::string_view bytes, std::string& text) {
-  if (bytes.find('\0') != std::string_view::npos) return false;
-  bool ascii = true;
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  if (!ascii && cp1251::IsValidUtf8(bytes)) {
-    std::string_view body = bytes;
+bool DecodeTextInPlace(std::string& text) {
+  if (std::memchr(text.data(), '\0', text.size())) return false;
+  if (HasNonAscii(text) && cp1251::IsValidUtf8(text)) {
+    std::string_view body = text;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // byte-order mark
-    text = WithCrLfLineBreaks(cp1251::FromUtf8(body));
-  } else {
-    text = WithCrLfLineBreaks(bytes);
+    text = cp1251::FromUtf8(body);
   }
+  MakeCrLfLineBreaks(text);
   return true;
+}
+
+bool DecodeTextBytes(std::string_view bytes, std::string& text) {
+  text.assign(bytes);
+  return DecodeTextInPlace(text);
 }
 
 namespace {
@@ -66,7 +128,12 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
     case fs::ReadStatus::Unreadable: result.status = TextLoadStatus::Unreadable; result.error = ReasonText(read.errorCode); return result;
     case fs::ReadStatus::TooLarge: result.status = TextLoadStatus::TooLarge; return result;
   }
-  if (!DecodeTextBytes(read.bytes, result.text)) result.status = TextLoadStatus::Binary;
+  // The bytes read become the text where they are: a long text is held once.
+  result.text = std::move(read.bytes);
+  if (!DecodeTextInPlace(result.text)) {
+    result.status = TextLoadStatus::Binary;
+    result.text.clear();
+  }
   return result;
 }
 

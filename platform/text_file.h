@@ -26,8 +26,12 @@ struct TextLoadResult {
 // binary data (a NUL byte), which a text box cannot hold.
 bool DecodeTextBytes(std::string_view bytes, std::string& text);
 
+// The same on text itself: a text read from a file is decoded where it lies.
+bool DecodeTextInPlace(std::string& text);
+
 // Every CR LF, lone CR and lone LF becomes CR LF.
 std::string WithCrLfLineBreaks(std::string_view text);
+void MakeCrLfLineBreaks(std::string& text);
 
 TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes = kMaxTextBytes);
 

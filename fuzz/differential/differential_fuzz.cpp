@@ -12,6 +12,7 @@
 
 #include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
+#include "engine/normalisation.h"
 #include "engine/primitives.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/whole_run.h"
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (f != lit.WorkText) Differ("RemoveCapitalisedWords", text);
       break;
     }
-    case 6: {  // one-byte deletions over a list
+    case 6: {  // one-byte deletions over a list, step 1.1, the normalisation
       std::vector<std::string> bytes;
       for (int k = in.ConsumeIntegralInRange<int>(0, 6); k > 0; --k) bytes.push_back(std::string(1, static_cast<char>(in.ConsumeIntegral<unsigned char>())));
       const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
@@ -165,6 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       RemoveBytes(fast, bytes);
       for (const std::string& b : bytes) literal::RemovalS(lit, b, 1, false);
       Same(fast, lit, "RemoveBytes", text);
+      fast.WorkText = lit.WorkText = text;
+      RemoveMarksAndLineBreaks(fast, bytes);
+      for (const std::string& b : bytes) literal::RemovalS(lit, b, 1, false);
+      literal::RemovalS(lit, "\n", 1, true);
+      literal::RemovalS(lit, "  ", 2, true);
+      Same(fast, lit, "RemoveMarksAndLineBreaks", text);
+      std::string normal = text, literalNormal = text;
+      NormaliseText(normal);
+      literal::NormaliseText(literalNormal);
+      if (normal != literalNormal) Differ("NormaliseText", text);
+      normal = literalNormal = text;
+      CleanText(normal);
+      literal::CleanText(literalNormal);
+      if (normal != literalNormal) Differ("CleanText", text);
       break;
     }
     default: {  // whole runs with the fixture lists, the text repeated past the minimum length

@@ -119,6 +119,14 @@ TEST(ListPasses, SearchEachAndRemoveBytesMatchCallByCall) {
     RemoveBytes(fast, bytes);
     for (const std::string& p : bytes) literal::RemovalS(lit, p, 1, false);
     EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(bytes) << " on " << Show(text);
+
+    // Step 1.1: the marks, then LF to a space and runs of spaces to one.
+    fast.WorkText = lit.WorkText = text;
+    RemoveMarksAndLineBreaks(fast, bytes);
+    for (const std::string& p : bytes) literal::RemovalS(lit, p, 1, false);
+    literal::RemovalS(lit, "\n", 1, true);
+    literal::RemovalS(lit, "  ", 2, true);
+    EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << "step 1.1 " << ShowList(bytes) << " on " << Show(text);
     if (HasFailure()) return;
   }
 }

@@ -61,6 +61,11 @@ void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   for (const std::string& b : bytes) literal::RemovalS(state, b, 1, false);
 }
+void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& marks) {
+  for (const std::string& m : marks) literal::RemovalS(state, m, 1, false);
+  literal::RemovalS(state, "\n", 1, true);
+  literal::RemovalS(state, "  ", 2, true);
+}
 void RemoveCapitalisedWords(std::string& text) {
   RunState state;
   state.WorkText = std::move(text);

@@ -96,4 +96,20 @@ void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode) 
   }
 }
 
+void CleanText(std::string& text) {
+  for (const char* gone : {"\xAC", "\t"})
+    for (std::int64_t p; (p = Find(gone, text)) != 0;) Delete(text, p, 1);
+  for (std::int64_t p; (p = Find("-\r", text)) != 0;) Delete(text, p, 3);
+}
+
+void NormaliseText(std::string& text) {
+  CleanText(text);
+  for (const auto& [from, to] : {std::pair{"\xB8", "\xE5"}, std::pair{"\xA8", "\xC5"}, std::pair{"\x85", "."}}) {
+    for (std::int64_t p; (p = Find(from, text)) != 0;) {
+      Delete(text, p, 1);
+      Insert(text, to, p);
+    }
+  }
+}
+
 }  // namespace orna::literal

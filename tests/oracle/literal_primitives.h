@@ -20,4 +20,9 @@ void Search(RunState& state, std::string_view pattern);
 void SearchWord(RunState& state, std::string_view separator);
 void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode);
 
+// The cleaning and the normalisation of an input text, step by step, each
+// step searching from the start again after every change.
+void CleanText(std::string& text);
+void NormaliseText(std::string& text);
+
 }  // namespace orna::literal

@@ -26,6 +26,7 @@ add_library(orna_literal_engine STATIC
   ${CMAKE_SOURCE_DIR}/platform/file_system.cpp
   ${CMAKE_SOURCE_DIR}/platform/regional_settings.cpp
   ${CMAKE_SOURCE_DIR}/platform/text_file.cpp
+  ${CMAKE_SOURCE_DIR}/platform/large_buffer.cpp
   ${CMAKE_SOURCE_DIR}/protocol/protocol.cpp
 )
 target_include_directories(orna_literal_engine PUBLIC ${CMAKE_SOURCE_DIR})

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/normalisation.h"
 #include "engine/primitives.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/random_text.h"
@@ -140,6 +141,30 @@ TEST(FastPrimitives, SearchAndSearchWordMatchLiteral) {
       SearchWord(fast, sep);
       literal::SearchWord(lit, sep);
       ExpectSameState(fast, lit, "SearchWord " + Show(sep) + " on " + Show(text));
+    }
+    if (HasFailure()) return;
+  }
+}
+
+TEST(FastPrimitives, NormalisationMatchesLiteral) {
+  RandomText rnd(7);
+  const int n = oracle::PropertyIterations(4000);
+  // Hyphens and CRs close together, the bytes that go, the bytes replaced;
+  // long texts now and then so that the sixteen-byte skipping is crossed.
+  constexpr std::string_view kBytes = "--\r\r\n\t\xAC\xB8\xA8\x85 a";
+  for (int i = 0; i < n; ++i) {
+    std::string text = rnd.Over(kBytes, rnd.Int(0, 40));
+    if (rnd.Chance(20)) text = rnd.Over("ab ", rnd.Int(0, 40)) + text + rnd.Over("ab ", rnd.Int(0, 40));
+    for (const bool normalise : {false, true}) {
+      std::string fast = text, lit = text;
+      if (normalise) {
+        NormaliseText(fast);
+        literal::NormaliseText(lit);
+      } else {
+        CleanText(fast);
+        literal::CleanText(lit);
+      }
+      EXPECT_EQ(Show(fast), Show(lit)) << (normalise ? "NormaliseText" : "CleanText") << " on " << Show(text);
     }
     if (HasFailure()) return;
   }
