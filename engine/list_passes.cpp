@@ -6,7 +6,9 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/live_set.h"
 #include "engine/primitives.h"
+#include "platform/large_buffer.h"
 #include "platform/cp1251.h"
 
 #if defined(__SSE2__)
@@ -23,29 +25,13 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // range i (1..N) from the byte after the i-th space up to the next space. A
 // range other than 0 with its space still there is a word start. A deletion
 // that takes a range's space joins the range to the alive one before it; the
-// alive ranges form a doubly linked list with range 0 always at its head.
+// alive ranges are those left in a LiveSet over the ranges (a bit each, so a
+// long text needs little memory for them), range 0 always among them.
 struct Ranges {
-  // The arrays are kept from call to call on each thread: a long text needs
-  // some megabytes of them, and fresh pages every call cost more than the
-  // work itself.
-  struct Storage {
-    std::vector<std::uint32_t> begin, prev, next, skip, queued;
-    std::vector<std::uint8_t> alive;
-  };
-  static Storage& Scratch() {
-    thread_local Storage storage;
-    return storage;
-  }
-
-  explicit Ranges(std::string_view text)
-      : n(static_cast<std::uint32_t>(text.size())),
-        begin(Scratch().begin),
-        prev(Scratch().prev),
-        next(Scratch().next),
-        alive(Scratch().alive) {
+  explicit Ranges(std::string_view text) : n(static_cast<std::uint32_t>(text.size())), live(0) {
     const char* const base = text.data();
     const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
-    begin.resize(spaces + 2);
+    begin = NewLargeArray<std::uint32_t>(spaces + 2);
     begin[0] = 0;
     std::uint32_t k = 1;
     std::uint32_t i = 0;
@@ -64,34 +50,24 @@ struct Ranges {
       if (base[i] == ' ') begin[k++] = i + 1;
     last = k - 1;
     begin[last + 1] = n + 1;
-    prev.resize(last + 1);
-    next.resize(last + 1);
-    alive.assign(last + 1, 1);
-    for (std::uint32_t i = 0; i <= last; ++i) {
-      prev[i] = i == 0 ? kNone : i - 1;
-      next[i] = i + 1;  // last + 1 is the end
-    }
+    live = LiveSet(last + 1);
   }
 
   std::uint32_t End(std::uint32_t i) const { return begin[i + 1] - 1; }
   std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
+  bool Alive(std::uint32_t i) const { return live.Live(i); }
+  // The alive range before i (i > 0), and the one after i or last + 1.
+  std::uint32_t Prev(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Prev(i - 1)); }
+  std::uint32_t Next(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Next(i + 1)); }
 
-  // Takes the alive ranges from..to (consecutive in the list) out of it.
-  void Unlink(std::uint32_t from, std::uint32_t to) {
-    const std::uint32_t p = prev[from], x = next[to];
-    for (std::uint32_t i = from;; i = next[i]) {
-      alive[i] = 0;
-      if (i == to) break;
-    }
-    next[p] = x;
-    if (x <= last) prev[x] = p;
-  }
+  // Takes the alive ranges from..to (consecutive among the alive ones) out.
+  void Unlink(std::uint32_t from, std::uint32_t to) { live.Kill(from, to + 1); }
 
   // The text written over itself (it never grows). A range whose space is
   // gone joins the one before it, less the skip[i] bytes gone from its front;
   // with wholeWords it goes together with its space. What stays between two
   // gaps is moved in one piece.
-  void Write(std::string& text, const std::vector<std::uint32_t>* skip, bool wholeWords = false) const {
+  void Write(std::string& text, const std::uint32_t* skip, bool wholeWords = false) const {
     char* const b = text.data();
     size_t w = 0, from = 0;  // the bytes [from, gap) stay
     const auto gap = [&](size_t at, size_t length) {
@@ -102,8 +78,8 @@ struct Ranges {
       from = at + length;
     };
     for (std::uint32_t i = 1; i <= last; ++i) {
-      const std::uint32_t cut = skip ? (*skip)[i] : 0;
-      if (alive[i]) {
+      const std::uint32_t cut = skip ? skip[i] : 0;
+      if (Alive(i)) {
         if (cut != 0) gap(begin[i], cut);
       } else if (wholeWords) {
         gap(begin[i] - 1, End(i) - begin[i] + 1);
@@ -116,55 +92,66 @@ struct Ranges {
   }
 
   std::uint32_t n;
-  std::uint32_t last;  // N, the number of spaces
-  std::vector<std::uint32_t>& begin;  // first byte of each range; begin[N + 1] = n + 1
-  std::vector<std::uint32_t>& prev;
-  std::vector<std::uint32_t>& next;
-  std::vector<std::uint8_t>& alive;
+  std::uint32_t last = 0;  // N, the number of spaces
+  LargeArray<std::uint32_t> begin;  // first byte of each range; begin[N + 1] = n + 1
+  LiveSet live;
 };
 
 // A trie of the groups of SearchLetter patterns (the bytes after the space),
-// each node with the passes whose group ends there, in ascending order.
+// each node with the passes whose group ends there, in ascending order. The
+// bytes that occur in no group share class 0, so a node holds a child for
+// each byte class only: a list of groups over the Cyrillic letters makes
+// nodes of a few hundred bytes, which stay in the cache while a whole text
+// is walked through them.
 class GroupTrie {
  public:
-  // The nodes are kept from call to call on each thread (a node is 1 KB, a
-  // list a few hundred nodes): fresh pages for them every call cost more
-  // than a whole pass over a short text.
-  GroupTrie() : nodes_(Storage()) {
-    nodes_.clear();
-    nodes_.emplace_back();
+  explicit GroupTrie(const std::vector<std::string_view>& groups) {
+    for (const std::string_view g : groups)
+      for (const char c : g) {
+        std::uint16_t& k = class_[static_cast<unsigned char>(c)];
+        if (k == 0) k = static_cast<std::uint16_t>(++classes_);
+      }
+    width_ = classes_ + 1;
+    NewNode();
   }
   void Add(std::string_view group, std::uint32_t pass) {
     std::uint32_t node = 0;
     for (const char c : group) {
-      std::uint32_t& child = nodes_[node].child[static_cast<unsigned char>(c)];
-      if (child == 0) {
-        child = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.emplace_back();
+      const size_t at = static_cast<size_t>(node) * width_ + class_[static_cast<unsigned char>(c)];
+      if (child_[at] == 0) {
+        const std::uint32_t fresh = NewNode();
+        child_[at] = fresh;
       }
-      node = nodes_[node].child[static_cast<unsigned char>(c)];
+      node = child_[at];
     }
-    nodes_[node].passes.push_back(pass);  // passes are added in ascending order
+    passes_[node].push_back(pass);  // passes are added in ascending order
+    if (first_[node] == kNone) first_[node] = pass;
   }
   // Walks one byte; 0 when no group goes on.
-  std::uint32_t Step(std::uint32_t node, char c) const { return nodes_[node].child[static_cast<unsigned char>(c)]; }
+  std::uint32_t Step(std::uint32_t node, char c) const {
+    return child_[static_cast<size_t>(node) * width_ + class_[static_cast<unsigned char>(c)]];
+  }
   // The first pass from `from` on whose group ends at node, or kNone.
   std::uint32_t FirstPass(std::uint32_t node, std::uint32_t from) const {
-    const auto& p = nodes_[node].passes;
+    if (first_[node] >= from) return first_[node];  // kNone included
+    const auto& p = passes_[node];
     const auto it = std::lower_bound(p.begin(), p.end(), from);
     return it == p.end() ? kNone : *it;
   }
 
  private:
-  struct Node {
-    std::array<std::uint32_t, 256> child{};
-    std::vector<std::uint32_t> passes;
-  };
-  static std::vector<Node>& Storage() {
-    thread_local std::vector<Node> storage;
-    return storage;
+  std::uint32_t NewNode() {
+    const auto node = static_cast<std::uint32_t>(first_.size());
+    child_.resize(child_.size() + width_, 0);
+    first_.push_back(kNone);
+    passes_.emplace_back();
+    return node;
   }
-  std::vector<Node>& nodes_;
+  std::array<std::uint16_t, 256> class_{};
+  std::uint32_t classes_ = 0, width_ = 1;
+  std::vector<std::uint32_t> child_;  // width_ entries per node, by byte class
+  std::vector<std::uint32_t> first_;  // the first pass of each node
+  std::vector<std::vector<std::uint32_t>> passes_;
 };
 
 }  // namespace
@@ -250,42 +237,35 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   text.insert(0, "  ");
 }
 
-std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
-  std::vector<std::int32_t> result;
-  if (patterns.empty()) return result;
-  std::string& text = state.ScanText;
-  // One scan fits patterns made of a space and a group without spaces: every
-  // occurrence is then a word start whose bytes begin with the group.
-  bool oneScan = text.size() < kNone / 2 && patterns.size() < 30000;
-  for (const std::string& p : patterns)
-    if (p.size() < 2 || p[0] != ' ' || p.find(' ', 1) != std::string::npos) oneScan = false;
-  if (!oneScan) {
-    for (const std::string& p : patterns) {
-      SearchLetter(state, p, mode);
-      result.push_back(state.HitCount);
-    }
-    return result;
-  }
+namespace {
 
+// The SearchLetter calls of a list one after another on text, in one scan:
+// hits[k] gets the hits of pattern k. The consumed text is written back to
+// *consumed when it is given. Only for patterns of one space and a group
+// without spaces (see OneScanFits).
+void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns, std::vector<std::int32_t>& result,
+                       std::string* consumed) {
   // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
   const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
-  GroupTrie trie;
-  for (std::uint32_t k = 0; k < patterns.size(); ++k) {
-    trie.Add(std::string_view(patterns[k]).substr(1), 2 * k);
-    trie.Add(std::string_view(cp1251::Upper(patterns[k])).substr(1), 2 * k + 1);
+  std::vector<std::string> groups;
+  groups.reserve(passes);
+  for (const std::string& p : patterns) {
+    groups.push_back(p.substr(1));
+    groups.push_back(cp1251::Upper(p).substr(1));
   }
+  GroupTrie trie(std::vector<std::string_view>(groups.begin(), groups.end()));
+  for (std::uint32_t t = 0; t < passes; ++t) trie.Add(groups[t], t);
 
   // A word start's bytes are those of its range and of the ranges joined to
   // it, less the bytes gone from their fronts. A hit deletes the space and
   // the first of those bytes and joins what is left to the word before.
   Ranges r(text);
-  std::vector<std::uint32_t>& skip = Ranges::Scratch().skip;
-  skip.assign(r.last + 1, 0);
+  const LargeArray<std::uint32_t> skip = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
   const char* const b = text.data();
   // The first pass from `from` on whose pattern word start i now matches.
   const auto firstPass = [&](std::uint32_t i, std::uint32_t from) {
     std::uint32_t best = kNone, node = 0;
-    for (std::uint32_t m = i; m != r.next[i]; ++m) {
+    for (std::uint32_t m = i, next = r.Next(i); m != next; ++m) {
       for (std::uint32_t at = r.begin[m] + skip[m], end = r.End(m); at < end; ++at) {
         node = trie.Step(node, b[at]);
         if (node == 0) return best;
@@ -297,15 +277,23 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   };
 
   // Word starts wait in the bucket of the first pass that takes them; a word
-  // whose bytes change is looked at again and queued anew.
+  // whose bytes change is looked at again and queued anew. queued[] is
+  // written for every word start put in a bucket and read only for those.
   std::vector<std::vector<std::uint32_t>> buckets(passes);
-  std::vector<std::uint32_t>& queued = Ranges::Scratch().queued;
-  queued.assign(r.last + 1, kNone);
+  const LargeArray<std::uint32_t> queued = NewLargeArray<std::uint32_t>(r.last + 1);
   std::vector<std::uint8_t> unsorted(passes, 0);
   for (std::uint32_t i = 1; i <= r.last; ++i) {
-    const std::uint32_t p = firstPass(i, 0);
-    queued[i] = p;
-    if (p != kNone) buckets[p].push_back(i);
+    // No word has changed yet: one walk from the first byte of each.
+    std::uint32_t best = kNone, node = 0;
+    for (std::uint32_t at = r.begin[i], end = r.End(i); at < end; ++at) {
+      node = trie.Step(node, b[at]);
+      if (node == 0) break;
+      best = std::min(best, trie.FirstPass(node, 0));
+    }
+    if (best != kNone) {
+      queued[i] = best;
+      buckets[best].push_back(i);
+    }
   }
   std::vector<std::int64_t> hits(passes, 0);
   for (std::uint32_t t = 0; t < passes; ++t) {
@@ -314,16 +302,16 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
     // Left to right: each hit can only make the word before it match, and
     // that one is then the leftmost occurrence, so it is taken at once.
     for (const std::uint32_t start : bucket) {
-      if (!r.alive[start] || queued[start] != t) continue;
+      if (!r.Alive(start) || queued[start] != t) continue;
       for (std::uint32_t j = start;;) {
-        for (std::uint32_t m = j; m != r.next[j]; ++m) {
+        for (std::uint32_t m = j, next = r.Next(j); m != next; ++m) {
           if (skip[m] < r.Length(m)) {
             ++skip[m];
             break;
           }
         }
         ++hits[t];
-        const std::uint32_t p = r.prev[j];
+        const std::uint32_t p = r.Prev(j);
         r.Unlink(j, j);
         if (p == 0) break;
         const std::uint32_t fp = firstPass(p, t);
@@ -331,7 +319,7 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
           j = p;
           continue;
         }
-        queued[p] = fp;
+        queued[p] = fp;  // an earlier bucket entry of p is stale now
         if (fp != kNone) {
           if (!buckets[fp].empty() && buckets[fp].back() > p) unsorted[fp] = 1;
           buckets[fp].push_back(p);
@@ -341,15 +329,62 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
     }
     std::vector<std::uint32_t>().swap(bucket);
   }
-  r.Write(text, &skip);
+  if (consumed) r.Write(*consumed, skip.get());
+  for (std::uint32_t k = 0; k < patterns.size(); ++k)
+    result.push_back(static_cast<std::int32_t>(hits[2 * k] + hits[2 * k + 1]));
+}
 
+// Whether CountLetterPasses fits the list on a text of this size: every
+// occurrence of a pattern of one space and a group without spaces is a word
+// start whose bytes begin with the group.
+bool OneScanFits(size_t textSize, const std::vector<std::string>& patterns) {
+  if (textSize >= kNone / 2 || patterns.size() >= 30000) return false;
+  for (const std::string& p : patterns)
+    if (p.size() < 2 || p[0] != ' ' || p.find(' ', 1) != std::string::npos) return false;
+  return true;
+}
+
+// The counters of the calls one by one: the group counter adds every hit,
+// HitCount ends as the last call left it.
+void AddGroupHits(RunState& state, const std::vector<std::int32_t>& hits, std::int32_t mode) {
   std::int32_t& group = GroupCounter(state, mode);
-  for (std::uint32_t k = 0; k < patterns.size(); ++k) {
-    const auto h = static_cast<std::int32_t>(hits[2 * k] + hits[2 * k + 1]);
-    result.push_back(h);
-    group += h;
+  for (const std::int32_t h : hits) group += h;
+  state.HitCount = hits.back();
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
+  std::vector<std::int32_t> result;
+  if (patterns.empty()) return result;
+  if (!OneScanFits(state.ScanText.size(), patterns)) {
+    for (const std::string& p : patterns) {
+      SearchLetter(state, p, mode);
+      result.push_back(state.HitCount);
+    }
+    return result;
   }
-  state.HitCount = result.back();
+  CountLetterPasses(state.ScanText, patterns, result, &state.ScanText);
+  AddGroupHits(state, result, mode);
+  return result;
+}
+
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
+                                        std::int32_t mode) {
+  std::vector<std::int32_t> result;
+  if (patterns.empty()) return result;
+  if (!OneScanFits(text.size(), patterns)) {
+    // The calls one by one need a buffer to consume: a copy of their own.
+    RunState scratch;
+    scratch.ScanText = text;
+    for (const std::string& p : patterns) {
+      SearchLetter(scratch, p, mode);
+      result.push_back(scratch.HitCount);
+    }
+  } else {
+    CountLetterPasses(text, patterns, result, nullptr);
+  }
+  AddGroupHits(state, result, mode);
   return result;
 }
 
@@ -414,8 +449,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
 
   Ranges r(text);
   const char* const b = text.data();
-  std::vector<std::uint32_t>& id = Ranges::Scratch().queued;
-  id.assign(r.last + 1, 0);
+  const LargeArray<std::uint32_t> id = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
   std::vector<std::uint32_t> firstCount(words.size() + 1, 0);
   std::vector<bool> isFirst(words.size(), false);
   for (const auto& ids : list) isFirst[ids[0]] = true;
@@ -427,8 +461,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   }
   // The word starts of each first word, in text order, one after another.
   for (size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
-  std::vector<std::uint32_t>& at = Ranges::Scratch().skip;
-  at.resize(firstCount.back());
+  const LargeArray<std::uint32_t> at = NewLargeArray<std::uint32_t>(firstCount.back());
   {
     std::vector<std::uint32_t> fill(firstCount.begin(), firstCount.end() - 1);
     for (std::uint32_t i = 1; i <= r.last; ++i)
@@ -442,29 +475,29 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
     for (size_t k = 0;; ++k) {
       if (j > r.last || id[j] != e[k]) return kNone;
       if (k + 1 == e.size()) break;
-      j = r.next[j];
+      j = r.Next(j);
     }
-    return r.next[j] <= r.last ? j : kNone;
+    return r.Next(j) <= r.last ? j : kNone;
   };
   for (const std::vector<std::uint32_t>& e : list) {
     const size_t back = e.size() - 1;
     for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
       const std::uint32_t i = at[p];
-      if (!r.alive[i]) continue;
+      if (!r.Alive(i)) continue;
       std::uint32_t to = match(e, i);
       if (to == kNone) continue;
       std::uint32_t from = i;
       for (;;) {
-        const std::uint32_t junction = r.prev[from];
+        const std::uint32_t junction = r.Prev(from);
         r.Unlink(from, to);
         if (junction == 0) break;
         // The deletion brought two words together; an occurrence across them
         // starts at most back words before the junction and is the leftmost.
         std::uint32_t c = junction;
-        for (size_t k = 0; k < back && c != 0; ++k) c = r.prev[c];
-        if (c == 0) c = r.next[0];
+        for (size_t k = 0; k < back && c != 0; ++k) c = r.Prev(c);
+        if (c == 0) c = r.Next(0);
         std::uint32_t found = kNone;
-        for (std::uint32_t s = c; s <= r.last; s = r.next[s]) {
+        for (std::uint32_t s = c; s <= r.last; s = r.Next(s)) {
           if ((to = match(e, s)) != kNone) {
             found = s;
             break;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run_state.h"
@@ -18,6 +19,12 @@ void SearchEach(RunState& state, const std::vector<std::string>& patterns);
 // SearchLetter(state, p, mode) for every p in order. Returns the HitCount
 // each call left; state.HitCount ends as the last call left it.
 std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode);
+
+// The same counts and counters on a copy of text, which stays as it is: the
+// counts of a group list in the preprocessed text without a ScanText to
+// consume. Leaves ScanText alone.
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
+                                        std::int32_t mode);
 
 // RemovalS(state, " " + E, length of E, false) for every entry E in order:
 // the service-word removal.

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace orna {
 
@@ -24,6 +28,31 @@ void ReserveLarge(Container& c, std::size_t n) {
   c.reserve(n);
   const std::size_t bytes = c.capacity() * sizeof(*c.data());
   if (bytes >= kLargeBufferBytes) AdviseHugePages(c.data(), bytes);
+}
+
+// Scratch arrays of plain numbers, freed when they go out of scope. Neither
+// is written before use: NewLargeArray leaves the numbers as they come,
+// NewZeroedLargeArray gives zeros, which fresh memory from the kernel already
+// holds, so calloc writes nothing there.
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using LargeArray = std::unique_ptr<T[], FreeDeleter>;
+
+template <class T>
+LargeArray<T> NewLargeArray(std::size_t n, bool zeroed = false) {
+  static_assert(std::is_trivial_v<T>);
+  const std::size_t count = n == 0 ? 1 : n;
+  void* p = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
+  if (p == nullptr) throw std::bad_alloc();
+  if (count * sizeof(T) >= kLargeBufferBytes) AdviseHugePages(p, count * sizeof(T));
+  return LargeArray<T>(static_cast<T*>(p));
+}
+
+template <class T>
+LargeArray<T> NewZeroedLargeArray(std::size_t n) {
+  return NewLargeArray<T>(n, true);
 }
 
 }  // namespace orna

@@ -127,6 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (hits[k] != lit.HitCount) Differ("SearchLetterEach hits", text);
       }
       Same(fast, lit, "SearchLetterEach", text);
+      {
+        RunState counted;
+        counted.ScanText = "untouched";
+        const std::vector<std::int32_t> counts = CountGroupsIn(counted, text, patterns, mode);
+        std::int32_t sum = 0;
+        for (const std::int32_t h : hits) sum += h;
+        if (counts != hits || counted.ScanText != "untouched" || counted.HitCount != lit.HitCount ||
+            GroupCounter(counted, mode) != sum)
+          Differ("CountGroupsIn", text);
+      }
       break;
     }
     case 4: {  // the service-word removal

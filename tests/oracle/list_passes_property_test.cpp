@@ -69,6 +69,18 @@ TEST(ListPasses, SearchLetterEachMatchesCallByCall) {
     EXPECT_EQ(fast.LowGroupCount, lit.LowGroupCount) << what;
     EXPECT_EQ(fast.HighGroupCount, lit.HighGroupCount) << what;
     EXPECT_EQ(fast.ToolGroupCount, lit.ToolGroupCount) << what;
+
+    // The same counts on a text that stays as it is, ScanText untouched.
+    RunState counted;
+    counted.ScanText = "untouched";
+    counted.HitCount = 7;
+    counted.LowGroupCount = 5;
+    EXPECT_EQ(CountGroupsIn(counted, text, patterns, mode), expected) << what;
+    EXPECT_EQ(counted.ScanText, "untouched") << what;
+    EXPECT_EQ(counted.HitCount, lit.HitCount) << what;
+    EXPECT_EQ(counted.LowGroupCount, lit.LowGroupCount) << what;
+    EXPECT_EQ(counted.HighGroupCount, lit.HighGroupCount) << what;
+    EXPECT_EQ(counted.ToolGroupCount, lit.ToolGroupCount) << what;
     if (HasFailure()) return;
   }
 }

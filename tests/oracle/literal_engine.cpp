@@ -55,6 +55,19 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   }
   return hits;
 }
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
+                                        std::int32_t mode) {
+  RunState scratch;
+  scratch.ScanText = text;
+  std::vector<std::int32_t> hits;
+  for (const std::string& p : patterns) {
+    literal::SearchLetter(scratch, p, mode);
+    hits.push_back(scratch.HitCount);
+    GroupCounter(state, mode) += scratch.HitCount;
+    state.HitCount = scratch.HitCount;
+  }
+  return hits;
+}
 void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
   for (const std::string& e : entries) literal::RemovalS(state, " " + e, static_cast<std::int32_t>(e.size()), false);
 }
