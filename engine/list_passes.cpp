@@ -181,6 +181,87 @@ void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
   }
 }
 
+void CountEach(RunState& state, std::string_view text, const std::vector<std::string>& patterns) {
+  // Deleting one byte never forms another, so a list of one-byte patterns
+  // counts the bytes of its kinds; any other list needs its copy to consume.
+  std::array<bool, 256> in{};
+  for (const std::string& p : patterns) {
+    if (p.size() != 1) {
+      RunState scratch;
+      scratch.ScanText = text;
+      SearchEach(scratch, patterns);
+      state.HitCount += scratch.HitCount;
+      return;
+    }
+    in[static_cast<unsigned char>(p[0])] = true;
+  }
+  std::int64_t hits = 0;
+  for (const char c : text) hits += in[static_cast<unsigned char>(c)];
+  state.HitCount += static_cast<std::int32_t>(hits);
+}
+
+namespace {
+
+// One SearchWord call with a one-byte separator, fed the bytes of its text one
+// by one: each separator is judged by the byte after it, and the bytes that
+// are not separators go on to the next call.
+struct WordStage {
+  char separator;
+  std::int64_t words = 0;
+  bool judging = false;  // the byte before was a separator
+  int first = -1;        // the first byte left once every separator is gone
+
+  // Returns whether c goes on.
+  bool Feed(char c) {
+    if (judging) words += c != separator && !StartsNoWord(static_cast<unsigned char>(c));
+    judging = c == separator;
+    if (judging) return false;
+    if (first < 0) first = static_cast<unsigned char>(c);
+    return true;
+  }
+  // The end of the text (a separator there meets byte 0) and the last,
+  // empty-handed iteration with the first byte left, less the one taken back.
+  std::int64_t Finish() {
+    if (judging) ++words;  // byte 0 is never a separator here and may start a word
+    const auto e = static_cast<unsigned char>(first < 0 ? 0 : first);
+    return words + (StartsNoWord(e) ? 0 : 1) - 1;
+  }
+};
+
+}  // namespace
+
+std::int32_t CountWordStarts(std::string_view text) {
+  // The CR LF call deletes every CR LF, and the pairs a deletion brings
+  // together: what it leaves is the text with matched CR LF pairs taken out
+  // as brackets are, and each pair taken out counts (the byte examined is the
+  // LF). Of what is left only a run of CRs at its end can still lose a CR to
+  // a later LF; it waits, and the rest goes on to the LF call, whose leftover
+  // goes on to the space call.
+  std::int64_t pairs = 0;
+  size_t waitingCr = 0;
+  int first = -1;  // the first byte the CR LF call leaves
+  WordStage lf{'\n'}, space{' '};
+  const auto pass = [&](char c) {
+    if (first < 0) first = static_cast<unsigned char>(c);
+    if (lf.Feed(c)) space.Feed(c);
+  };
+  for (const char c : text) {
+    if (c == '\r') {
+      ++waitingCr;
+    } else if (c == '\n' && waitingCr > 0) {
+      --waitingCr;
+      ++pairs;
+    } else {
+      for (; waitingCr > 0; --waitingCr) pass('\r');
+      pass(c);
+    }
+  }
+  for (; waitingCr > 0; --waitingCr) pass('\r');
+  const auto e = static_cast<unsigned char>(first < 0 ? 0 : first);
+  const std::int64_t crLf = pairs + (StartsNoWord(e) ? 0 : 1) - 1;
+  return static_cast<std::int32_t>(crLf + lf.Finish() + space.Finish());
+}
+
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   std::array<bool, 256> in{};
   bool any = false;

@@ -16,6 +16,15 @@ namespace orna {
 // Search(state, p) for every p in order.
 void SearchEach(RunState& state, const std::vector<std::string>& patterns);
 
+// SearchEach on a copy of text, which stays as it is, as ScanText does:
+// HitCount adds every hit.
+void CountEach(RunState& state, std::string_view text, const std::vector<std::string>& patterns);
+
+// What SearchWord with CR LF, then LF, then one space, each call followed by
+// taking 1 back from WordCount, adds to WordCount on a copy of text; the
+// text and ScanText stay as they are.
+std::int32_t CountWordStarts(std::string_view text);
+
 // SearchLetter(state, p, mode) for every p in order. Returns the HitCount
 // each call left; state.HitCount ends as the last call left it.
 std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode);

@@ -106,6 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       SearchEach(fast, patterns);
       for (const std::string& p : patterns) literal::Search(lit, p);
       Same(fast, lit, "SearchEach", text);
+      {
+        RunState counted, literalCount;
+        CountEach(counted, text, patterns);
+        literalCount.ScanText = text;
+        for (const std::string& p : patterns) literal::Search(literalCount, p);
+        if (counted.HitCount != literalCount.HitCount || !counted.ScanText.empty()) Differ("CountEach", text);
+        RunState words;
+        words.ScanText = text;
+        for (const char* sep : {"\r\n", "\n", " "}) {
+          literal::SearchWord(words, sep);
+          --words.WordCount;
+        }
+        if (CountWordStarts(text) != words.WordCount) Differ("CountWordStarts", text);
+      }
       break;
     }
     case 3: {  // SearchLetter one by one and over a list

@@ -108,7 +108,7 @@ TEST(ListPasses, RemoveEntriesMatchesCallByCall) {
   }
 }
 
-TEST(ListPasses, SearchEachAndRemoveBytesMatchCallByCall) {
+TEST(ListPasses, SearchEachCountsAndRemoveBytesMatchCallByCall) {
   RandomText rnd(13);
   const int n = oracle::PropertyIterations(3000);
   for (int i = 0; i < n; ++i) {
@@ -123,6 +123,20 @@ TEST(ListPasses, SearchEachAndRemoveBytesMatchCallByCall) {
     for (const std::string& p : patterns) literal::Search(lit, p);
     EXPECT_EQ(Show(fast.ScanText), Show(lit.ScanText)) << ShowList(patterns) << " on " << Show(text);
     EXPECT_EQ(fast.HitCount, lit.HitCount) << ShowList(patterns) << " on " << Show(text);
+
+    // The same counts read from a text that stays as it is.
+    RunState counted;
+    counted.HitCount = 2;
+    CountEach(counted, text, patterns);
+    EXPECT_EQ(counted.HitCount, lit.HitCount) << "CountEach " << ShowList(patterns) << " on " << Show(text);
+    EXPECT_TRUE(counted.ScanText.empty());
+    RunState words;
+    words.ScanText = text;
+    for (const char* separator : {"\r\n", "\n", " "}) {
+      literal::SearchWord(words, separator);
+      --words.WordCount;
+    }
+    EXPECT_EQ(CountWordStarts(text), words.WordCount) << "CountWordStarts on " << Show(text);
 
     std::vector<std::string> bytes;
     for (const std::string& p : patterns)

@@ -55,6 +55,21 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   }
   return hits;
 }
+void CountEach(RunState& state, std::string_view text, const std::vector<std::string>& patterns) {
+  RunState scratch;
+  scratch.ScanText = text;
+  for (const std::string& p : patterns) literal::Search(scratch, p);
+  state.HitCount += scratch.HitCount;
+}
+std::int32_t CountWordStarts(std::string_view text) {
+  RunState scratch;
+  scratch.ScanText = text;
+  for (const char* separator : {"\r\n", "\n", " "}) {
+    literal::SearchWord(scratch, separator);
+    --scratch.WordCount;
+  }
+  return scratch.WordCount;
+}
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
                                         std::int32_t mode) {
   RunState scratch;
