@@ -66,7 +66,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== orna-cli against wc -w: medians of $rounds rounds ($(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "== $build/bin/orna-cli against wc -w: medians of $rounds rounds (tree at $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 # python3 here is only a timer: os.wait4 gives each child's own CPU time and
 # peak memory, finer than /usr/bin/time's hundredths.
 python3 - "$build/bin/orna-cli" "$lists" "$corpus" "$work" "$rounds" <<'PY'

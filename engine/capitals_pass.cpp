@@ -1,7 +1,12 @@
 #include "engine/capitals_pass.h"
 
 #include <array>
+#include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/live_set.h"
 #include "engine/primitives.h"
@@ -35,31 +40,56 @@ void RemoveCapitalisedWords(std::string& text) {
   const char* const t = text.data();
   LiveSet live(n);
 
-  std::array<std::vector<std::uint32_t>, 32> letters;
-  std::vector<std::uint32_t> underscores;
+  // The positions of the capitals, letter by letter, and of the "_" bytes:
+  // one sweep finds them (sixteen bytes at a time, most of which hold
+  // neither), a counting sort puts them in order of letter.
+  std::vector<std::uint32_t> found;
+  found.reserve(n / 16 + 16);
   {
-    std::array<size_t, 32> counts{};
-    size_t marks = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(t[i]);
-      if (c >= 0xC0 && c <= 0xDF) ++counts[c - 0xC0];
-      else if (c == '_') ++marks;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i capital = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i underscore = _mm_set1_epi8('_');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high3), capital), _mm_cmpeq_epi8(v, underscore))));
+      while (mask != 0) {
+        found.push_back(static_cast<std::uint32_t>(i + static_cast<size_t>(__builtin_ctz(mask))));
+        mask &= mask - 1;
+      }
     }
-    for (size_t k = 0; k < 32; ++k) letters[k].reserve(counts[k]);
-    underscores.reserve(marks);
-    for (size_t i = 0; i < n; ++i) {
+#endif
+    for (; i < n; ++i) {
       const auto c = static_cast<unsigned char>(t[i]);
-      if (c >= 0xC0 && c <= 0xDF) letters[c - 0xC0].push_back(static_cast<std::uint32_t>(i));
-      else if (c == '_') underscores.push_back(static_cast<std::uint32_t>(i));
+      if ((c >= 0xC0 && c <= 0xDF) || c == '_') found.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  // Slot k < 32 for the letter 0xC0 + k, slot 32 for "_".
+  const auto slot = [&](std::uint32_t at) {
+    const auto c = static_cast<unsigned char>(t[at]);
+    return c == '_' ? size_t{32} : size_t{c - 0xC0u};
+  };
+  std::array<size_t, 34> start{};
+  for (const std::uint32_t at : found) ++start[slot(at) + 1];
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<std::uint32_t> byLetter(found.size());
+  {
+    std::array<size_t, 34> fill = start;
+    for (const std::uint32_t at : found) byLetter[fill[slot(at)]++] = at;
+  }
+  std::vector<std::uint32_t>().swap(found);
+  const auto positions = [&](size_t k) {
+    return std::span<const std::uint32_t>(byLetter.data() + start[k], start[k + 1] - start[k]);
+  };
 
   const auto prev = [&](size_t i) { return i == 0 ? kNone : live.Prev(i - 1); };
   const auto next = [&](size_t i) { return live.Next(i + 1); };
 
   for (size_t k = 0; k < 32; ++k) {
     const char letter = static_cast<char>(0xC0 + k);
-    const std::vector<std::uint32_t>& at = letters[k];
+    const std::span<const std::uint32_t> at = positions(k);
 
     // RemovalS(L + tail, whole pattern): deletes the occurrence that starts
     // at x, when there is one.
@@ -111,7 +141,7 @@ void RemoveCapitalisedWords(std::string& text) {
     // RemovalS("_", 1): the marks go; at the first letter so does every "_"
     // of the text itself, and none is left after it.
     if (k == 0)
-      for (const std::uint32_t u : underscores) live.Kill(u, u + 1);
+      for (const std::uint32_t u : positions(32)) live.Kill(u, u + 1);
   }
 
   // Keep the live bytes.
