@@ -39,7 +39,7 @@ size_t LoneLineBreaks(std::string_view text) {
   size_t lone = 0, cr = find('\r', 0), lf = find('\n', 0);
   while (cr < n || lf < n) {
     if (cr < lf) {
-      if (cr + 1 == lf) lf = find('\n', lf + 1);  // a CR LF pair
+      if (cr + 1 == lf && lf < n) lf = find('\n', lf + 1);  // a CR LF pair
       else ++lone;
       cr = find('\r', cr + 1);
     } else {

@@ -46,6 +46,9 @@ TEST(TextFile, DecodingAndLineBreaks) {
     std::string bytes, want;
   } cases[] = {
       {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
+      {"a\r", "a\r\n"},                // a CR that ends the text
+      {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n"},
+      {"\n\rx\r\n", "\r\n\r\nx\r\n"},
       {"\xEF\xBB\xBFПривет\n", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n"},  // UTF-8 with a byte-order mark
       {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},  // Windows-1251 stays
       {"ascii only\n", "ascii only\r\n"},
