@@ -3,6 +3,7 @@
 // terminal); inside, a text is a std::string of Windows-1251 bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ std::string ToUtf8(std::string_view cp1251Text);
 
 // Invalid UTF-8 sequences and characters outside the code page become '?'.
 std::string FromUtf8(std::string_view utf8Text);
+
+// Decodes the UTF-8 sequence that starts at s[i] into cp and returns its
+// length; returns 0 when it is not valid UTF-8 (overlong forms and surrogates
+// included).
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp);
 
 // Whether the bytes form valid UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);

@@ -67,6 +67,25 @@ check "bad threshold: dialog names the file" contains "$work/err" "badlists/lett
 check "no file is a usage error" status_is $rc 2
 "$cli" --frobnicate x > /dev/null 2>&1; rc=$?
 check "unknown option is a usage error" status_is $rc 2
+# Usage errors: exit 2, the program's own message, no run.
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  "$cli" $args > "$work/out" 2> "$work/err"; rc=$?
+  check "usage error '$args' exits 2" status_is $rc 2
+  check "usage error '$args' says: $message" contains "$work/err" "orna-cli: $message"
+  check "usage error '$args' runs nothing" bash -c "[ ! -s '$work/out' ]"
+done <<EOF_CASES
+--topic|--topic needs a value
+x.txt --jobs|--jobs needs a value
+--jobs 0 x.txt|--jobs needs a number from 1 to 256, not 0
+--jobs 3x x.txt|--jobs needs a number from 1 to 256, not 3x
+-x x.txt|unknown option -x
+--json=1 x.txt|json
+--batch $work x.txt|--batch takes no FILE
+--batch $work/none|no such folder: $work/none
+EOF_CASES
+"$cli" --no-stamp --lists /nonexistent --lists "$lists" --topic ' ' -- "$work/short.txt" > "$work/out" 2>&1; rc=$?
+check "the last of a repeated option counts, -- ends the options" bash -c "[ $rc -eq 0 ] && grep -q 'составляет 9 символов' '$work/out'"
 "$cli" --help > "$work/out"; rc=$?
 check "help" bash -c "[ $rc -eq 0 ] && grep -q -- '--json' '$work/out'"
 

@@ -1,0 +1,22 @@
+// Which files of a folder the folder batch run analyses, and in which order.
+// The folder batch window and orna-cli --batch both list a folder with it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orna::batch {
+
+// The names (UTF-8, without the folder) of the folder's texts: the regular
+// files, or links to them, whose names end in ".txt" in any case, without
+// the hidden (dot) files, sorted by name without regard to case, the way the
+// code page pairs capitals and small letters. Nothing when the folder does
+// not exist or cannot be listed.
+std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folder);
+
+// The folder batch run's message for a folder without texts (UTF-8); folder
+// as the user sees it.
+std::string EmptyFolderMessage(const std::string& folder);
+
+}  // namespace orna::batch

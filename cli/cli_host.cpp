@@ -1,0 +1,115 @@
+#include "cli/cli_host.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "engine/file_name_topic.h"
+#include "platform/cp1251.h"
+#include "platform/text_file.h"
+#include "report/recorded_run.h"
+
+namespace orna::cli {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LoadFailure(const std::string& file, const TextLoadResult& r) {
+  switch (r.status) {
+    case TextLoadStatus::Missing: return "файл не найден: " + file;
+    case TextLoadStatus::Unreadable: return "не удалось прочитать файл " + file + ": " + r.error;
+    case TextLoadStatus::TooLarge: return "файл слишком велик (больше 128 МиБ): " + file;
+    case TextLoadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты): " + file;
+    case TextLoadStatus::Ok: break;
+  }
+  return {};
+}
+
+TextLoadResult LoadText(const std::string& file, const std::string* stdinText) {
+  if (file != "-") return LoadTextFile(file);
+  TextLoadResult loaded;
+  if (stdinText->size() > kMaxTextBytes) loaded.status = TextLoadStatus::TooLarge;
+  else if (!DecodeTextBytes(*stdinText, loaded.text)) loaded.status = TextLoadStatus::Binary;
+  return loaded;
+}
+
+}  // namespace
+
+void Output::Out(std::string_view text) {
+  if (keep_) chunks_.push_back({false, std::string(text)});
+  else std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void Output::Err(std::string_view text) {
+  if (keep_) {
+    chunks_.push_back({true, std::string(text)});
+  } else {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+}
+
+void Output::Flush() {
+  for (const Chunk& c : chunks_) {
+    if (c.err) std::fflush(stdout);
+    std::fwrite(c.text.data(), 1, c.text.size(), c.err ? stderr : stdout);
+  }
+  chunks_.clear();
+}
+
+FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, const Options& options,
+                       const AnalysisOptions& analysisOptions, const std::string& startDir)
+    : options_(options), analysisOptions_(analysisOptions), protocol_(clock, settings) {
+  state_.StartDir = startDir;
+  // With --json the protocol lines go into the run's record only.
+  if (!options.json) {
+    protocol_.OnAppend([this](const Protocol::Line& line) {
+      const std::string message = cp1251::ToUtf8(line.message);
+      out_->Out((options_.noStamp ? message : cp1251::ToUtf8(line.stamp) + message) + "\n");
+    });
+  }
+}
+
+void FileRunner::Run(const std::string& file, const std::string* stdinText, FileResult& result) {
+  out_ = &result.out;
+  TextLoadResult loaded = LoadText(file, stdinText);
+  if (loaded.status != TextLoadStatus::Ok) {
+    result.out.Err("orna-cli: " + LoadFailure(file, loaded) + "\n");
+    result.exit = kExitUnreadableFile;
+    return;
+  }
+
+  report::RunRequest request;
+  request.file = cp1251::FromUtf8(file);
+  request.text = std::move(loaded.text);
+  request.topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
+                                 : cp1251::Lower(CleanFileNameTopic(state_, cp1251::FromUtf8(BaseName(file))));
+  request.quiet = options_.quiet;
+
+  report::DialogListener toStandardError;
+  if (!options_.json) {
+    toStandardError = [this](const report::DialogRecord& d) {
+      out_->Err("[" + cp1251::ToUtf8(d.caption) + "] " + cp1251::ToUtf8(d.text) + "\n");
+    };
+  }
+  report::RunRecord record = report::RecordRun(state_, protocol_, analysisOptions_, std::move(request), toStandardError);
+  if (record.outcome.listError) result.exit = kExitListError;
+  if (options_.json) result.record = std::move(record);
+}
+
+StandardInputTexts::StandardInputTexts(const std::vector<std::string>& files) : byFile_(files.size(), nullptr) {
+  texts_.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i] != "-") continue;
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= kMaxTextBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0)
+      bytes.append(chunk, static_cast<size_t>(std::cin.gcount()));
+    texts_.push_back(std::move(bytes));
+    byFile_[i] = &texts_.back();
+  }
+}
+
+}  // namespace orna::cli

@@ -1,0 +1,86 @@
+// How orna-cli runs one file: it loads the file as the main window loads a
+// text, makes the topic line, runs the analysis through the report's
+// recording host and sends the protocol and the dialogs to the terminal, or
+// keeps the run's record for the JSON form.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/analysis.h"
+#include "engine/run_state.h"
+#include "platform/clock.h"
+#include "platform/regional_settings.h"
+#include "protocol/protocol.h"
+#include "report/run_record.h"
+
+namespace orna::cli {
+
+// Where one file's output goes: straight to the two streams, as it comes, or
+// kept in order to be written later (the files analysed on other threads).
+class Output {
+ public:
+  explicit Output(bool keep) : keep_(keep) {}
+
+  void Out(std::string_view text);
+  void Err(std::string_view text);
+  // Writes what was kept, in the order it came.
+  void Flush();
+
+ private:
+  struct Chunk {
+    bool err;
+    std::string text;
+  };
+  bool keep_;
+  std::vector<Chunk> chunks_;
+};
+
+// One file's result, ready to be written.
+struct FileResult {
+  explicit FileResult(bool keepOutput) : out(keepOutput) {}
+  Output out;
+  int exit = kExitOk;  // kExitUnreadableFile or kExitListError stops the files after it
+  std::optional<report::RunRecord> record;  // with --json, for a file that was read
+};
+
+// What one thread of runs holds: its own run state and protocol. All files
+// given to one FileRunner share them, as the files of one window would.
+class FileRunner {
+ public:
+  FileRunner(const Clock& clock, const RegionalSettings& settings, const Options& options,
+             const AnalysisOptions& analysisOptions, const std::string& startDir);
+  FileRunner(const FileRunner&) = delete;
+  FileRunner& operator=(const FileRunner&) = delete;
+
+  // Analyses one file into result. The text of "-" is stdinText, read before.
+  void Run(const std::string& file, const std::string* stdinText, FileResult& result);
+
+  RunState& State() { return state_; }
+
+ private:
+  const Options& options_;
+  const AnalysisOptions& analysisOptions_;
+  Protocol protocol_;
+  RunState state_;
+  Output* out_ = nullptr;
+};
+
+// Reads standard input once for every "-" among the files: the first gets
+// what the stream holds (no more than a text may hold, so an endless stream is
+// refused rather than hoarded), a later one finds the stream at its end.
+// The result holds one text per file, nullptr for the files that are not "-".
+class StandardInputTexts {
+ public:
+  explicit StandardInputTexts(const std::vector<std::string>& files);
+  const std::string* For(size_t fileIndex) const { return byFile_[fileIndex]; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const std::string*> byFile_;
+};
+
+}  // namespace orna::cli

@@ -1,0 +1,131 @@
+#include "cli/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+namespace orna::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json] [--jobs N] FILE...\n"
+    "       orna-cli [options] --batch DIR\n"
+    "\n"
+    "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
+    "FILE '-' is standard input. A file is read as Windows-1251 with every line break\n"
+    "made CR LF; a file that is valid UTF-8 with non-ASCII bytes is decoded as UTF-8.\n"
+    "All files share one run state and one protocol, one run per file, in order.\n"
+    "With --batch DIR the files are the folder batch run's: every *.txt of DIR (the\n"
+    "mask in any case, no dot files, no folders), sorted by name without regard to\n"
+    "case, each with the topic line made from its name, in quiet runs.\n"
+    "\n"
+    "Options:\n"
+    "  --topic TEXT  the topic line (UTF-8), lower-cased as the topic line does.\n"
+    "                Without it the topic line is made from the file's name as the\n"
+    "                folder batch run makes it.\n"
+    "  --lists DIR   the folder of the seven .qlv word lists. Default: ./lists when\n"
+    "                it exists, else the lists installed with the program.\n"
+    "  --no-stamp    leave the date-time text out of the protocol lines.\n"
+    "  --quiet       quiet runs, as in the folder batch run: no result dialogs.\n"
+    "  --json        print one JSON object per file instead of the protocol, with\n"
+    "                the dialogs inside it: file, topic, verdict (free, formal,\n"
+    "                unclassified or null), decided_at (4.3, 4.11, 4.14 or null),\n"
+    "                stopped (the line of the failure that stopped the run, or null),\n"
+    "                metrics (symbols, service_symbols, words, avg_word_length,\n"
+    "                low_share, high_share, share_difference, share_ratio), dialogs\n"
+    "                (caption and text) and protocol (the run's unstamped lines).\n"
+    "  --batch DIR   analyse the folder DIR as the folder batch run does (implies\n"
+    "                --quiet); no FILE may be given with it.\n"
+    "  --jobs N      analyse N files at a time on N threads (default 1). Each thread\n"
+    "                has its own run state; the output comes in the order of the\n"
+    "                files and is the same as with --jobs 1, the stamps being the\n"
+    "                moments the lines were made.\n"
+    "  --help        show this text.\n"
+    "\n"
+    "Output: protocol lines in UTF-8, one per line; every dialog of a run goes to\n"
+    "standard error as '[caption] text' (the unclassified-result dialog as\n"
+    "'[Результат] ' and the text of its first label).\n"
+    "\n"
+    "Exit status: 0 when every file was read and every run ended, whatever its\n"
+    "verdict or failure; 2 for a usage error; 3 when a file could not be read\n"
+    "(missing, unreadable, binary or larger than 128 MiB; no further file is\n"
+    "analysed); 4 when a word list exists but cannot be read or holds a threshold\n"
+    "that is not a number (that run still ends, and no further file is analysed).\n";
+
+constexpr int kMaxJobs = 256;
+
+// The number of --jobs, or 0 when the value is not a number from 1 to 256.
+int JobCount(const std::string& value) {
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || n < 1 || n > kMaxJobs) return 0;
+  return static_cast<int>(n);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "orna-cli: %s\n", message.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
+  // The parser only reads the command line; the usage text above is the
+  // program's own, and so are the messages and exit statuses of the errors.
+  CLI::App app;
+  app.set_help_flag("--help,-h");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+
+  std::string topic, batchDir, jobs = "1";
+  CLI::Option* topicOption = app.add_option("--topic", topic);
+  app.add_option("--lists", options.listsDir);
+  app.add_flag("--no-stamp", options.noStamp);
+  app.add_flag("--quiet", options.quiet);
+  app.add_flag("--json", options.json);
+  CLI::Option* batchOption = app.add_option("--batch", batchDir);
+  app.add_option("--jobs", jobs)->check([](const std::string& value) {
+    return JobCount(value) ? std::string() : "--jobs needs a number from 1 to 256, not " + value;
+  });
+  app.add_option("FILE", options.files);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  } catch (const CLI::ValidationError& e) {
+    // CLI11 puts the option's name before the check's own message.
+    const std::string what = e.what();
+    const size_t own = what.find("--jobs needs");
+    return UsageError(own == std::string::npos ? what : what.substr(own));
+  } catch (const CLI::ExtrasError&) {
+    const std::vector<std::string> extras = app.remaining();
+    return UsageError("unknown option " + (extras.empty() ? std::string() : extras.front()));
+  } catch (const CLI::ArgumentMismatch& e) {
+    // A value option as the last word: the only way one can lack its value.
+    const std::string last = argc > 1 ? argv[argc - 1] : "";
+    if (last == "--topic" || last == "--lists" || last == "--jobs" || last == "--batch")
+      return UsageError(last + " needs a value");
+    return UsageError(e.what());
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+
+  if (topicOption->count() > 0) options.topic = topic;
+  options.jobs = JobCount(jobs);
+  if (batchOption->count() > 0) {
+    if (!options.files.empty()) return UsageError("--batch takes no FILE");
+    options.batchDir = batchDir;
+    options.quiet = true;
+    return std::nullopt;
+  }
+  if (options.files.empty()) {
+    std::fputs("orna-cli: no FILE given\n", stderr);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orna::cli

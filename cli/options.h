@@ -1,0 +1,33 @@
+// The command line of orna-cli: its options, its usage text and its exit
+// statuses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orna::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnreadableFile = 3;
+inline constexpr int kExitListError = 4;
+
+struct Options {
+  std::optional<std::string> topic;  // UTF-8, as given
+  std::string listsDir;              // empty: the default lookup
+  bool noStamp = false;
+  bool quiet = false;
+  bool json = false;
+  int jobs = 1;
+  std::optional<std::string> batchDir;
+  std::vector<std::string> files;
+};
+
+// Reads the command line into options. Returns the exit status when the
+// program is done already (the usage text was asked for, or the command line
+// is wrong, which it reports on standard error), nothing when the runs should
+// go ahead.
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& options);
+
+}  // namespace orna::cli

@@ -1,0 +1,135 @@
+#include "cli/parallel_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "cli/cli_host.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/regional_settings.h"
+#include "report/json_report.h"
+
+namespace orna::cli {
+namespace {
+
+void WriteJson(const report::RunRecord& record) {
+  const std::string line = report::RenderJson(report::JsonReport(record)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// A run that stops early leaves the metrics of the run before it in the run
+// state, and one thread shows those. Each of several threads has its own run
+// state, so a thread marks the metrics unset before each run and the writer
+// carries the last set values over in the order of the files.
+constexpr Fixed4 kUnset = std::numeric_limits<Fixed4>::min();
+
+void MarkMetricsUnset(RunState& s) {
+  s.AvgWordLength = s.LowShare = s.HighShare = s.ShareDifference = s.ShareRatio = kUnset;
+}
+
+void CarryMetrics(report::RunFigures& figures, report::RunFigures& carried) {
+  for (Fixed4 report::RunFigures::*metric :
+       {&report::RunFigures::avgWordLength, &report::RunFigures::lowShare, &report::RunFigures::highShare,
+        &report::RunFigures::shareDifference, &report::RunFigures::shareRatio}) {
+    if (figures.*metric != kUnset) carried.*metric = figures.*metric;
+    figures.*metric = carried.*metric;
+  }
+}
+
+int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTexts& stdinTexts, FileRunner& runner) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    FileResult result(/*keepOutput=*/false);
+    runner.Run(files[i], stdinTexts.For(i), result);
+    if (result.record) WriteJson(*result.record);
+    std::fflush(stdout);
+    if (result.exit != kExitOk) return result.exit;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunFiles(const Options& options, const std::vector<std::string>& files, const AnalysisOptions& analysisOptions) {
+  SystemClock clock;
+  const RegionalSettings settings = RegionalSettings::FromEnvironment();
+  // Every run makes StartDir current; all threads share the one directory, so
+  // the change never moves anything under another thread.
+  const std::string startDir = fs::CurrentDirectory();
+  const StandardInputTexts stdinTexts(files);
+
+  const size_t count = files.size();
+  const int jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(options.jobs), count));
+  if (jobs <= 1) {
+    // One run state and one protocol for all files, the output as it comes.
+    FileRunner runner(clock, settings, options, analysisOptions, startDir);
+    return RunOnOneThread(files, stdinTexts, runner);
+  }
+
+  // N threads take the files in order; the writer writes each file's output
+  // as soon as it and all before it are done, and stops after a file that
+  // stops the series, as one thread would.
+  std::vector<FileResult> results;
+  results.reserve(count);
+  for (size_t i = 0; i < count; ++i) results.emplace_back(/*keepOutput=*/true);
+  std::vector<char> done(count, 0);
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::atomic<size_t> nextFile{0};
+  std::atomic<size_t> stopAfter{count};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < jobs; ++t) {
+    threads.emplace_back([&] {
+      FileRunner runner(clock, settings, options, analysisOptions, startDir);
+      for (;;) {
+        const size_t i = nextFile.fetch_add(1);
+        if (i >= count) break;
+        FileResult& result = results[i];
+        if (i <= stopAfter.load()) {
+          MarkMetricsUnset(runner.State());
+          runner.Run(files[i], stdinTexts.For(i), result);
+          if (result.exit != kExitOk) {
+            size_t seen = stopAfter.load();
+            while (i < seen && !stopAfter.compare_exchange_weak(seen, i)) {
+            }
+          }
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          done[i] = 1;
+        }
+        ready.notify_one();
+      }
+    });
+  }
+  int exitCode = kExitOk;
+  report::RunFigures carried;
+  for (size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ready.wait(lock, [&] { return done[i] != 0; });
+    }
+    FileResult& result = results[i];
+    result.out.Flush();
+    if (result.record) {
+      CarryMetrics(result.record->figures, carried);
+      WriteJson(*result.record);
+    }
+    std::fflush(stdout);
+    const int exit = result.exit;
+    result = FileResult(true);  // free what a written file held
+    if (exit != kExitOk) {
+      exitCode = exit;
+      break;
+    }
+  }
+  stopAfter.store(0);
+  for (std::thread& t : threads) t.join();
+  return exitCode;
+}
+
+}  // namespace orna::cli

@@ -1,0 +1,18 @@
+// Runs the files of one command line, on one thread or on several, and
+// writes their output in the order of the files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/analysis.h"
+
+namespace orna::cli {
+
+// Analyses files in order and returns the exit status. The series stops after
+// the first file that cannot be read or whose word list cannot be read, as one
+// thread would stop there; the files after it are not written.
+int RunFiles(const Options& options, const std::vector<std::string>& files, const AnalysisOptions& analysisOptions);
+
+}  // namespace orna::cli

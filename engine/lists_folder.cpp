@@ -1,0 +1,23 @@
+#include "engine/lists_folder.h"
+
+#include <unistd.h>
+
+#include "platform/file_system.h"
+
+namespace orna {
+
+std::string DefaultListsFolder() {
+  if (fs::DirectoryExists("lists")) return "lists";
+  // Installed beside the program: <prefix>/bin/orna-cli and <prefix>/share/orna/lists.
+  std::string exe(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (n > 0) {
+    exe.resize(static_cast<size_t>(n));
+    const std::string bin = exe.substr(0, exe.rfind('/'));
+    const std::string besides = bin + "/../share/orna/lists";
+    if (fs::DirectoryExists(besides)) return besides;
+  }
+  return ORNA_INSTALLED_LISTS_DIR;
+}
+
+}  // namespace orna

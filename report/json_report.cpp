@@ -1,0 +1,134 @@
+#include "report/json_report.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/fixed4.h"
+#include "platform/cp1251.h"
+
+namespace orna::report {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json Text(std::string_view cp1251Text) { return cp1251::ToUtf8(cp1251Text); }
+
+ordered_json TextOrNull(std::string_view cp1251Text) {
+  return cp1251Text.empty() ? ordered_json(nullptr) : Text(cp1251Text);
+}
+
+ordered_json VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Free: return "free";
+    case Verdict::Formal: return "formal";
+    case Verdict::Unclassified: return "unclassified";
+    case Verdict::None: break;
+  }
+  return nullptr;
+}
+
+// A metric as a JSON number: a whole value as an integer, any other as the
+// double nearest to it.
+ordered_json Metric(Fixed4 value) {
+  if (value % 10000 == 0) return value / 10000;
+  return static_cast<double>(value) / 10000.0;
+}
+
+// A JSON string literal, with every control character but \n, \r and \t
+// written as \u00XX, as scripts have always had it; the library writes
+// backspace and form feed as \b and \f.
+void RenderString(const std::string& utf8, std::string& out) {
+  const std::string quoted = ordered_json(utf8).dump(-1, ' ', /*ensure_ascii=*/false);
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] != '\\') {
+      out += quoted[i];
+      continue;
+    }
+    const char escaped = quoted[++i];
+    if (escaped == 'b') out += "\\u0008";
+    else if (escaped == 'f') out += "\\u000c";
+    else {
+      out += '\\';
+      out += escaped;
+    }
+  }
+}
+
+void Render(const ordered_json& value, std::string& out) {
+  switch (value.type()) {
+    case ordered_json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& member : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        RenderString(member.key(), out);
+        out += ':';
+        Render(member.value(), out);
+      }
+      out += '}';
+      return;
+    }
+    case ordered_json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const ordered_json& element : value) {
+        if (!first) out += ',';
+        first = false;
+        Render(element, out);
+      }
+      out += ']';
+      return;
+    }
+    case ordered_json::value_t::string:
+      RenderString(value.get_ref<const std::string&>(), out);
+      return;
+    case ordered_json::value_t::number_float:
+      // The library's shortest form of a double is not always the fewest
+      // digits (5096873969.2033 comes out as 5096873969.2033005): a metric
+      // is written as the protocol writes it, from its ten-thousandths.
+      out += Fixed4ToText(Fixed4FromScaled(static_cast<long double>(value.get<double>()) * 10000.0L), ".");
+      return;
+    default:  // null, true, false, integers
+      out += value.dump();
+      return;
+  }
+}
+
+}  // namespace
+
+ordered_json JsonReport(const RunRecord& record) {
+  const RunFigures& f = record.figures;
+  ordered_json dialogs = ordered_json::array();
+  for (const DialogRecord& d : record.dialogs) dialogs.push_back({{"caption", Text(d.caption)}, {"text", Text(d.text)}});
+  ordered_json protocol = ordered_json::array();
+  for (const std::string& line : record.protocol) protocol.push_back(Text(line));
+
+  ordered_json report;
+  report["file"] = Text(record.file);
+  report["topic"] = Text(record.topic);
+  report["verdict"] = VerdictName(record.outcome.verdict);
+  report["decided_at"] = TextOrNull(record.outcome.decidedAt);
+  report["stopped"] = TextOrNull(record.outcome.stoppedLine);
+  report["metrics"] = {
+      {"symbols", f.symbols},
+      {"service_symbols", f.serviceSymbols},
+      {"words", f.words},
+      {"avg_word_length", Metric(f.avgWordLength)},
+      {"low_share", Metric(f.lowShare)},
+      {"high_share", Metric(f.highShare)},
+      {"share_difference", Metric(f.shareDifference)},
+      {"share_ratio", Metric(f.shareRatio)},
+  };
+  report["dialogs"] = std::move(dialogs);
+  report["protocol"] = std::move(protocol);
+  return report;
+}
+
+std::string RenderJson(const ordered_json& report) {
+  std::string out;
+  Render(report, out);
+  return out;
+}
+
+}  // namespace orna::report

@@ -1,0 +1,22 @@
+// The JSON form of one run, as orna-cli --json prints it: one object per
+// run, with the fields file, topic, verdict, decided_at, stopped, metrics,
+// dialogs and protocol, in that order. Every text is UTF-8 in the JSON.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "report/run_record.h"
+
+namespace orna::report {
+
+// Field order is part of the form, hence the ordered object.
+nlohmann::ordered_json JsonReport(const RunRecord& record);
+
+// One line of JSON without the line break: no spaces, non-ASCII characters
+// as they are, control characters other than \n, \r and \t as \u00XX, and a
+// metric in the decimal form of the protocol ("4.995", "0", "-12.5").
+std::string RenderJson(const nlohmann::ordered_json& report);
+
+}  // namespace orna::report

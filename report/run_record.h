@@ -1,0 +1,47 @@
+// What one analysis run leaves behind for a report: the figures of the run
+// state, how the run ended, the dialogs it showed and its protocol lines.
+// orna-cli --json renders it as JSON; other front ends (the Python module,
+// a table of runs) read the same record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "engine/fixed4.h"
+#include "engine/run_state.h"
+
+namespace orna::report {
+
+// A dialog as the run showed it. Windows-1251.
+struct DialogRecord {
+  std::string caption;
+  std::string text;
+};
+
+// The run state's figures after a run. A stage the run did not reach leaves
+// the figures of the run before it in the run state, and so here.
+struct RunFigures {
+  std::uint64_t symbols = 0;          // the length of SourceText
+  std::int32_t serviceSymbols = 0;    // the count of step 2.2, 0 when not reached
+  std::int32_t words = 0;             // WordCount
+  Fixed4 avgWordLength = 0;
+  Fixed4 lowShare = 0;
+  Fixed4 highShare = 0;
+  Fixed4 shareDifference = 0;
+  Fixed4 shareRatio = 0;
+};
+
+RunFigures FiguresOf(const RunState& state, const RunOutcome& outcome);
+
+struct RunRecord {
+  std::string file;                   // the text's file name as given, Windows-1251
+  std::string topic;                  // the topic line the run read, Windows-1251
+  RunOutcome outcome;
+  RunFigures figures;
+  std::vector<DialogRecord> dialogs;  // in the order shown
+  std::vector<std::string> protocol;  // the run's lines without date-time text, Windows-1251
+};
+
+}  // namespace orna::report
