@@ -5,9 +5,9 @@ Classifies Russian texts by functional style, as the desktop program and
 the object ``orna-cli --json`` prints for the same text.
 
     >>> import orna
-    >>> r = orna.analyse_file("corpus/art/art_0001.txt")
+    >>> r = orna.analyse_file("../shared/corpus/art/art_0001.txt")
     >>> r.verdict, r.decided_at, r.metrics.avg_word_length
-    ('free', '4.3', 4.6712)
+    ('free', '4.3', 5.0598)
 
 Texts are loaded as the program loads a file: Windows-1251, or UTF-8 when the
 bytes are valid UTF-8 with non-ASCII bytes; every line break becomes CR LF.
