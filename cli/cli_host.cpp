@@ -11,22 +11,6 @@
 namespace orna::cli {
 namespace {
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string LoadFailure(const std::string& file, const TextLoadResult& r) {
-  switch (r.status) {
-    case TextLoadStatus::Missing: return "файл не найден: " + file;
-    case TextLoadStatus::Unreadable: return "не удалось прочитать файл " + file + ": " + r.error;
-    case TextLoadStatus::TooLarge: return "файл слишком велик (больше 128 МиБ): " + file;
-    case TextLoadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты): " + file;
-    case TextLoadStatus::Ok: break;
-  }
-  return {};
-}
-
 TextLoadResult LoadText(const std::string& file, const std::string* stdinText) {
   if (file != "-") return LoadTextFile(file);
   TextLoadResult loaded;
@@ -76,7 +60,7 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   out_ = &result.out;
   TextLoadResult loaded = LoadText(file, stdinText);
   if (loaded.status != TextLoadStatus::Ok) {
-    result.out.Err("orna-cli: " + LoadFailure(file, loaded) + "\n");
+    result.out.Err("orna-cli: " + TextLoadFailure(file, loaded) + "\n");
     result.exit = kExitUnreadableFile;
     return;
   }
@@ -85,7 +69,7 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   request.file = cp1251::FromUtf8(file);
   request.text = std::move(loaded.text);
   request.topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
-                                 : cp1251::Lower(CleanFileNameTopic(state_, cp1251::FromUtf8(BaseName(file))));
+                                 : FileNameTopicLine(state_, file);
   request.quiet = options_.quiet;
 
   report::DialogListener toStandardError;

@@ -2,6 +2,7 @@
 
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
+#include "platform/cp1251.h"
 
 namespace orna {
 
@@ -12,6 +13,12 @@ std::string CleanFileNameTopic(RunState& state, std::string_view fileName) {
   RemovalSKW(state, ".txt", 4, false);
   RemovalSKW(state, "_", 1, true);
   return state.KeywordText;
+}
+
+std::string FileNameTopicLine(RunState& state, std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return cp1251::Lower(CleanFileNameTopic(state, cp1251::FromUtf8(name)));
 }
 
 }  // namespace orna

@@ -14,4 +14,8 @@ namespace orna {
 // topic line lower-cases the result when it is set.
 std::string CleanFileNameTopic(RunState& state, std::string_view fileName);
 
+// The topic line, lower case, that the name of the file at path (UTF-8, with
+// or without folders) gives.
+std::string FileNameTopicLine(RunState& state, std::string_view path);
+
 }  // namespace orna

@@ -137,4 +137,15 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
   return result;
 }
 
+std::string TextLoadFailure(const std::string& file, const TextLoadResult& result) {
+  switch (result.status) {
+    case TextLoadStatus::Missing: return "файл не найден: " + file;
+    case TextLoadStatus::Unreadable: return "не удалось прочитать файл " + file + ": " + result.error;
+    case TextLoadStatus::TooLarge: return "файл слишком велик (больше 128 МиБ): " + file;
+    case TextLoadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты): " + file;
+    case TextLoadStatus::Ok: break;
+  }
+  return {};
+}
+
 }  // namespace orna

@@ -35,4 +35,8 @@ void MakeCrLfLineBreaks(std::string& text);
 
 TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes = kMaxTextBytes);
 
+// Why the text of file (as the user named it) was not loaded, in Russian UTF-8;
+// empty when it was.
+std::string TextLoadFailure(const std::string& file, const TextLoadResult& result);
+
 }  // namespace orna
