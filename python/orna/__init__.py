@@ -104,7 +104,9 @@ class Result:
             verdict=d["verdict"],
             decided_at=d["decided_at"],
             stopped=d["stopped"],
-            metrics=Metrics(**d["metrics"]),
+            # A whole value is an integer in the JSON; the figure is a float all the same.
+            metrics=Metrics(**{k: v if k in ("symbols", "service_symbols", "words") else float(v)
+                               for k, v in d["metrics"].items()}),
             dialogs=tuple(Dialog(x["caption"], x["text"]) for x in d["dialogs"]),
             protocol=tuple(d["protocol"]),
         )

@@ -260,9 +260,12 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     frame = pd.DataFrame([row for rows in results for row in rows or []], columns=columns)
     # A run that stops early keeps the metrics of the run before it; the
     # workers leave such metrics empty and the order of the files fills them.
-    ran = frame["error"].isna() if keep_errors else pd.Series(True, index=frame.index)
-    frame.loc[ran, _CARRIED] = frame.loc[ran, _CARRIED].astype(float).ffill().fillna(0.0)
+    frame[_CARRIED] = frame[_CARRIED].astype(float)
+    if keep_errors:
+        ran = frame["error"].isna()
+        frame.loc[ran, _CARRIED] = frame.loc[ran, _CARRIED].ffill().fillna(0.0)
+    else:
+        frame[_CARRIED] = frame[_CARRIED].ffill().fillna(0.0)
     counts = ["symbols", "service_symbols", "words"]
     frame[counts] = frame[counts].astype("Int64" if keep_errors else "int64")
-    frame[_CARRIED] = frame[_CARRIED].astype(float)
     return frame
