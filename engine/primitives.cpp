@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/pattern_find.h"
-#include "engine/text_operations.h"
+#include "platform/text_operations.h"
 #include "platform/cp1251.h"
 
 // Every primitive is defined as a loop that searches its buffer from the start

@@ -11,20 +11,21 @@ namespace orna {
 
 class RunHost {
  public:
-  enum class Button { Start /* Button1 */, Protocol /* Button2 */ };
+  // "Запустить анализ" and "Просмотреть протокол".
+  enum class Button { Start, Protocol };
 
   virtual ~RunHost() = default;
 
-  // Memo1 exactly as the control holds it: CR LF between lines, none added.
+  // The text box exactly as it holds the text: CR LF between lines, none added.
   virtual std::string Text() = 0;
-  // Edit1, the topic line, in lower case.
+  // The topic line, in lower case.
   virtual std::string TopicLine() = 0;
 
   virtual void StepProgress() = 0;          // one step of 25
   virtual void SetProgressToMaximum() = 0;  // 101
   virtual void SetStatus(const std::string& status) = 0;
   virtual void SetButtonEnabled(Button button, bool enabled) = 0;
-  // Empties Memo1 without counting as a change of the text.
+  // Empties the text box without counting as a change of the text.
   virtual void ClearText() = 0;
   virtual void ClearTopicLine() = 0;
 

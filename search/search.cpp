@@ -14,12 +14,12 @@ namespace {
 const char* const kWarning = "Предупреждение";
 const char* const kError = "Ошибка";
 
-void Warn(Protocol& protocol, const MessageDialog& dialog, const char* text, const char* line) {
+void Warn(Protocol& protocol, const ShowMessageFunction& dialog, const char* text, const char* line) {
   dialog(W(kWarning), W(text));
   protocol.AddProtocolLine(W(line));
 }
 
-bool WarnEmptyText(Protocol& protocol, const MessageDialog& dialog, const std::string& text) {
+bool WarnEmptyText(Protocol& protocol, const ShowMessageFunction& dialog, const std::string& text) {
   if (!text.empty()) return false;
   Warn(protocol, dialog, "Предупреждение поиска: вы не ввели текст для поиска.", "  Не задан текст для поиска");
   return true;
@@ -27,7 +27,7 @@ bool WarnEmptyText(Protocol& protocol, const MessageDialog& dialog, const std::s
 
 }  // namespace
 
-std::optional<std::string> CountString(RunState& state, Protocol& protocol, const MessageDialog& dialog,
+std::optional<std::string> CountString(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                        const std::string& pattern, const std::string& text) {
   if (pattern.empty()) {
     Warn(protocol, dialog, "Предупреждение поиска: вы не ввели поисковый образец.", "  Не задан образец для поиска");
@@ -46,7 +46,7 @@ std::optional<std::string> CountString(RunState& state, Protocol& protocol, cons
   return W("В исследуемом тексте найдено ") + count + W(" совпадений");
 }
 
-std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const MessageDialog& dialog,
+std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                            GroupVariant variant, const std::string& letter, const std::string& text,
                                            const std::string& serviceWordsPath) {
   switch (variant) {

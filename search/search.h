@@ -17,14 +17,14 @@
 namespace orna {
 
 // Modal: returns when the user has closed the dialog.
-using MessageDialog = std::function<void(const std::string& caption, const std::string& text)>;
+using ShowMessageFunction = std::function<void(const std::string& caption, const std::string& text)>;
 
 // The result label's text, or nothing when a warning stopped the count.
-std::optional<std::string> CountString(RunState& state, Protocol& protocol, const MessageDialog& dialog,
+std::optional<std::string> CountString(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                        const std::string& pattern, const std::string& text);
 
-// How the group's letter was given: typed into Edit2, chosen from ComboBox1,
-// or not at all (no radio button used yet).
+// How the group's letter was given: typed into the letter box, chosen from the
+// letter list, or not at all (neither way chosen yet).
 enum class GroupVariant { None, Typed, Listed };
 
 struct GroupShareResult {
@@ -36,7 +36,7 @@ struct GroupShareResult {
 
 // letter is empty when none was typed or chosen. serviceWordsPath is looked
 // up relative to the working directory at the moment of the call.
-std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const MessageDialog& dialog,
+std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                            GroupVariant variant, const std::string& letter, const std::string& text,
                                            const std::string& serviceWordsPath = "lists/srv.qlv");
 

@@ -11,12 +11,13 @@
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
 #include "ui/main_window.h"
-#include "ui/window_kit.h"
+#include "ui/windows.h"
+#include "widgets/window_kit.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orna"));
-  QApplication::setFont(orna::ui::WindowFont());
+  QApplication::setFont(orna::widgets::WindowFont());
   // The toolkit's own dialogs (file dialogs, error boxes) speak the user's
   // language when Qt's translations are installed.
   QTranslator qtTranslator;
@@ -31,6 +32,6 @@ int main(int argc, char* argv[]) {
   orna::Protocol protocol(clock, orna::RegionalSettings::FromEnvironment());
   orna::RunState state;
   const auto windows = orna::ui::CreateWindows(state, protocol);
-  windows->Form1->show();
+  windows->mainWindow->show();
   return app.exec();
 }

@@ -18,14 +18,16 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "protocol/window/protocol_window.h"
-#include "search/search_window.h"
-#include "ui/dialogs.h"
-#include "ui/window_kit.h"
+#include "ui/message_dialog.h"
+#include "ui/protocol_window.h"
+#include "ui/search_window.h"
+#include "ui/unclassified_result_dialog.h"
+#include "widgets/window_kit.h"
 
 namespace orna::ui {
 
@@ -57,72 +59,74 @@ void CentreOver(QWidget* window, const QWidget* over) {
 
 }  // namespace
 
-TForm1::TForm1(RunState& state, Protocol& protocol) : state_(state), protocol_(protocol) {
-  setObjectName(QStringLiteral("Form1"));
+MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), protocol_(protocol) {
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Анализатор"));
-  setFont(WindowFont());
+  setFont(widgets::WindowFont());
 
   auto* client = new QWidget(this);
-  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setObjectName(QStringLiteral("clientArea"));
   setCentralWidget(client);
 
-  Label1 = MakeLabel(client, "Label1", QStringLiteral("ОРНА-анализатор текстов"));
-  Label1->setFont(BoldFont(19));
-  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label5 = MakeLabel(client, "Label5",
-                     QStringLiteral("Введите тему / название текста и / или ключевые слова, разделяемые пробелами:"));
-  Label5->setWordWrap(true);
-  Edit1 = Make<QLineEdit>(client, "Edit1");
-  Label2 = MakeLabel(client, "Label2",
-                     QStringLiteral("Вставьте текст для исследования или загрузите его через меню \"Операции\", а "
-                                    "затем нажмите кнопку \"Запустить анализ\". "));
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Memo1 = Make<QPlainTextEdit>(client, "Memo1");
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setTabChangesFocus(true);
-  Label3 = MakeLabel(client, "Label3", QStringLiteral("Состояние: "));
-  Label4 = MakeLabel(client, "Label4", QStringLiteral("готов"));
-  Button1 = Make<QPushButton>(client, "Button1");
-  Button1->setText(QStringLiteral("Запустить анализ"));
-  ProgressBar1 = Make<QProgressBar>(client, "ProgressBar1");
-  ProgressBar1->setRange(0, 101);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  Button2 = Make<QPushButton>(client, "Button2");
-  Button2->setText(QStringLiteral("Просмотреть протокол"));
+  headingLabel_ = MakeLabel(client, "headingLabel", QStringLiteral("ОРНА-анализатор текстов"));
+  headingLabel_->setFont(widgets::BoldFont(19));
+  headingLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  topicPromptLabel_ =
+      MakeLabel(client, "topicPromptLabel",
+                QStringLiteral("Введите тему / название текста и / или ключевые слова, разделяемые пробелами:"));
+  topicPromptLabel_->setWordWrap(true);
+  topicEdit_ = Make<QLineEdit>(client, "topicEdit");
+  textPromptLabel_ =
+      MakeLabel(client, "textPromptLabel",
+                QStringLiteral("Вставьте текст для исследования или загрузите его через меню \"Операции\", а "
+                               "затем нажмите кнопку \"Запустить анализ\". "));
+  textPromptLabel_->setWordWrap(true);
+  textPromptLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  textEdit_ = Make<QPlainTextEdit>(client, "textEdit");
+  textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  textEdit_->setTabChangesFocus(true);
+  statusCaptionLabel_ = MakeLabel(client, "statusCaptionLabel", QStringLiteral("Состояние: "));
+  statusLabel_ = MakeLabel(client, "statusLabel", QStringLiteral("готов"));
+  startButton_ = Make<QPushButton>(client, "startButton");
+  startButton_->setText(QStringLiteral("Запустить анализ"));
+  progressBar_ = Make<QProgressBar>(client, "progressBar");
+  progressBar_->setRange(0, 101);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  protocolButton_ = Make<QPushButton>(client, "protocolButton");
+  protocolButton_->setText(QStringLiteral("Просмотреть протокол"));
 
-  layout_ = std::make_unique<AnchorLayout>(client, QSize(kDesignWidth, kDesignHeight));
-  using A = AnchorLayout;
+  layout_ = std::make_unique<widgets::AnchorLayout>(client, QSize(kDesignWidth, kDesignHeight));
+  using A = widgets::AnchorLayout;
   // The design places were made for a narrower face; a label whose text is
   // wider than its place grows around the same centre or to the right.
-  const int headingWidth = std::max(265, Label1->sizeHint().width());
-  layout_->Add(Label1, QRect(153 + 265 / 2 - headingWidth / 2, 9, headingWidth, 23), A::Top);
-  layout_->Add(Label5, QRect(16, 46, 529, 15), A::Left | A::Top | A::Right);
-  layout_->Add(Edit1, QRect(16, 74, 529, 21), A::Left | A::Top | A::Right);
-  layout_->Add(Label2, QRect(16, 108, 529, 28), A::Left | A::Top | A::Right);
-  layout_->Add(Memo1, QRect(16, 152, 529, 161), A::Left | A::Top | A::Right | A::Bottom);
-  const int statusWidth = std::max(61, Label3->sizeHint().width());
-  layout_->Add(Label3, QRect(167, 328, statusWidth, 13), A::Left | A::Bottom);
+  const int headingWidth = std::max(265, headingLabel_->sizeHint().width());
+  layout_->Add(headingLabel_, QRect(153 + 265 / 2 - headingWidth / 2, 9, headingWidth, 23), A::Top);
+  layout_->Add(topicPromptLabel_, QRect(16, 46, 529, 15), A::Left | A::Top | A::Right);
+  layout_->Add(topicEdit_, QRect(16, 74, 529, 21), A::Left | A::Top | A::Right);
+  layout_->Add(textPromptLabel_, QRect(16, 108, 529, 28), A::Left | A::Top | A::Right);
+  layout_->Add(textEdit_, QRect(16, 152, 529, 161), A::Left | A::Top | A::Right | A::Bottom);
+  const int statusWidth = std::max(61, statusCaptionLabel_->sizeHint().width());
+  layout_->Add(statusCaptionLabel_, QRect(167, 328, statusWidth, 13), A::Left | A::Bottom);
   // The status label is as wide as its text can get: up to the end of the bar.
-  layout_->Add(Label4, QRect(167 + statusWidth - 1, 328, 393 - (167 + statusWidth - 1), 13), A::Left | A::Bottom);
-  layout_->Add(Button1, QRect(16, 332, 140, 33), A::Left | A::Bottom);
-  layout_->Add(ProgressBar1, QRect(167, 346, 226, 19), A::Left | A::Right | A::Bottom);
-  layout_->Add(Button2, QRect(405, 332, 140, 33), A::Right | A::Bottom);
+  layout_->Add(statusLabel_, QRect(167 + statusWidth - 1, 328, 393 - (167 + statusWidth - 1), 13), A::Left | A::Bottom);
+  layout_->Add(startButton_, QRect(16, 332, 140, 33), A::Left | A::Bottom);
+  layout_->Add(progressBar_, QRect(167, 346, 226, 19), A::Left | A::Right | A::Bottom);
+  layout_->Add(protocolButton_, QRect(405, 332, 140, 33), A::Right | A::Bottom);
 
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Edit1);
-  setTabOrder(Edit1, Memo1);
+  setTabOrder(startButton_, protocolButton_);
+  setTabOrder(protocolButton_, topicEdit_);
+  setTabOrder(topicEdit_, textEdit_);
 
-  ForceLowerCase(Edit1);
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-    if (!clearingAfterRun_) Memo1Change();
+  widgets::ForceLowerCase(topicEdit_);
+  connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!clearingAfterRun_) resetRunStatus();
   });
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(startButton_, &QPushButton::clicked, this, [this] { startAnalysis(); });
+  connect(protocolButton_, &QPushButton::clicked, this, [this] { showProtocol(); });
 
-  BuildMenu();
+  buildMenu();
 
   const int menuHeight = menuBar()->sizeHint().height();
   client->setMinimumSize(kDesignWidth, kDesignHeight);
@@ -130,80 +134,87 @@ TForm1::TForm1(RunState& state, Protocol& protocol) : state_(state), protocol_(p
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  FormCreate();
+  rememberStartDirectory();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::BuildMenu() {
+void MainWindow::buildMenu() {
   auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                       void (TForm1::*handler)()) {
+                       const std::function<void()>& handler) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  QMenu* operations = menuBar()->addMenu(QStringLiteral("Операции"));
-  operations->setObjectName(QStringLiteral("N1Menu"));
-  N1 = operations->menuAction();
-  N1->setObjectName(QStringLiteral("N1"));
-  N4 = action(operations, "N4", QStringLiteral("Загрузить текст..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::N4Click);
-  N2 = action(operations, "N2", QStringLiteral("Вставить текст..."), QKeySequence(Qt::CTRL | Qt::Key_I), &TForm1::N2Click);
-  N14 = action(operations, "N14", QStringLiteral("Пакетная обработка..."), QKeySequence(Qt::CTRL | Qt::Key_D),
-               &TForm1::N14Click);
-  operations->addSeparator()->setObjectName(QStringLiteral("N8"));
-  N11 = action(operations, "N11", QStringLiteral("Запустить анализ..."), QKeySequence(Qt::CTRL | Qt::Key_B),
-               &TForm1::N11Click);
-  N12 = action(operations, "N12", QStringLiteral("Просмотреть протокол..."), QKeySequence(Qt::CTRL | Qt::Key_L),
-               &TForm1::N12Click);
-  operations->addSeparator()->setObjectName(QStringLiteral("N13"));
-  N5 = action(operations, "N5", QStringLiteral("Инструменты"), QKeySequence(Qt::CTRL | Qt::Key_T), &TForm1::N5Click);
-  operations->addSeparator()->setObjectName(QStringLiteral("N9"));
-  N6 = action(operations, "N6", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N6Click);
+  operationsMenu_ = menuBar()->addMenu(QStringLiteral("Операции"));
+  operationsMenu_->setObjectName(QStringLiteral("operationsMenu"));
+  operationsMenu_->menuAction()->setObjectName(QStringLiteral("operationsMenuAction"));
+  loadTextAction_ = action(operationsMenu_, "loadTextAction", QStringLiteral("Загрузить текст..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_O), [this] { loadTextFromFile(); });
+  pasteTextAction_ = action(operationsMenu_, "pasteTextAction", QStringLiteral("Вставить текст..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_I), [this] { pasteText(); });
+  folderBatchAction_ = action(operationsMenu_, "folderBatchAction", QStringLiteral("Пакетная обработка..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_D), [this] { showFolderBatch(); });
+  operationsMenu_->addSeparator();
+  // The menu's run and protocol commands press the buttons, so that a
+  // disabled button stops them too.
+  startAnalysisAction_ = action(operationsMenu_, "startAnalysisAction", QStringLiteral("Запустить анализ..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_B), [this] { startButton_->click(); });
+  showProtocolAction_ = action(operationsMenu_, "showProtocolAction", QStringLiteral("Просмотреть протокол..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_L), [this] { protocolButton_->click(); });
+  operationsMenu_->addSeparator();
+  searchToolAction_ = action(operationsMenu_, "searchToolAction", QStringLiteral("Инструменты"),
+                             QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showSearchTool(); });
+  operationsMenu_->addSeparator();
+  exitAction_ = action(operationsMenu_, "exitAction", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4),
+                       [this] { close(); });
 
-  QMenu* more = menuBar()->addMenu(QStringLiteral("Дополнительно"));
-  more->setObjectName(QStringLiteral("N3Menu"));
-  N3 = more->menuAction();
-  N3->setObjectName(QStringLiteral("N3"));
-  N7 = action(more, "N7", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::N7Click);
-  N10 = action(more, "N10", QStringLiteral("О программе..."), QKeySequence(), &TForm1::N10Click);
+  extrasMenu_ = menuBar()->addMenu(QStringLiteral("Дополнительно"));
+  extrasMenu_->setObjectName(QStringLiteral("extrasMenu"));
+  extrasMenu_->menuAction()->setObjectName(QStringLiteral("extrasMenuAction"));
+  helpAction_ =
+      action(extrasMenu_, "helpAction", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+  aboutAction_ =
+      action(extrasMenu_, "aboutAction", QStringLiteral("О программе..."), QKeySequence(), [this] { showAbout(); });
 }
 
-void TForm1::SetWindows(TForm2* form2, TForm3* form3, TForm4* form4, TForm5* form5, TForm6* form6) {
-  Form2_ = form2;
-  Form3_ = form3;
-  Form4_ = form4;
-  Form5_ = form5;
-  Form6_ = form6;
+void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messageDialog, SearchWindow* searchWindow,
+                            UnclassifiedResultDialog* unclassifiedResultDialog, FolderBatchDialog* folderBatchDialog) {
+  protocolWindow_ = protocolWindow;
+  messageDialog_ = messageDialog;
+  searchWindow_ = searchWindow;
+  unclassifiedResultDialog_ = unclassifiedResultDialog;
+  folderBatchDialog_ = folderBatchDialog;
 }
 
-void TForm1::FormCreate() { state_.StartDir = fs::CurrentDirectory(); }
+void MainWindow::rememberStartDirectory() { state_.StartDir = fs::CurrentDirectory(); }
 
-void TForm1::Memo1Change() {
-  Label4->setText(QStringLiteral("готов"));
-  ProgressBar1->setValue(0);
+void MainWindow::resetRunStatus() {
+  statusLabel_->setText(QStringLiteral("готов"));
+  progressBar_->setValue(0);
 }
 
-void TForm1::Button1Click() { Analysis(state_, *this, protocol_, options_, false); }
+void MainWindow::startAnalysis() { Analysis(state_, *this, protocol_, options_, false); }
 
-RunOutcome TForm1::RunQuietAnalysis() { return Analysis(state_, *this, protocol_, options_, true); }
+RunOutcome MainWindow::RunQuietAnalysis() { return Analysis(state_, *this, protocol_, options_, true); }
 
-void TForm1::Button2Click() {
-  if (Form2_->isVisible()) return;
+void MainWindow::showProtocol() {
+  if (protocolWindow_->isVisible()) return;
   if (!protocolWindowPlaced_) {
-    CentreOver(Form2_, this);
+    CentreOver(protocolWindow_, this);
     protocolWindowPlaced_ = true;
   }
-  Form2_->show();
+  protocolWindow_->show();
 }
 
-void TForm1::N4Click() {
-  const QString path = GetOpenFileName(this, QStringLiteral("Текстовые файлы (*.txt)"));
+void MainWindow::loadTextFromFile() {
+  const QString path = widgets::GetOpenFileName(this, QStringLiteral("Текстовые файлы (*.txt)"));
   if (!path.isEmpty()) LoadTextFile(path);
 }
 
-bool TForm1::LoadTextFile(const QString& path) {
+bool MainWindow::LoadTextFile(const QString& path) {
   const TextLoadResult loaded = orna::LoadTextFile(QFile::encodeName(path).toStdString());
   QString problem;
   switch (loaded.status) {
@@ -224,50 +235,44 @@ bool TForm1::LoadTextFile(const QString& path) {
       break;
   }
   if (!problem.isEmpty()) {
-    ShowErrorBox(this, problem);
+    widgets::ShowErrorBox(this, problem);
     return false;
   }
   // Only a text that differs from the current one counts as a change.
   if (loaded.text != Text()) {
-    QString text = FromCp1251(loaded.text);
+    QString text = widgets::FromCp1251(loaded.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->setPlainText(text);
+    textEdit_->setPlainText(text);
   }
   return true;
 }
 
-void TForm1::N2Click() {
+void MainWindow::pasteText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (data == nullptr || !data->hasText()) return;
-  Memo1->paste();
+  textEdit_->paste();
 }
 
-void TForm1::N14Click() {
-  Form6_->show();
-  Form6_->raise();
-  Form6_->activateWindow();
+void MainWindow::showFolderBatch() {
+  folderBatchDialog_->show();
+  folderBatchDialog_->raise();
+  folderBatchDialog_->activateWindow();
 }
 
-void TForm1::N11Click() { Button1->click(); }
-
-void TForm1::N12Click() { Button2->click(); }
-
-void TForm1::N5Click() {
-  if (!Form4_->isVisible()) Form4_->ShowModal();
+void MainWindow::showSearchTool() {
+  if (!searchWindow_->isVisible()) searchWindow_->ShowModal();
 }
 
-void TForm1::N6Click() { close(); }
-
-void TForm1::N7Click() {
+void MainWindow::showHelp() {
   // Relative to the working directory of the moment; a missing file, or one
   // no program opens, is not reported.
   const QString path = QDir::current().absoluteFilePath(QStringLiteral("help/QLV.chm"));
   if (QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void TForm1::N10Click() {
-  if (Form3_->isVisible()) return;
-  Form3_->ShowMessageDialog(
+void MainWindow::showAbout() {
+  if (messageDialog_->isVisible()) return;
+  messageDialog_->ShowMessageDialog(
       QStringLiteral("О программе"),
       QStringLiteral("Анализатор русскоязычных текстов на предмет функционально-стилевой принадлежности, основанный на "
                      "упрощенном алгоритме исследования с использованием базовых формальных маркеров стиля\r\n\r\n"
@@ -276,67 +281,43 @@ void TForm1::N10Click() {
 
 // --- RunHost ------------------------------------------------------------------
 
-std::string TForm1::Text() {
+std::string MainWindow::Text() {
   // The raw text keeps no-break spaces; its paragraphs become CR LF lines.
-  QString text = Memo1->document()->toRawText();
+  QString text = textEdit_->document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
   text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return ToCp1251(text);
+  return widgets::ToCp1251(text);
 }
 
-std::string TForm1::TopicLine() { return cp1251::Lower(ToCp1251(Edit1->text())); }
+std::string MainWindow::TopicLine() { return cp1251::Lower(widgets::ToCp1251(topicEdit_->text())); }
 
-void TForm1::StepProgress() {
-  ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + 25));
-  ProgressBar1->repaint();
+void MainWindow::StepProgress() {
+  progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + 25));
+  progressBar_->repaint();
 }
 
-void TForm1::SetProgressToMaximum() { ProgressBar1->setValue(ProgressBar1->maximum()); }
+void MainWindow::SetProgressToMaximum() { progressBar_->setValue(progressBar_->maximum()); }
 
-void TForm1::SetStatus(const std::string& status) {
-  Label4->setText(FromCp1251(status));
+void MainWindow::SetStatus(const std::string& status) { statusLabel_->setText(widgets::FromCp1251(status)); }
+
+void MainWindow::SetButtonEnabled(Button button, bool enabled) {
+  (button == Button::Start ? startButton_ : protocolButton_)->setEnabled(enabled);
 }
 
-void TForm1::SetButtonEnabled(Button button, bool enabled) {
-  (button == Button::Start ? Button1 : Button2)->setEnabled(enabled);
-}
-
-void TForm1::ClearText() {
+void MainWindow::ClearText() {
   clearingAfterRun_ = true;
-  Memo1->clear();
+  textEdit_->clear();
   clearingAfterRun_ = false;
 }
 
-void TForm1::ClearTopicLine() { Edit1->clear(); }
+void MainWindow::ClearTopicLine() { topicEdit_->clear(); }
 
-void TForm1::ShowMessageDialog(const std::string& caption, const std::string& text) {
-  Form3_->ShowMessageDialog(caption, text);
+void MainWindow::ShowMessageDialog(const std::string& caption, const std::string& text) {
+  messageDialog_->ShowMessageDialog(caption, text);
 }
 
-void TForm1::ShowUnclassifiedDialog() { Form5_->ShowModal(); }
+void MainWindow::ShowUnclassifiedDialog() { unclassifiedResultDialog_->ShowModal(); }
 
-void TForm1::SetTopicLine(const std::string& topic) { Edit1->setText(FromCp1251(topic)); }
-
-// --- The six windows -------------------------------------------------------------
-
-Windows::~Windows() = default;
-
-std::unique_ptr<Windows> CreateWindows(RunState& state, Protocol& protocol) {
-  auto w = std::make_unique<Windows>();
-  w->Form1 = std::make_unique<TForm1>(state, protocol);
-  TForm1* form1 = w->Form1.get();
-  w->Form2 = new TForm2(protocol, form1);
-  w->Form3 = new TForm3(form1);
-  w->Form4 = new TForm4(
-      state, protocol,
-      [form3 = w->Form3](const std::string& caption, const std::string& text) {
-        form3->ShowMessageDialog(caption, text);
-      },
-      [form1] { return form1->Text(); }, form1);
-  w->Form5 = std::make_unique<TForm5>(nullptr);
-  w->Form6 = new TForm6(state, *form1, form1);
-  form1->SetWindows(w->Form2, w->Form3, w->Form4, w->Form5.get(), w->Form6);
-  return w;
-}
+void MainWindow::SetTopicLine(const std::string& topic) { topicEdit_->setText(widgets::FromCp1251(topic)); }
 
 }  // namespace orna::ui

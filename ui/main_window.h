@@ -1,55 +1,55 @@
-// The main window Form1: the text and the topic line of a run, the run's
-// status, progress and buttons, and the menu that leads to everything else.
-// It hosts the analysis run and the folder batch run.
+// The main window: the text and the topic line of a run, the run's status,
+// progress and buttons, and the menu that leads to everything else. It hosts
+// the analysis run and the folder batch run.
 #pragma once
 
 #include <QMainWindow>
 #include <memory>
 #include <string>
 
-#include "batch/batch_window.h"
 #include "engine/analysis.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
+#include "ui/folder_batch_dialog.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace orna::widgets {
+class AnchorLayout;
+}
+
 namespace orna::ui {
 
-class AnchorLayout;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
+class MessageDialog;
+class ProtocolWindow;
+class SearchWindow;
+class UnclassifiedResultDialog;
 
-class TForm1 final : public QMainWindow, public RunHost, public BatchHost {
+class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
  public:
-  TForm1(RunState& state, Protocol& protocol);
-  ~TForm1() override;
+  MainWindow(RunState& state, Protocol& protocol);
+  ~MainWindow() override;
 
   // The other five windows, created after this one (see CreateWindows).
-  void SetWindows(TForm2* form2, TForm3* form3, TForm4* form4, TForm5* form5, TForm6* form6);
+  void setWindows(ProtocolWindow* protocolWindow, MessageDialog* messageDialog, SearchWindow* searchWindow,
+                  UnclassifiedResultDialog* unclassifiedResultDialog, FolderBatchDialog* folderBatchDialog);
 
-  void FormCreate();
-  void Memo1Change();
-  void Button1Click();
-  void Button2Click();
-  void N4Click();
-  void N2Click();
-  void N14Click();
-  void N11Click();
-  void N12Click();
-  void N5Click();
-  void N6Click();
-  void N7Click();
-  void N10Click();
+  // What the buttons and the menu do.
+  void startAnalysis();
+  void showProtocol();
+  void loadTextFromFile();
+  void pasteText();
+  void showFolderBatch();
+  void showSearchTool();
+  void showHelp();
+  void showAbout();
 
   const std::string& StartDir() const { return state_.StartDir; }
 
@@ -70,47 +70,47 @@ class TForm1 final : public QMainWindow, public RunHost, public BatchHost {
   bool LoadTextFile(const QString& path) override;
   RunOutcome RunQuietAnalysis() override;
 
-  QLabel* Label1;
-  QLabel* Label5;
-  QLineEdit* Edit1;
-  QLabel* Label2;
-  QPlainTextEdit* Memo1;
-  QLabel* Label3;
-  QLabel* Label4;
-  QPushButton* Button1;
-  QProgressBar* ProgressBar1;
-  QPushButton* Button2;
-
-  QAction *N1, *N4, *N2, *N14, *N11, *N12, *N5, *N6, *N3, *N7, *N10;
-
  private:
-  void BuildMenu();
+  void buildMenu();
+  void rememberStartDirectory();
+  // A change of the text makes the window ready for the next run.
+  void resetRunStatus();
 
   RunState& state_;
   Protocol& protocol_;
   AnalysisOptions options_;
-  TForm2* Form2_ = nullptr;
-  TForm3* Form3_ = nullptr;
-  TForm4* Form4_ = nullptr;
-  TForm5* Form5_ = nullptr;
-  TForm6* Form6_ = nullptr;
-  std::unique_ptr<AnchorLayout> layout_;
+
+  QLabel* headingLabel_;
+  QLabel* topicPromptLabel_;
+  QLineEdit* topicEdit_;
+  QLabel* textPromptLabel_;
+  QPlainTextEdit* textEdit_;
+  QLabel* statusCaptionLabel_;
+  QLabel* statusLabel_;
+  QPushButton* startButton_;
+  QProgressBar* progressBar_;
+  QPushButton* protocolButton_;
+
+  QMenu* operationsMenu_;
+  QAction* loadTextAction_;
+  QAction* pasteTextAction_;
+  QAction* folderBatchAction_;
+  QAction* startAnalysisAction_;
+  QAction* showProtocolAction_;
+  QAction* searchToolAction_;
+  QAction* exitAction_;
+  QMenu* extrasMenu_;
+  QAction* helpAction_;
+  QAction* aboutAction_;
+
+  ProtocolWindow* protocolWindow_ = nullptr;
+  MessageDialog* messageDialog_ = nullptr;
+  SearchWindow* searchWindow_ = nullptr;
+  UnclassifiedResultDialog* unclassifiedResultDialog_ = nullptr;
+  FolderBatchDialog* folderBatchDialog_ = nullptr;
+  std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
   bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
 };
-
-// The six windows of the program, created once in this order and living
-// until it ends; all but the main window start hidden.
-struct Windows {
-  std::unique_ptr<TForm1> Form1;
-  TForm2* Form2;  // owned by Form1
-  TForm3* Form3;
-  TForm4* Form4;
-  std::unique_ptr<TForm5> Form5;  // centred on the screen, so without owner
-  TForm6* Form6;
-  ~Windows();
-};
-
-std::unique_ptr<Windows> CreateWindows(RunState& state, Protocol& protocol);
 
 }  // namespace orna::ui

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Protocol protocol(clock, RegionalSettings::Russian());
   RunState state;
   int dialogs = 0;
-  const MessageDialog dialog = [&](const std::string& caption, const std::string& t) {
+  const ShowMessageFunction dialog = [&](const std::string& caption, const std::string& t) {
     ORNA_FUZZ_CHECK(!caption.empty() && !t.empty());
     ++dialogs;
   };

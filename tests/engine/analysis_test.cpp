@@ -101,9 +101,9 @@ TEST(AnalysisRun, FreeVerdictAtFirstComparison) {
   }});
   EXPECT_EQ(fx.Lines(), want);
   // The verdict dialog comes before its line; the end of the run restores the window.
-  ExpectInOrder(fx.host.events, {"Button2 off", "Button1 off", kFree,
+  ExpectInOrder(fx.host.events, {"protocol button off", "start button off", kFree,
                                  "  Шаг 4.3 - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный анализ не требуется",
-                                 "|  ", "progress 101", "status анализ завершен", "Button2 on", "Button1 on",
+                                 "|  ", "progress 101", "status анализ завершен", "protocol button on", "start button on",
                                  "clear text", "clear topic"});
   EXPECT_EQ(fx.host.progress, 101);
   EXPECT_EQ(out.verdict, Verdict::Free);
@@ -196,7 +196,7 @@ TEST(AnalysisRun, StageTwoGates) {
     const RunOutcome out = fx.Run(c.text, "тема");
     Lines tail = c.want;
     tail.insert(tail.end(), {"  Исследование завершено", "|  ", "progress 101", "status анализ завершен",
-                             "Button2 on", "Button1 on", "clear text", "clear topic"});
+                             "protocol button on", "start button on", "clear text", "clear topic"});
     ExpectEndsWith(fx.host.events, tail);
     EXPECT_EQ(out.stoppedLine, cp1251::FromUtf8(c.want.back()));
     EXPECT_EQ(out.verdict, Verdict::None);
@@ -339,7 +339,7 @@ TEST(AnalysisRun, ReliableGroupsDecideAtStepFourteen) {
        Verdict::Free},
       {"half reached: unclassified", ShortMixedText(), {"лад", "85", "мир", "5.01", "инф", "10", "ооо", "0.01"},
        {"  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей",
-        "  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям", "[Form5]",
+        "  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям", "[unclassified result]",
         "  Шаг 4.14 - выполнен. Текст не удалось однозначно классифицировать"},
        Verdict::Unclassified},
       {"long words, reliable groups formal: formal", longFree, {"раб", "90"},
@@ -352,7 +352,7 @@ TEST(AnalysisRun, ReliableGroupsDecideAtStepFourteen) {
         "  Шаг 4.14 - выполнен. Текст принадлежит к научному либо официально-деловому стилю. Дополнительный анализ не требуется"},
        Verdict::Formal},
       {"no group taken: formal vote", ShortMixedText(), {},
-       {"  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей", "[Form5]"},
+       {"  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей", "[unclassified result]"},
        Verdict::Unclassified},
   };
   for (const ReliableCase& c : cases) {
@@ -423,7 +423,7 @@ TEST(AnalysisRun, MissingExtendedAndReliableListsStopTheRun) {
     WriteLists(fx);
     fx.RemoveList(list);
     const RunOutcome out = fx.Run(ShortMixedText(), " ", /*quiet=*/true);
-    ExpectInOrder(fx.host.events, {kGroupListMissing, line, "  Исследование завершено", "|  ", "Button1 on"});
+    ExpectInOrder(fx.host.events, {kGroupListMissing, line, "  Исследование завершено", "|  ", "start button on"});
     EXPECT_EQ(out.stoppedLine, cp1251::FromUtf8(line));
   }
 }
@@ -437,7 +437,7 @@ TEST(AnalysisRun, BadThresholdAndUnreadableListStopTheRunAndRestoreTheWindow) {
   ExpectInOrder(fx.host.events, {
       "[Ошибка] Ошибка анализатора: в файле со списком " + path + " порог словарной группы лад не является числом: 2,5. Анализ не может быть выполнен надлежащим образом.",
       "  Шаг 4.13 не выполнен: порог словарной группы лад в списке " + path + " не является числом. Анализ прерван",
-      "  Исследование завершено", "|  ", "Button2 on", "Button1 on"});
+      "  Исследование завершено", "|  ", "protocol button on", "start button on"});
 
   // A list that exists but cannot be read: /proc/self/mem refuses reads at 0.
   RunFixture fx2;
@@ -451,7 +451,7 @@ TEST(AnalysisRun, BadThresholdAndUnreadableListStopTheRunAndRestoreTheWindow) {
       "  Шаг 1.3. Удаление служебных слов",
       "[Ошибка] Ошибка анализатора: не удалось прочитать файл со списком " + srv + " (ошибка чтения). Анализ не может быть выполнен надлежащим образом.",
       "  Шаг 1.3 не выполнен: не удалось прочитать список " + srv + ". Анализ прерван",
-      "  Исследование завершено", "|  ", "Button1 on", "clear topic"});
+      "  Исследование завершено", "|  ", "start button on", "clear topic"});
   EXPECT_EQ(std::count(fx2.host.events.begin(), fx2.host.events.end(),
                        "  *** Этап 2. Расчет данных по первому детектирующему критерию ***"), 0);
 }

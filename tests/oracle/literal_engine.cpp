@@ -6,7 +6,7 @@
 #include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
 #include "engine/primitives.h"
-#include "engine/text_operations.h"
+#include "platform/text_operations.h"
 #include "tests/oracle/literal_primitives.h"
 
 namespace orna {

@@ -1,6 +1,6 @@
 #include "tests/oracle/literal_primitives.h"
 
-#include "engine/text_operations.h"
+#include "platform/text_operations.h"
 #include "platform/cp1251.h"
 
 namespace orna::literal {

@@ -490,7 +490,7 @@ TEST(HostileLists, ListThatIsAFolderOrADanglingLinkCountsAsMissing) {
 TEST(Security, NoShellIsEverStarted) {
   const char* const forbidden[] = {"system(", "popen(", "QProcess", "execl(", "execlp(", "execvp(", "execve(", "wordexp("};
   size_t files = 0;
-  for (const char* dir : {"engine", "platform", "protocol", "ui", "batch", "search", "cli"}) {
+  for (const char* dir : {"engine", "platform", "protocol", "widgets", "ui", "batch", "search", "cli"}) {
     const stdfs::path root = stdfs::path(ORNA_SOURCE_DIR) / dir;
     if (!stdfs::exists(root)) continue;
     for (const auto& e : stdfs::recursive_directory_iterator(root)) {

@@ -23,7 +23,7 @@ class SearchTest : public ::testing::Test {
   Protocol protocol{clock, RegionalSettings::Russian()};
   RunState state;
   std::vector<Dialog> dialogs;
-  MessageDialog dialog = [this](const std::string& caption, const std::string& text) {
+  ShowMessageFunction dialog = [this](const std::string& caption, const std::string& text) {
     dialogs.push_back({cp1251::ToUtf8(caption), cp1251::ToUtf8(text), protocol.Lines().size()});
   };
   const std::string srv = ORNA_FIXTURES_DIR "/lists/srv.qlv";

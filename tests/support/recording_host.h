@@ -33,14 +33,14 @@ class RecordingHost : public RunHost {
   void SetStatus(const std::string& s) override { status = cp1251::ToUtf8(s); events.push_back("status " + status); }
   void SetButtonEnabled(Button b, bool on) override {
     (b == Button::Start ? startEnabled : protocolEnabled) = on;
-    events.push_back(std::string(b == Button::Start ? "Button1 " : "Button2 ") + (on ? "on" : "off"));
+    events.push_back(std::string(b == Button::Start ? "start button " : "protocol button ") + (on ? "on" : "off"));
   }
   void ClearText() override { text.clear(); events.push_back("clear text"); }
   void ClearTopicLine() override { topic.clear(); events.push_back("clear topic"); }
   void ShowMessageDialog(const std::string& caption, const std::string& t) override {
     events.push_back("[" + cp1251::ToUtf8(caption) + "] " + cp1251::ToUtf8(t));
   }
-  void ShowUnclassifiedDialog() override { events.push_back("[Form5]"); }
+  void ShowUnclassifiedDialog() override { events.push_back("[unclassified result]"); }
 };
 
 // A run environment: state, protocol with a fixed clock, recording host, and

@@ -21,15 +21,29 @@
 #include "platform/file_system.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
-#include "ui/dialogs.h"
+#include "ui/folder_batch_dialog.h"
 #include "ui/main_window.h"
-#include "ui/window_kit.h"
+#include "ui/message_dialog.h"
+#include "ui/protocol_window.h"
+#include "ui/search_window.h"
+#include "ui/unclassified_result_dialog.h"
+#include "ui/windows.h"
+#include "widgets/window_kit.h"
 
 namespace orna::test {
 
+// A window's widget by its object name; a missing one ends the test program,
+// since every test after it would only fail for the same reason.
+template <typename T>
+T* Child(const QObject* window, const char* name) {
+  T* child = window->findChild<T*>(QString::fromLatin1(name));
+  if (child == nullptr) qFatal("no widget named %s in %s", name, qPrintable(window->objectName()));
+  return child;
+}
+
 struct ShownDialog {
   QString caption;
-  QString text;  // Form3's label, the error box's text, or the window's name
+  QString text;  // the message dialog's text, the error box's text, or the window's object name
 };
 
 // Answers every modal dialog: records what it showed and closes it, after
@@ -37,16 +51,16 @@ struct ShownDialog {
 class DialogRecorder {
  public:
   DialogRecorder() {
-    ui::SetModalHandler([this](QDialog* dialog) {
+    widgets::SetModalHandler([this](QDialog* dialog) {
       ShownDialog shown{dialog->windowTitle(), dialog->objectName()};
-      if (auto* form3 = dynamic_cast<ui::TForm3*>(dialog)) shown.text = form3->Label1->text();
+      if (dynamic_cast<ui::MessageDialog*>(dialog)) shown.text = Child<QLabel>(dialog, "messageLabel")->text();
       if (auto* box = dynamic_cast<QMessageBox*>(dialog)) shown.text = box->text();
       dialogs.push_back(shown);
       if (onShow) onShow(dialog);
       return int(QDialog::Accepted);
     });
   }
-  ~DialogRecorder() { ui::SetModalHandler(nullptr); }
+  ~DialogRecorder() { widgets::SetModalHandler(nullptr); }
 
   std::vector<ShownDialog> dialogs;
   std::function<void(QDialog*)> onShow;
@@ -81,7 +95,7 @@ struct Session {
   std::unique_ptr<ui::Windows> windows;
 
   Session() : windows(ui::CreateWindows(state, protocol)) {}
-  ui::TForm1& Form1() { return *windows->Form1; }
+  ui::MainWindow& mainWindow() { return *windows->mainWindow; }
 
   // The protocol's messages, without their stamps, in UTF-8.
   QStringList Messages() const {

@@ -19,7 +19,7 @@
 class QLineEdit;
 class QWidget;
 
-namespace orna::ui {
+namespace orna::widgets {
 
 // The application title; the caption of the program's own error boxes.
 QString ApplicationTitle();
@@ -91,4 +91,4 @@ QString GetOpenFileName(QWidget* parent, const QString& filter);
 QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,
                         const QString& filter, const QString& defaultSuffix);
 
-}  // namespace orna::ui
+}  // namespace orna::widgets

@@ -1,4 +1,4 @@
-#include "ui/window_kit.h"
+#include "widgets/window_kit.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 
 #include "platform/cp1251.h"
 
-namespace orna::ui {
+namespace orna::widgets {
 
 QString ApplicationTitle() { return QStringLiteral("ОРНА-анализатор"); }
 
@@ -133,7 +133,7 @@ int ExecModal(QDialog* dialog) {
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
-  box.setObjectName(QStringLiteral("ErrorBox"));
+  box.setObjectName(QStringLiteral("errorBox"));
   ExecModal(&box);
 }
 
@@ -183,4 +183,4 @@ QString GetSaveFileName(QWidget* parent, const QString& directory, const QString
   return RunFileDialog(parent, request);
 }
 
-}  // namespace orna::ui
+}  // namespace orna::widgets

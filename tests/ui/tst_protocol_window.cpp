@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "protocol/window/protocol_window.h"
 #include "test_support.h"
 
 using namespace orna;
@@ -23,40 +22,40 @@ class ProtocolWindowTest : public QObject {
   void showsLinesWrittenWhileHiddenAndLive() {
     StartFolder folder;
     Session s;
-    auto* form2 = s.windows->Form2;
-    auto* memo = form2->findChild<QPlainTextEdit*>("Memo1");
+    auto* protocolWindow = s.windows->protocolWindow;
+    auto* view = protocolWindow->findChild<QPlainTextEdit*>("protocolView");
     s.protocol.AddProtocolLine(cp1251::W("  первая"));
     s.protocol.AddClosingLine();
-    s.Form1().findChild<QPushButton*>("Button2")->click();
-    QVERIFY(form2->isVisible());
-    QCOMPARE(form2->windowTitle(), QStringLiteral("Просмотр протокола"));
+    s.mainWindow().findChild<QPushButton*>("protocolButton")->click();
+    QVERIFY(protocolWindow->isVisible());
+    QCOMPARE(protocolWindow->windowTitle(), QStringLiteral("Просмотр протокола"));
     s.protocol.AddProtocolLine(cp1251::W("  вторая"));
-    QCOMPARE(memo->toPlainText(), QStringLiteral("14.12.2024 9:05:07  первая\n  \n14.12.2024 9:05:07  вторая"));
-    QVERIFY(memo->isReadOnly());
+    QCOMPARE(view->toPlainText(), QStringLiteral("14.12.2024 9:05:07  первая\n  \n14.12.2024 9:05:07  вторая"));
+    QVERIFY(view->isReadOnly());
 
-    form2->findChild<QPushButton*>("Button2")->click();  // "Очистить"
+    protocolWindow->findChild<QPushButton*>("clearButton")->click();  // "Очистить"
     QVERIFY(s.protocol.Lines().empty());
-    QVERIFY(memo->toPlainText().isEmpty());
+    QVERIFY(view->toPlainText().isEmpty());
     s.protocol.AddProtocolLine(cp1251::W("  третья"));
-    QCOMPARE(memo->toPlainText(), QStringLiteral("14.12.2024 9:05:07  третья"));
-    form2->close();
-    QVERIFY(!form2->isVisible());
+    QCOMPARE(view->toPlainText(), QStringLiteral("14.12.2024 9:05:07  третья"));
+    protocolWindow->close();
+    QVERIFY(!protocolWindow->isVisible());
     QCOMPARE(s.protocol.Lines().size(), size_t(1));
   }
 
   void cleanupTurnsEveryOccurrenceAndAddsOneDash() {
     StartFolder folder;
     Session s;
-    auto* form2 = s.windows->Form2;
-    ui::SetNextFileName(QString());  // a cancelled save still builds the stamp
-    form2->Button1Click();
-    QCOMPARE(form2->LogStamp(), std::string("---14-12-2024-9-05-07"));
-    form2->Cleanup("4");
-    QCOMPARE(form2->LogStamp(), std::string("----1--12-202--9-05-07"));
-    form2->Cleanup("x");
-    QCOMPARE(form2->LogStamp(), std::string("-----1--12-202--9-05-07"));
-    form2->Cleanup("-");  // a dash for a dash changes nothing but the front
-    QCOMPARE(form2->LogStamp(), std::string("------1--12-202--9-05-07"));
+    auto* protocolWindow = s.windows->protocolWindow;
+    widgets::SetNextFileName(QString());  // a cancelled save still builds the stamp
+    protocolWindow->saveProtocol();
+    QCOMPARE(protocolWindow->LogStamp(), std::string("---14-12-2024-9-05-07"));
+    protocolWindow->Cleanup("4");
+    QCOMPARE(protocolWindow->LogStamp(), std::string("----1--12-202--9-05-07"));
+    protocolWindow->Cleanup("x");
+    QCOMPARE(protocolWindow->LogStamp(), std::string("-----1--12-202--9-05-07"));
+    protocolWindow->Cleanup("-");  // a dash for a dash changes nothing but the front
+    QCOMPARE(protocolWindow->LogStamp(), std::string("------1--12-202--9-05-07"));
   }
 
   void savesTheProtocolUnderTheProposedName() {
@@ -65,10 +64,10 @@ class ProtocolWindowTest : public QObject {
     Session s;
     s.protocol.AddProtocolLine(cp1251::W("  Исследование запущено"));
     s.protocol.AddClosingLine();
-    ui::SetNextFileName(folder.File("logs/log---14-12-2024-9-05-07"));  // confirmed as proposed
-    s.windows->Form2->findChild<QPushButton*>("Button1")->click();
+    widgets::SetNextFileName(folder.File("logs/log---14-12-2024-9-05-07"));  // confirmed as proposed
+    s.windows->protocolWindow->findChild<QPushButton*>("saveButton")->click();
 
-    const ui::FileDialogRequest& request = ui::LastFileDialogRequest();
+    const widgets::FileDialogRequest& request = widgets::LastFileDialogRequest();
     QVERIFY(request.save);
     QCOMPARE(request.directory, folder.Path() + "/logs/");
     QCOMPARE(request.proposedName, QStringLiteral("log---14-12-2024-9-05-07"));
@@ -83,13 +82,13 @@ class ProtocolWindowTest : public QObject {
     StartFolder folder;
     Session s;
     s.clock.Set(LocalDateTime{2024, 12, 14, 0, 0, 0, 0});
-    ui::SetNextFileName(QString());
-    s.windows->Form2->Button1Click();
-    QCOMPARE(ui::LastFileDialogRequest().proposedName, QStringLiteral("log---14-12-2024"));
+    widgets::SetNextFileName(QString());
+    s.windows->protocolWindow->saveProtocol();
+    QCOMPARE(widgets::LastFileDialogRequest().proposedName, QStringLiteral("log---14-12-2024"));
     QCOMPARE(QDir(folder.Path()).entryList(QDir::Files).size(), 0);  // cancelled: nothing written
 
-    ui::SetNextFileName(folder.File("empty.txt"));
-    s.windows->Form2->Button1Click();
+    widgets::SetNextFileName(folder.File("empty.txt"));
+    s.windows->protocolWindow->saveProtocol();
     QCOMPARE(ReadAll(folder.File("empty.txt")), QByteArray());
   }
 
@@ -100,8 +99,8 @@ class ProtocolWindowTest : public QObject {
     s.protocol.AddProtocolLine(cp1251::W("  строка"));
     // A folder stands where the file should go: the save cannot replace it.
     QDir().mkpath(folder.File("taken.txt/inside"));
-    ui::SetNextFileName(folder.File("taken.txt"));
-    s.windows->Form2->Button1Click();
+    widgets::SetNextFileName(folder.File("taken.txt"));
+    s.windows->protocolWindow->saveProtocol();
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
     QVERIFY(QFileInfo(folder.File("taken.txt/inside")).isDir());

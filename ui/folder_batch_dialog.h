@@ -1,6 +1,6 @@
-// The folder-choice window Form6 and the folder batch run: every *.txt file
-// of the chosen folder is loaded into the main window with a topic line made
-// of its name and analysed quietly.
+// The folder-choice window and the folder batch run: every *.txt file of the
+// chosen folder is loaded into the main window with a topic line made of its
+// name and analysed quietly.
 #pragma once
 
 #include <QDialog>
@@ -29,12 +29,12 @@ class BatchHost {
   virtual void ShowMessageDialog(const std::string& caption, const std::string& text) = 0;
 };
 
-class TForm6 final : public QDialog {
+class FolderBatchDialog final : public QDialog {
  public:
-  TForm6(RunState& state, BatchHost& host, QWidget* parent);
+  FolderBatchDialog(RunState& state, BatchHost& host, QWidget* parent);
 
-  void BitBtn1Click();  // "Отмена"
-  void BitBtn2Click();  // OK: the batch run
+  void cancelFolderChoice();  // "Отмена": back to the start folder
+  void runFolderBatch();      // OK: the batch run over the chosen folder
 
   // Makes the folder current and reads it into the two lists; false, with
   // nothing changed, when it cannot be entered.
@@ -43,14 +43,6 @@ class TForm6 final : public QDialog {
   const std::string& BatchReturnDir() const { return BatchReturnDir_; }
   const QString& BatchFolder() const { return BatchFolder_; }
   const QString& CurrentFolder() const { return folder_; }
-
-  QLabel* Label1;
-  QLabel* Label2;
-  QComboBox* DriveComboBox1;
-  QListWidget* DirectoryListBox1;
-  QListWidget* FileListBox1;
-  QPushButton* BitBtn2;
-  QPushButton* BitBtn1;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -67,6 +59,14 @@ class TForm6 final : public QDialog {
   std::string BatchReturnDir_;
   QString BatchFolder_;
   QString folder_;
+
+  QLabel* instructionLabel_;
+  QLabel* filesCaptionLabel_;
+  QComboBox* driveCombo_;
+  QListWidget* folderList_;
+  QListWidget* fileList_;
+  QPushButton* okButton_;
+  QPushButton* cancelButton_;
 };
 
 }  // namespace orna::ui

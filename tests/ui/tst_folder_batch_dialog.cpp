@@ -8,13 +8,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "batch/batch_window.h"
 #include "test_support.h"
 
 using namespace orna;
 using namespace orna::test;
 
-class BatchTest : public QObject {
+class FolderBatchDialogTest : public QObject {
   Q_OBJECT
 
   static QStringList Items(const QListWidget* list) {
@@ -33,31 +32,31 @@ class BatchTest : public QObject {
     WriteBytes(folder.File(".c.txt"), "x");
     WriteBytes(folder.File("d.md"), "x");
     Session s;
-    auto* form6 = s.windows->Form6;
-    QCOMPARE(form6->windowTitle(), QStringLiteral("Выбор папки "));
-    QCOMPARE(form6->size(), QSize(518, 314));
-    QCOMPARE(form6->CurrentFolder(), folder.Path());
-    auto* files = form6->findChild<QListWidget*>("FileListBox1");
+    auto* dialog = s.windows->folderBatchDialog;
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Выбор папки "));
+    QCOMPARE(dialog->size(), QSize(518, 314));
+    QCOMPARE(dialog->CurrentFolder(), folder.Path());
+    auto* files = dialog->findChild<QListWidget*>("fileList");
     QCOMPARE(Items(files), (QStringList{"A.TXT", "b.txt"}));
-    auto* folders = form6->findChild<QListWidget*>("DirectoryListBox1");
+    auto* folders = dialog->findChild<QListWidget*>("folderList");
     // The chain from the root ends in the start folder, then its subfolders.
     QCOMPARE(folders->currentItem()->text().trimmed(), QFileInfo(folder.Path()).fileName());
     QCOMPARE(folders->currentItem()->data(Qt::UserRole).toString(), folder.Path());
     QCOMPARE(folders->item(folders->count() - 2)->text().trimmed(), QStringLiteral("lists"));
     QCOMPARE(folders->item(folders->count() - 1)->text().trimmed(), QStringLiteral("texts"));
     QVERIFY(!Items(folders).join("|").contains(QStringLiteral("hidden-folder")));
-    QVERIFY(form6->findChild<QComboBox*>("DriveComboBox1")->count() >= 1);
+    QVERIFY(dialog->findChild<QComboBox*>("driveCombo")->count() >= 1);
 
     // Browsing: a double click opens a folder and makes it current.
-    s.Form1().findChild<QAction*>("N14")->trigger();
-    QVERIFY(form6->isVisible());
+    s.mainWindow().findChild<QAction*>("folderBatchAction")->trigger();
+    QVERIFY(dialog->isVisible());
     QListWidgetItem* lists = folders->item(folders->count() - 2);
     emit folders->itemDoubleClicked(lists);
     QCOMPARE(QDir::currentPath(), folder.File("lists"));
     QCOMPARE(files->count(), 0);
     // Esc is "Отмена": back to the start folder, window hidden.
-    QTest::keyClick(form6, Qt::Key_Escape);
-    QVERIFY(!form6->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
     QCOMPARE(QDir::currentPath(), folder.Path());
   }
 
@@ -71,17 +70,17 @@ class BatchTest : public QObject {
     Session s;
     DialogRecorder dialogs;
     QStringList topics;
-    auto* edit1 = s.Form1().findChild<QLineEdit*>("Edit1");
-    connect(edit1, &QLineEdit::textChanged, this, [&](const QString& text) {
+    auto* topicEdit = s.mainWindow().findChild<QLineEdit*>("topicEdit");
+    connect(topicEdit, &QLineEdit::textChanged, this, [&](const QString& text) {
       if (!text.isEmpty() && text == text.toLower()) topics << text;
     });
-    auto* form6 = s.windows->Form6;
-    s.Form1().N14Click();
-    QVERIFY(form6->OpenFolder(folder.File("texts")));
-    QTest::mouseClick(form6->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    auto* dialog = s.windows->folderBatchDialog;
+    s.mainWindow().showFolderBatch();
+    QVERIFY(dialog->OpenFolder(folder.File("texts")));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
 
-    QVERIFY(!form6->isVisible());
-    QCOMPARE(form6->BatchFolder(), folder.File("texts"));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->BatchFolder(), folder.File("texts"));
     QCOMPARE(topics, (QStringList{QStringLiteral("  short"), QStringLiteral("  отчёт за 2023й год"),
                                   QStringLiteral("  статья.txt")}));
     // Only the short text's warning: quiet runs show no verdict.
@@ -92,7 +91,7 @@ class BatchTest : public QObject {
     QCOMPARE(lines.count(QStringLiteral("  Исследование завершено")), 2);
     QVERIFY(lines.contains(QStringLiteral("  Текст для анализа слишком короткий. Его длина составляет 15 символов.")));
     QCOMPARE(QDir::currentPath(), folder.Path());  // the runs went back to StartDir
-    QVERIFY(s.Form1().findChild<QPlainTextEdit*>("Memo1")->toPlainText().isEmpty());
+    QVERIFY(s.mainWindow().findChild<QPlainTextEdit*>("textEdit")->toPlainText().isEmpty());
   }
 
   void emptyFolderIsAnError() {
@@ -101,17 +100,17 @@ class BatchTest : public QObject {
     WriteBytes(folder.File("empty/.only-hidden.txt"), "x");
     Session s;
     DialogRecorder dialogs;
-    auto* form6 = s.windows->Form6;
-    form6->show();
-    QVERIFY(form6->OpenFolder(folder.File("empty")));
-    QTest::keyClick(form6->findChild<QListWidget*>("FileListBox1"), Qt::Key_Return);  // OK is the default
+    auto* dialog = s.windows->folderBatchDialog;
+    dialog->show();
+    QVERIFY(dialog->OpenFolder(folder.File("empty")));
+    QTest::keyClick(dialog->findChild<QListWidget*>("fileList"), Qt::Key_Return);  // OK is the default
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Ошибка"));
     QCOMPARE(dialogs.dialogs[0].text,
              QStringLiteral("Вы выбрали папку %1. В этом каталоге нет файлов, которые анализатор может обработать. "
                             "Пожалуйста, назначьте другую папку.")
                  .arg(folder.File("empty")));
-    QVERIFY(form6->isVisible());
+    QVERIFY(dialog->isVisible());
     QVERIFY(s.protocol.Lines().empty());
   }
 
@@ -123,10 +122,10 @@ class BatchTest : public QObject {
     WriteBytes(folder.File("texts/c.txt"), Cp1251(QStringLiteral("Короткий текст.")));
     Session s;
     DialogRecorder dialogs;
-    auto* form6 = s.windows->Form6;
-    QVERIFY(form6->OpenFolder(folder.File("texts")));
+    auto* dialog = s.windows->folderBatchDialog;
+    QVERIFY(dialog->OpenFolder(folder.File("texts")));
     QFile::remove(folder.File("texts/b.txt"));  // removed after it was listed
-    form6->BitBtn2Click();
+    dialog->runFolderBatch();
     QCOMPARE(dialogs.dialogs.size(), size_t(2));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // a.txt is too short
     QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("ОРНА-анализатор"));
@@ -135,5 +134,5 @@ class BatchTest : public QObject {
   }
 };
 
-QTEST_MAIN(BatchTest)
-#include "tst_batch.moc"
+QTEST_MAIN(FolderBatchDialogTest)
+#include "tst_folder_batch_dialog.moc"

@@ -1,4 +1,4 @@
-// The protocol window Form2: shows the protocol's lines as they are written,
+// The protocol window: shows the protocol's lines as they are written,
 // empties the protocol and saves it to a file named after the moment of the
 // save.
 #pragma once
@@ -12,31 +12,32 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace orna::widgets {
+class AnchorLayout;
+}
+
 namespace orna::ui {
 
-class AnchorLayout;
-
-class TForm2 final : public QWidget {
+class ProtocolWindow final : public QWidget {
  public:
-  TForm2(Protocol& protocol, QWidget* parent);
-  ~TForm2() override;
+  ProtocolWindow(Protocol& protocol, QWidget* parent);
+  ~ProtocolWindow() override;
 
-  void Button1Click();  // "Сохранить протокол"
-  void Button2Click();  // "Очистить"
+  void saveProtocol();   // "Сохранить протокол"
+  void clearProtocol();  // "Очистить"
 
   // Every occurrence of ch in LogStamp becomes "-", and one "-" goes in front.
   void Cleanup(const std::string& ch);
 
   const std::string& LogStamp() const { return LogStamp_; }
 
-  QPlainTextEdit* Memo1;
-  QPushButton* Button2;
-  QPushButton* Button1;
-
  private:
   Protocol& protocol_;
+  QPlainTextEdit* protocolView_;
+  QPushButton* clearButton_;
+  QPushButton* saveButton_;
   std::string LogStamp_;  // Windows-1251
-  std::unique_ptr<AnchorLayout> layout_;
+  std::unique_ptr<widgets::AnchorLayout> layout_;
   int appendListener_ = 0, clearListener_ = 0;
 };
 

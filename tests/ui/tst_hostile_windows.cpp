@@ -20,15 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "batch/batch_window.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "protocol/protocol.h"
-#include "protocol/window/protocol_window.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/window_kit.h"
 #include "test_support.h"
 
 using namespace orna;
@@ -109,15 +104,15 @@ void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
 
   test::Session s;
   test::DialogRecorder rec;
-  s.Form1().Memo1->setPlainText(QStringLiteral("прежний текст"));
+  test::Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->setPlainText(QStringLiteral("прежний текст"));
   const QString path = name.startsWith('/') ? name : start.File(name);
-  ui::SetNextFileName(path);
-  s.Form1().N4Click();
+  widgets::SetNextFileName(path);
+  s.mainWindow().loadTextFromFile();
   QCOMPARE(rec.dialogs.size(), size_t(1));
   QCOMPARE(rec.dialogs[0].caption, kTitle);
   QVERIFY2(rec.dialogs[0].text.contains(message.arg(path)), qPrintable(rec.dialogs[0].text));
   QVERIFY2(rec.dialogs[0].text.contains(QFileInfo(path).fileName()), qPrintable(rec.dialogs[0].text));
-  QCOMPARE(s.Form1().Memo1->toPlainText(), QStringLiteral("прежний текст"));
+  QCOMPARE(test::Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->toPlainText(), QStringLiteral("прежний текст"));
 }
 
 void HostileWindows::loadTakesOddTexts() {
@@ -126,13 +121,13 @@ void HostileWindows::loadTakesOddTexts() {
   Write(start.File("odd.txt"), QByteArray("a\x1A" "b\rc\nd", 7));
   test::Session s;
   test::DialogRecorder rec;
-  s.Form1().Memo1->setPlainText(QStringLiteral("прежний текст"));
-  ui::SetNextFileName(start.File("odd.txt"));
-  s.Form1().N4Click();
-  QCOMPARE(s.Form1().Text(), std::string("a\x1A" "b\r\nc\r\nd"));
-  ui::SetNextFileName(start.File("empty.txt"));
-  s.Form1().N4Click();
-  QCOMPARE(s.Form1().Text(), std::string());
+  test::Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->setPlainText(QStringLiteral("прежний текст"));
+  widgets::SetNextFileName(start.File("odd.txt"));
+  s.mainWindow().loadTextFromFile();
+  QCOMPARE(s.mainWindow().Text(), std::string("a\x1A" "b\r\nc\r\nd"));
+  widgets::SetNextFileName(start.File("empty.txt"));
+  s.mainWindow().loadTextFromFile();
+  QCOMPARE(s.mainWindow().Text(), std::string());
   QCOMPARE(rec.dialogs.size(), size_t(0));
 }
 
@@ -153,8 +148,8 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   struct rlimit small = old;
   small.rlim_cur = 64;
   QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ui::SetNextFileName(target);
-  s.windows->Form2->Button1Click();
+  widgets::SetNextFileName(target);
+  s.windows->protocolWindow->saveProtocol();
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previousHandler);
 
@@ -167,7 +162,7 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   QCOMPARE(rec.dialogs[0].caption, kTitle);
   QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.protocol.Lines().size(), lines);
-  QCOMPARE(s.windows->Form2->Memo1->toPlainText().count(QStringLiteral("строка протокола")), 50);
+  QCOMPARE(test::Child<QPlainTextEdit>(s.windows->protocolWindow, "protocolView")->toPlainText().count(QStringLiteral("строка протокола")), 50);
   // No half-written file is left beside it.
   QCOMPARE(QDir(start.Path()).entryList(QDir::Files), QStringList{"log.txt"});
 }
@@ -180,8 +175,8 @@ void HostileWindows::saveWhereNoFileCanBeMadeReportsAndKeepsTheProtocol() {
   // A folder path through a plain file, and a folder no one may create files in.
   for (const QString& target : {start.File("plain.txt/log.txt"), QStringLiteral("/proc/log.txt")}) {
     test::DialogRecorder rec;
-    ui::SetNextFileName(target);
-    s.windows->Form2->Button1Click();
+    widgets::SetNextFileName(target);
+    s.windows->protocolWindow->saveProtocol();
     QCOMPARE(rec.dialogs.size(), size_t(1));
     QCOMPARE(rec.dialogs[0].caption, kTitle);
     QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
@@ -196,11 +191,11 @@ void HostileWindows::batchEndsAtAFileRemovedAfterListing() {
   for (const char* n : {"a.txt", "b.txt", "c.txt"}) Write(start.File("batch/") + n, FreeText());
   test::Session s;
   test::DialogRecorder rec;
-  ui::TForm6& form6 = *s.windows->Form6;
-  QVERIFY(form6.OpenFolder(start.File("batch")));
-  QCOMPARE(form6.FileListBox1->count(), 3);
+  ui::FolderBatchDialog& dialog = *s.windows->folderBatchDialog;
+  QVERIFY(dialog.OpenFolder(start.File("batch")));
+  QCOMPARE(test::Child<QListWidget>(&dialog, "fileList")->count(), 3);
   QFile::remove(start.File("batch/b.txt"));
-  form6.BitBtn2Click();
+  dialog.runFolderBatch();
   QCOMPARE(Runs(s), 1);  // a.txt only
   QCOMPARE(rec.dialogs.size(), size_t(1));
   QCOMPARE(rec.dialogs[0].caption, kTitle);
@@ -241,9 +236,9 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
 
   RunState state;
   RecordingBatchHost host;
-  ui::TForm6 form6(state, host, nullptr);
-  QVERIFY(form6.OpenFolder(folder));
-  form6.BitBtn2Click();
+  ui::FolderBatchDialog dialog(state, host, nullptr);
+  QVERIFY(dialog.OpenFolder(folder));
+  dialog.runFolderBatch();
   // Every path is the folder, one "/" and a listed name: never outside it.
   for (const QString& p : host.paths) {
     QVERIFY2(p.startsWith(folder + "/"), qPrintable(p));
@@ -266,9 +261,9 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
   fs::SetCurrentDirectory(start.Path().toStdString());  // OpenFolder made the folder current
   test::Session s;
   test::DialogRecorder rec;
-  QVERIFY(s.windows->Form6->OpenFolder(folder));
-  s.windows->Form6->BitBtn2Click();
-  QCOMPARE(Runs(s), s.windows->Form6->FileListBox1->count());
+  QVERIFY(s.windows->folderBatchDialog->OpenFolder(folder));
+  s.windows->folderBatchDialog->runFolderBatch();
+  QCOMPARE(Runs(s), test::Child<QListWidget>(s.windows->folderBatchDialog, "fileList")->count());
   QCOMPARE(rec.dialogs.size(), size_t(0));
 }
 
@@ -281,14 +276,14 @@ void HostileWindows::helpIsOpenedAsAFileUrl() {
   QDesktopServices::setUrlHandler("file", this, "openUrl");
   test::Session s;
   fs::SetCurrentDirectory(odd.toStdString());
-  s.Form1().N7Click();
+  s.mainWindow().showHelp();
   QCOMPARE(opened.size(), 1);
   QVERIFY(opened[0].isLocalFile());
   QCOMPARE(opened[0].toLocalFile(), odd + "/help/QLV.chm");
   // No help file: nothing is opened and nothing reported.
   QFile::remove(odd + "/help/QLV.chm");
   test::DialogRecorder rec;
-  s.Form1().N7Click();
+  s.mainWindow().showHelp();
   QCOMPARE(opened.size(), 1);
   QCOMPARE(rec.dialogs.size(), size_t(0));
   QDesktopServices::unsetUrlHandler("file");

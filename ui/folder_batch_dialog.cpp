@@ -1,0 +1,209 @@
+#include "ui/folder_batch_dialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QStyle>
+#include <algorithm>
+
+#include "engine/file_name_topic.h"
+#include "platform/cp1251.h"
+#include "platform/file_system.h"
+#include "widgets/window_kit.h"
+
+namespace orna::ui {
+
+using cp1251::W;
+
+namespace {
+
+QString FromLocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Clean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host) {
+  setObjectName(QStringLiteral("folderBatchDialog"));
+  setWindowTitle(QStringLiteral("Выбор папки "));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFont(widgets::WindowFont());
+  setFixedSize(518, 314);
+
+  instructionLabel_ = new QLabel(this);
+  instructionLabel_->setObjectName(QStringLiteral("instructionLabel"));
+  instructionLabel_->setGeometry(8, 8, 504, 33);
+  instructionLabel_->setWordWrap(true);
+  instructionLabel_->setAlignment(Qt::AlignCenter);
+  instructionLabel_->setTextFormat(Qt::PlainText);
+  instructionLabel_->setText(
+      QStringLiteral("Выберите папку, содержимое которой необходимо последовательно обработать, и нажмите "
+                     "кнопку \"ОК\". Анализатор автоматически загрузит и исследует все находящиеся в ней "
+                     "тексты."));
+  filesCaptionLabel_ = new QLabel(QStringLiteral("Файлы, доступные для анализа:"), this);
+  filesCaptionLabel_->setObjectName(QStringLiteral("filesCaptionLabel"));
+  filesCaptionLabel_->move(303, 49);
+  filesCaptionLabel_->adjustSize();
+
+  driveCombo_ = new QComboBox(this);
+  driveCombo_->setObjectName(QStringLiteral("driveCombo"));
+  driveCombo_->setGeometry(6, 46, 250, 19);
+  folderList_ = new QListWidget(this);
+  folderList_->setObjectName(QStringLiteral("folderList"));
+  folderList_->setGeometry(6, 70, 250, 204);
+  folderList_->installEventFilter(this);
+  fileList_ = new QListWidget(this);
+  fileList_->setObjectName(QStringLiteral("fileList"));
+  fileList_->setGeometry(262, 71, 250, 203);
+
+  okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setGeometry(155, 281, 101, 25);
+  okButton_->setDefault(true);
+  cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton_->setGeometry(262, 280, 101, 26);
+  cancelButton_->setAutoDefault(false);
+
+  setTabOrder(folderList_, driveCombo_);
+  setTabOrder(driveCombo_, cancelButton_);
+  setTabOrder(cancelButton_, okButton_);
+  setTabOrder(okButton_, fileList_);
+
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelFolderChoice(); });
+  connect(okButton_, &QPushButton::clicked, this, [this] { runFolderBatch(); });
+  connect(folderList_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { OpenFolder(item->data(Qt::UserRole).toString()); });
+  connect(driveCombo_, &QComboBox::activated, this, [this](int index) { DriveChosen(index); });
+
+  // The start-up directory, shown and remembered.
+  BatchReturnDir_ = fs::CurrentDirectory();
+  folder_ = Clean(FromLocalPath(BatchReturnDir_));
+  FillDrives();
+  FillFolders();
+  FillFiles();
+}
+
+bool FolderBatchDialog::OpenFolder(const QString& path) {
+  const QString folder = Clean(path);
+  if (!fs::SetCurrentDirectory(ToLocalPath(folder))) {
+    widgets::ShowErrorBox(this, QStringLiteral("Не удалось открыть папку %1.").arg(QDir::toNativeSeparators(folder)));
+    return false;
+  }
+  folder_ = folder;
+  FillDrives();
+  FillFolders();
+  FillFiles();
+  return true;
+}
+
+void FolderBatchDialog::FillDrives() {
+  QStringList roots;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    // Bind mounts of single files are volumes too, but not drives to browse.
+    if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
+  const QString current = QStorageInfo(folder_).rootPath();
+  if (!current.isEmpty()) roots << current;
+  roots.removeDuplicates();
+  std::sort(roots.begin(), roots.end());
+  const QSignalBlocker block(driveCombo_);
+  driveCombo_->clear();
+  driveCombo_->addItems(roots);
+  driveCombo_->setCurrentIndex(static_cast<int>(roots.indexOf(current)));
+}
+
+void FolderBatchDialog::DriveChosen(int index) {
+  if (index < 0) return;
+  const QString root = driveCombo_->itemText(index);
+  if (root != QStorageInfo(folder_).rootPath() && !OpenFolder(root)) FillDrives();
+}
+
+void FolderBatchDialog::FillFolders() {
+  folderList_->clear();
+  // From the volume's root down to the current folder, then its subfolders.
+  QString root = QStorageInfo(folder_).rootPath();
+  if (root.isEmpty() || !folder_.startsWith(root)) root = QStringLiteral("/");
+  QStringList chain{root};
+  const QString rest = folder_.mid(root.size());
+  for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) chain << part;
+
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  QString path = root;
+  int depth = 0;
+  for (const QString& part : chain) {
+    if (depth > 0) path = QDir::cleanPath(path + QLatin1Char('/') + part);
+    auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + part, folderList_);
+    item->setData(Qt::UserRole, path);
+    ++depth;
+  }
+  folderList_->setCurrentRow(folderList_->count() - 1);
+  const QFileInfoList subfolders =
+      QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& sub : subfolders) {
+    auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folderList_);
+    item->setData(Qt::UserRole, sub.absoluteFilePath());
+  }
+}
+
+void FolderBatchDialog::FillFiles() {
+  fileList_->clear();
+  // Dot files are the hidden ones; the mask matches without regard to case.
+  fileList_->addItems(QDir(folder_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+bool FolderBatchDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the folder list opens the folder, as a double click does.
+  if (watched == folderList_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && folderList_->currentItem()) {
+      OpenFolder(folderList_->currentItem()->data(Qt::UserRole).toString());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void FolderBatchDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    cancelFolderChoice();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void FolderBatchDialog::cancelFolderChoice() {
+  fs::SetCurrentDirectory(BatchReturnDir_);
+  hide();
+}
+
+void FolderBatchDialog::runFolderBatch() {
+  BatchFolder_ = folder_;
+  if (fileList_->count() == 0) {
+    host_.ShowMessageDialog(W("Ошибка"), W("Вы выбрали папку ") +
+                                             widgets::ToCp1251(QDir::toNativeSeparators(BatchFolder_)) +
+                                             W(". В этом каталоге нет файлов, которые анализатор может обработать. "
+                                               "Пожалуйста, назначьте другую папку."));
+    return;
+  }
+  hide();
+  QStringList names;
+  for (int i = 0; i < fileList_->count(); ++i) names << fileList_->item(i)->text();
+  const QString separator = BatchFolder_.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+  for (const QString& name : names) {
+    host_.SetTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(name)));
+    // A file that cannot be read, or a word list that cannot, ends the batch.
+    if (!host_.LoadTextFile(BatchFolder_ + separator + name)) return;
+    if (host_.RunQuietAnalysis().listError) return;
+  }
+}
+
+}  // namespace orna::ui

@@ -1,0 +1,103 @@
+#include "ui/protocol_window.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+
+#include "platform/file_system.h"
+#include "platform/regional_settings.h"
+#include "platform/text_operations.h"
+#include "widgets/window_kit.h"
+
+namespace orna::ui {
+
+ProtocolWindow::ProtocolWindow(Protocol& protocol, QWidget* parent) : QWidget(parent, Qt::Window), protocol_(protocol) {
+  setObjectName(QStringLiteral("protocolWindow"));
+  setWindowTitle(QStringLiteral("Просмотр протокола"));
+  setFont(widgets::WindowFont());
+  resize(584, 479);
+  // The smallest outer size is 350 x 200; the frame takes about 8 x 31 of it.
+  setMinimumSize(342, 169);
+
+  protocolView_ = new QPlainTextEdit(this);
+  protocolView_->setObjectName(QStringLiteral("protocolView"));
+  protocolView_->setReadOnly(true);
+  protocolView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  protocolView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  protocolView_->setTabChangesFocus(true);
+  clearButton_ = new QPushButton(QStringLiteral("Очистить"), this);
+  clearButton_->setObjectName(QStringLiteral("clearButton"));
+  saveButton_ = new QPushButton(QStringLiteral("Сохранить протокол"), this);
+  saveButton_->setObjectName(QStringLiteral("saveButton"));
+
+  layout_ = std::make_unique<widgets::AnchorLayout>(this, QSize(584, 479));
+  using A = widgets::AnchorLayout;
+  layout_->Add(protocolView_, QRect(8, 8, 568, 417), A::Left | A::Top | A::Right | A::Bottom);
+  layout_->Add(clearButton_, QRect(8, 436, 145, 32), A::Left | A::Bottom);
+  layout_->Add(saveButton_, QRect(431, 436, 145, 32), A::Right | A::Bottom);
+  setTabOrder(protocolView_, clearButton_);
+  setTabOrder(clearButton_, saveButton_);
+
+  connect(saveButton_, &QPushButton::clicked, this, [this] { saveProtocol(); });
+  connect(clearButton_, &QPushButton::clicked, this, [this] { clearProtocol(); });
+
+  // The protocol exists from start-up; the window shows whatever it holds
+  // and follows it, also while hidden.
+  for (const Protocol::Line& line : protocol_.Lines()) protocolView_->appendPlainText(widgets::FromCp1251(line.Text()));
+  appendListener_ = protocol_.OnAppend(
+      [this](const Protocol::Line& line) { protocolView_->appendPlainText(widgets::FromCp1251(line.Text())); });
+  clearListener_ = protocol_.OnClear([this] { protocolView_->clear(); });
+}
+
+ProtocolWindow::~ProtocolWindow() {
+  protocol_.RemoveListener(appendListener_);
+  protocol_.RemoveListener(clearListener_);
+}
+
+void ProtocolWindow::clearProtocol() { protocol_.Clear(); }
+
+void ProtocolWindow::Cleanup(const std::string& ch) {
+  // A dash put in place of a dash would be found again forever; it changes
+  // nothing, so only the leading dash is added.
+  while (ch != "-") {
+    const std::int64_t at = textop::Find(ch, LogStamp_);
+    if (at == 0) break;
+    textop::Delete(LogStamp_, at, 1);
+    textop::Insert(LogStamp_, "-", at);
+  }
+  textop::Insert(LogStamp_, "-", 1);
+}
+
+void ProtocolWindow::saveProtocol() {
+  LogStamp_ = DateTimeText(protocol_.GetClock().Now(), protocol_.Settings());
+  Cleanup(":");
+  Cleanup(".");
+  Cleanup(" ");
+  // The folder is proposed whether or not it exists; the dialog falls back
+  // to a folder of its own choosing when it does not.
+  const QString folder = QString::fromStdString(fs::CurrentDirectory()) + QStringLiteral("/logs/");
+  const QString name = widgets::GetSaveFileName(this, folder, QStringLiteral("log") + widgets::FromCp1251(LogStamp_),
+                                                QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+  if (name.isEmpty()) return;
+
+  // Written beside the target and then put in its place, so a failed save
+  // leaves an existing file as it was.
+  QSaveFile file(name);
+  const std::string bytes = protocol_.FileBytes();
+  // Unbuffered, so that a short write (a full disk) is seen here and not
+  // lost in a buffer flushed by commit().
+  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+  if (ok) ok = file.commit();
+  if (!ok) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    widgets::ShowErrorBox(
+        this,
+        QStringLiteral("Не удалось сохранить протокол в файл %1: %2").arg(QDir::toNativeSeparators(name), reason));
+  }
+}
+
+}  // namespace orna::ui
