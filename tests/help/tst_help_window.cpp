@@ -1,0 +1,236 @@
+// The help window over the shipped manual: it opens with its contents, every
+// entry of the contents leads to a page, anchor and pictures that exist, the
+// history and the search work; and the help command finds the manual of the
+// working folder, else the installed one, else a QLV.chm, else nothing.
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <memory>
+
+#include "ui/help_window.h"
+
+using orna::ui::HelpShown;
+using orna::ui::HelpWindow;
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (entry.isDir()) CopyFolder(entry.filePath(), to + '/' + entry.fileName());
+    else QVERIFY(QFile::copy(entry.filePath(), to + '/' + entry.fileName()));
+  }
+}
+
+QString SourceFile(const HelpWindow& w) { return QFileInfo(w.Browser()->source().toLocalFile()).fileName(); }
+
+// Makes a folder current for the length of a test.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const QString& path) : previous_(QDir::currentPath()) { QDir::setCurrent(path); }
+  ~CurrentFolder() { QDir::setCurrent(previous_); }
+
+ private:
+  QString previous_;
+};
+
+}  // namespace
+
+class HelpWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    opened.clear();
+    QDesktopServices::setUrlHandler("file", this, "openUrl");
+    orna::ui::SetInstalledHelpFolder(scratch.filePath("nothing-installed"));
+  }
+  void cleanup() { QDesktopServices::unsetUrlHandler("file"); }
+
+  void opensTheManualWithItsContents();
+  void everyContentsEntryLeadsToAPageItsAnchorAndItsPictures();
+  void historyGoesBackAndForth();
+  void searchListsThePagesAndFindsThePlaces();
+  void helpCommandFindsTheManual_data();
+  void helpCommandFindsTheManual();
+
+ public slots:
+  void openUrl(const QUrl& url) { opened << url; }
+
+ private:
+  QTemporaryDir scratch;
+  QList<QUrl> opened;
+};
+
+void HelpWindowTest::opensTheManualWithItsContents() {
+  QTemporaryDir start;
+  CopyFolder(ORNA_HELP_DIR, start.filePath("help"));
+  CurrentFolder current(start.path());
+  HelpWindow* window = nullptr;
+  QCOMPARE(orna::ui::ShowHelp(window, nullptr), HelpShown::Window);
+  std::unique_ptr<HelpWindow> owned(window);
+  QVERIFY(window->isVisible());
+  QCOMPARE(window->windowTitle(), QStringLiteral("Справка"));
+  QCOMPARE(SourceFile(*window), QStringLiteral("index.html"));
+  QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Содержание")));
+  QVERIFY(opened.isEmpty());
+
+  // The contents follow the index page's list: its first entry is the index
+  // itself, then the chapters with their sections beneath.
+  QTreeWidget* contents = window->Contents();
+  QVERIFY(contents->topLevelItemCount() >= 10);
+  QCOMPARE(contents->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("index.html"));
+  QCOMPARE(contents->topLevelItem(1)->text(0), QStringLiteral("Что определяет анализатор и на чём он основан"));
+  int sections = 0;
+  for (int i = 0; i < contents->topLevelItemCount(); ++i) sections += contents->topLevelItem(i)->childCount();
+  QVERIFY(sections >= 8);
+
+  // A second F1 shows the same window again.
+  window->hide();
+  HelpWindow* again = window;
+  QCOMPARE(orna::ui::ShowHelp(again, nullptr), HelpShown::Window);
+  QCOMPARE(again, window);
+  QVERIFY(window->isVisible());
+}
+
+void HelpWindowTest::everyContentsEntryLeadsToAPageItsAnchorAndItsPictures() {
+  HelpWindow window;
+  QVERIFY(window.Load(ORNA_HELP_DIR));
+  for (QTreeWidgetItemIterator it(window.Contents()); *it != nullptr; ++it) {
+    const QString link = (*it)->data(0, Qt::UserRole).toString();
+    window.Contents()->setCurrentItem(*it);
+    emit window.Contents()->itemClicked(*it, 0);
+    const QString file = link.section('#', 0, 0);
+    QCOMPARE(SourceFile(window), file);
+    QTextDocument* page = window.Browser()->document();
+    QVERIFY2(!page->toPlainText().trimmed().isEmpty(), qPrintable(link));
+    QCOMPARE(window.Contents()->currentItem(), *it);
+
+    const QString anchor = link.section('#', 1);
+    if (!anchor.isEmpty()) {
+      QFile html(QString(ORNA_HELP_DIR) + '/' + file);
+      QVERIFY(html.open(QIODevice::ReadOnly));
+      QVERIFY2(QString::fromUtf8(html.readAll()).contains(QStringLiteral("name=\"%1\"").arg(anchor)), qPrintable(link));
+    }
+    // Every picture of the page is found beside it.
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+      for (auto f = block.begin(); !f.atEnd(); ++f) {
+        const QTextCharFormat format = f.fragment().charFormat();
+        if (!format.isImageFormat()) continue;
+        const QString name = format.toImageFormat().name();
+        QVERIFY2(!window.Browser()->loadResource(QTextDocument::ImageResource, QUrl(name)).isNull(),
+                 qPrintable(file + ": " + name));
+      }
+    }
+  }
+}
+
+void HelpWindowTest::historyGoesBackAndForth() {
+  HelpWindow window;
+  QVERIFY(window.Load(ORNA_HELP_DIR));
+  QVERIFY(!window.BackAction()->isEnabled());
+  window.Browser()->setSource(QUrl::fromLocalFile(QString(ORNA_HELP_DIR) + "/steps.html"));
+  window.Browser()->setSource(QUrl::fromLocalFile(QString(ORNA_HELP_DIR) + "/lists.html"));
+  QVERIFY(window.BackAction()->isEnabled());
+  window.BackAction()->trigger();
+  QCOMPARE(SourceFile(window), QStringLiteral("steps.html"));
+  QVERIFY(window.ForwardAction()->isEnabled());
+  window.ForwardAction()->trigger();
+  QCOMPARE(SourceFile(window), QStringLiteral("lists.html"));
+  window.HomeAction()->trigger();
+  QCOMPARE(SourceFile(window), QStringLiteral("index.html"));
+}
+
+void HelpWindowTest::searchListsThePagesAndFindsThePlaces() {
+  HelpWindow window;
+  QVERIFY(window.Load(ORNA_HELP_DIR));
+  // Typed words list every page that holds them, case ignored.
+  window.SearchEdit()->setText(QStringLiteral("ПОРОГ"));
+  QListWidget* results = window.SearchResults();
+  QStringList pages;
+  for (int i = 0; i < results->count(); ++i) pages << results->item(i)->data(Qt::UserRole).toString();
+  QVERIFY2(pages.contains("steps.html") && pages.contains("lists.html"), qPrintable(pages.join(' ')));
+  QVERIFY(!pages.contains("search.html"));
+
+  // Enter on a page without them opens the first page that has them and
+  // selects the first place; the next Enter the next place.
+  window.Browser()->setSource(QUrl::fromLocalFile(QString(ORNA_HELP_DIR) + "/search.html"));
+  QTest::keyClick(window.SearchEdit(), Qt::Key_Return);
+  QCOMPARE(SourceFile(window), pages.first());
+  const QTextCursor first = window.Browser()->textCursor();
+  QCOMPARE(first.selectedText().toLower(), QStringLiteral("порог"));
+  QTest::keyClick(window.SearchEdit(), Qt::Key_Return);
+  QVERIFY(window.Browser()->textCursor().position() != first.position());
+  QVERIFY(!window.Browser()->extraSelections().isEmpty());
+
+  // Words found nowhere: one line that says so and leads nowhere.
+  window.Search(QStringLiteral("абракадабра"));
+  QCOMPARE(results->count(), 1);
+  QCOMPARE(results->item(0)->text(), QStringLiteral("Ничего не найдено"));
+  QCOMPARE(results->item(0)->flags(), Qt::NoItemFlags);
+  QVERIFY(window.Browser()->extraSelections().isEmpty());
+}
+
+void HelpWindowTest::helpCommandFindsTheManual_data() {
+  QTest::addColumn<bool>("localManual");
+  QTest::addColumn<bool>("localChm");
+  QTest::addColumn<bool>("installedManual");
+  QTest::addColumn<QString>("shown");  // "local", "installed", "chm", "index url" or ""
+  QTest::newRow("manual of the working folder first") << true << true << true << "local";
+  QTest::newRow("a QLV.chm of the working folder before the installed manual") << false << true << true << "chm";
+  QTest::newRow("else the installed manual") << false << false << true << "installed";
+  QTest::newRow("nothing: nothing happens") << false << false << false << "";
+}
+
+void HelpWindowTest::helpCommandFindsTheManual() {
+  QFETCH(bool, localManual);
+  QFETCH(bool, localChm);
+  QFETCH(bool, installedManual);
+  QFETCH(QString, shown);
+  QTemporaryDir start, installed;
+  if (localManual) CopyFolder(ORNA_HELP_DIR, start.filePath("help"));
+  if (localChm) {
+    QDir().mkpath(start.filePath("help"));
+    QFile chm(start.filePath("help/QLV.chm"));
+    QVERIFY(chm.open(QIODevice::WriteOnly));
+    chm.write("ITSF");
+  }
+  if (installedManual) {
+    CopyFolder(ORNA_HELP_DIR, installed.filePath("help"));
+    orna::ui::SetInstalledHelpFolder(installed.filePath("help"));
+  }
+  CurrentFolder current(start.path());
+  HelpWindow* window = nullptr;
+  const HelpShown result = orna::ui::ShowHelp(window, nullptr);
+  std::unique_ptr<HelpWindow> owned(window);
+  if (shown == "local" || shown == "installed") {
+    QCOMPARE(result, HelpShown::Window);
+    QCOMPARE(window->Folder(), shown == "local" ? start.filePath("help") : installed.filePath("help"));
+    QVERIFY(opened.isEmpty());
+  } else if (shown == "chm") {
+    QCOMPARE(result, HelpShown::Desktop);
+    QCOMPARE(window, nullptr);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(start.filePath("help/QLV.chm"))});
+  } else {
+    QCOMPARE(result, HelpShown::Nothing);
+    QCOMPARE(window, nullptr);
+    QVERIFY(opened.isEmpty());
+  }
+}
+
+QTEST_MAIN(HelpWindowTest)
+#include "tst_help_window.moc"
