@@ -105,7 +105,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   splitter->addWidget(side_);
   splitter->addWidget(browser_);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({260, 660});
+  splitter->setSizes({300, 620});
   setCentralWidget(splitter);
 
   QToolBar* bar = addToolBar(QStringLiteral("Переходы"));
@@ -210,6 +210,7 @@ void HelpWindow::BuildContents(const QString& index) {
     QTreeWidgetItem* item = parents.isEmpty() ? new QTreeWidgetItem(contents_, {title})
                                               : new QTreeWidgetItem(parents.last(), {title});
     item->setData(0, Qt::UserRole, link);
+    item->setToolTip(0, title);
     parents.append(item);
     const QString file = link.section(QLatin1Char('#'), 0, 0);
     const bool known = std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) { return p.file == file; });
