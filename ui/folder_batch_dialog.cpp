@@ -27,6 +27,23 @@ std::string ToLocalPath(const QString& path) { return QFile::encodeName(path).to
 
 QString Clean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+// The instruction's two design lines were made for a narrower face than the
+// window font, in which it takes three. Where its text needs more than the
+// design's height, the label takes the margin above it and the gap down to
+// the drive selector; where even that is too little, its font gets smaller a
+// pixel at a time. The window keeps its design size.
+void FitInstruction(QLabel* label) {
+  constexpr int kTop = 2;
+  constexpr int kBottom = 45;  // the drive selector starts at 46
+  if (label->heightForWidth(label->width()) <= label->height()) return;
+  label->setGeometry(label->x(), kTop, label->width(), kBottom - kTop);
+  QFont font = label->font();
+  while (label->heightForWidth(label->width()) > label->height() && font.pixelSize() > 8) {
+    font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+  }
+}
+
 }  // namespace
 
 FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* parent)
@@ -47,6 +64,7 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
       QStringLiteral("Выберите папку, содержимое которой необходимо последовательно обработать, и нажмите "
                      "кнопку \"ОК\". Анализатор автоматически загрузит и исследует все находящиеся в ней "
                      "тексты."));
+  FitInstruction(instructionLabel_);
   filesCaptionLabel_ = new QLabel(QStringLiteral("Файлы, доступные для анализа:"), this);
   filesCaptionLabel_->setObjectName(QStringLiteral("filesCaptionLabel"));
   filesCaptionLabel_->move(303, 49);

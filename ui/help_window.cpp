@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "widgets/window_kit.h"
+
 #ifndef ORNA_INSTALLED_HELP_DIR
 #define ORNA_INSTALLED_HELP_DIR ""
 #endif
@@ -53,11 +55,6 @@ QString ReadUtf8(const QString& path, bool* ok = nullptr) {
 
 QString PlainTitle(const QString& html) {
   return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
-}
-
-void CentreOver(QWidget* window, const QWidget* over) {
-  const QRect frame = over->frameGeometry();
-  window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 }  // namespace
@@ -312,7 +309,7 @@ HelpShown ShowHelp(HelpWindow*& window, QWidget* owner) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/') + QLatin1String(kIndex)));
     return HelpShown::Desktop;
   }
-  if (first && owner != nullptr) CentreOver(window, owner);
+  if (first && owner != nullptr) widgets::CentreWindow(window, owner);
   window->show();
   window->raise();
   window->activateWindow();

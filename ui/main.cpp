@@ -3,14 +3,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/windows.h"
 #include "widgets/window_kit.h"
 
@@ -18,15 +16,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orna"));
   QApplication::setFont(orna::widgets::WindowFont());
-  // The toolkit's own dialogs (file dialogs, error boxes) speak the user's
-  // language when Qt's translations are installed.
-  QTranslator qtTranslator;
-  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTranslator);
-  // The help file's place; the help command itself opens help/QLV.chm of the
-  // working directory.
-  app.setProperty("helpFile", QDir::current().absoluteFilePath(QStringLiteral("help/QLV.chm")));
+  // The toolkit's own dialogs (file dialogs, error boxes) speak Russian like
+  // the rest of the program, whatever the user's locale.
+  orna::ui::InstallRussianQtTranslations(app);
+  // The manual's place at start-up; the help command looks for the manual
+  // anew each time (help/ of the working folder, else the installed one).
+  app.setProperty("helpFile", QDir::current().absoluteFilePath(QStringLiteral("help/index.html")));
 
   orna::SystemClock clock;
   orna::Protocol protocol(clock, orna::RegionalSettings::FromEnvironment());

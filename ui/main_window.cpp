@@ -23,9 +23,11 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "ui/help_window.h"
 #include "ui/message_dialog.h"
 #include "ui/protocol_window.h"
 #include "ui/search_window.h"
+#include "ui/text_file_drop.h"
 #include "ui/unclassified_result_dialog.h"
 #include "widgets/window_kit.h"
 
@@ -51,11 +53,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 }
 
 QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
-
-void CentreOver(QWidget* window, const QWidget* over) {
-  const QRect frame = over->frameGeometry();
-  window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
-}
 
 }  // namespace
 
@@ -127,6 +124,11 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   connect(protocolButton_, &QPushButton::clicked, this, [this] { showProtocol(); });
 
   buildMenu();
+  // A text file dropped onto the text box loads as the load command does,
+  // whenever that command is available.
+  AcceptTextFileDrops(textEdit_, [this](const QString& path) {
+    if (loadTextAction_->isEnabled()) LoadTextFile(path);
+  });
 
   const int menuHeight = menuBar()->sizeHint().height();
   client->setMinimumSize(kDesignWidth, kDesignHeight);
@@ -203,7 +205,7 @@ RunOutcome MainWindow::RunQuietAnalysis() { return Analysis(state_, *this, proto
 void MainWindow::showProtocol() {
   if (protocolWindow_->isVisible()) return;
   if (!protocolWindowPlaced_) {
-    CentreOver(protocolWindow_, this);
+    widgets::CentreWindow(protocolWindow_, this);
     protocolWindowPlaced_ = true;
   }
   protocolWindow_->show();
@@ -254,6 +256,7 @@ void MainWindow::pasteText() {
 }
 
 void MainWindow::showFolderBatch() {
+  if (!folderBatchDialog_->isVisible()) widgets::CentreWindow(folderBatchDialog_, this);
   folderBatchDialog_->show();
   folderBatchDialog_->raise();
   folderBatchDialog_->activateWindow();
@@ -263,12 +266,7 @@ void MainWindow::showSearchTool() {
   if (!searchWindow_->isVisible()) searchWindow_->ShowModal();
 }
 
-void MainWindow::showHelp() {
-  // Relative to the working directory of the moment; a missing file, or one
-  // no program opens, is not reported.
-  const QString path = QDir::current().absoluteFilePath(QStringLiteral("help/QLV.chm"));
-  if (QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+void MainWindow::showHelp() { ShowHelp(helpWindow_, this); }
 
 void MainWindow::showAbout() {
   if (messageDialog_->isVisible()) return;

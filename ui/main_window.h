@@ -27,6 +27,7 @@ class AnchorLayout;
 
 namespace orna::ui {
 
+class HelpWindow;
 class MessageDialog;
 class ProtocolWindow;
 class SearchWindow;
@@ -111,6 +112,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
   bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
+  HelpWindow* helpWindow_ = nullptr;   // made at the first F1, owned by this window
 };
 
 }  // namespace orna::ui

@@ -57,17 +57,26 @@ UnclassifiedResultDialog::UnclassifiedResultDialog(QWidget* parent) : OkDialog(p
 // The design heights were made for a narrower face. A label whose text needs
 // more lines than its height holds grows, the labels below it and the OK
 // button move down with it, and the window grows by as much, so that no reason
-// is cut off. With a face as narrow as the design's nothing moves.
+// is cut off. Each reason starts below the text of the one before it by the
+// design's gap between the second and the third, so that no two run together.
+// With a face as narrow as the design's nothing moves.
 void UnclassifiedResultDialog::FitLabels() {
+  constexpr int kReasonGap = 3;  // 151 - (106 + 42)
   int shift = 0;
+  int textBottom = 0;  // below the text of the label before
   for (QLabel* label : {summaryLabel_, topicReasonLabel_, noiseReasonLabel_, mixedStyleReasonLabel_}) {
     QRect place = label->geometry().translated(0, shift);
+    if (label != summaryLabel_ && label != topicReasonLabel_ && place.top() < textBottom + kReasonGap) {
+      shift += textBottom + kReasonGap - place.top();
+      place.moveTop(textBottom + kReasonGap);
+    }
     const int needed = label->heightForWidth(place.width());
     if (needed > place.height()) {
       shift += needed - place.height();
       place.setHeight(needed);
     }
     label->setGeometry(place);
+    textBottom = place.top() + needed;
   }
   okButton_->move(okButton_->x(), okButton_->y() + shift);
   setFixedSize(557, 258 + shift);

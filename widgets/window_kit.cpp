@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/cp1251.h"
 
@@ -121,7 +124,43 @@ FileDialogRequest& LastRequest() {
 
 void SetModalHandler(ModalHandler handler) { Handler() = std::move(handler); }
 
+namespace {
+
+QMargins KnownFrameMargins(const QWidget* window) {
+  if (window == nullptr || !window->isVisible() || window->windowHandle() == nullptr) return {};
+  return window->windowHandle()->frameMargins();
+}
+
+}  // namespace
+
+void CentreWindow(QWidget* window, const QWidget* over) {
+  QMargins frame = KnownFrameMargins(window);
+  if (frame.isNull()) frame = KnownFrameMargins(over);
+  if (frame.isNull()) {
+    for (const QWidget* shown : QApplication::topLevelWidgets()) {
+      frame = KnownFrameMargins(shown);
+      if (!frame.isNull()) break;
+    }
+  }
+  QRect area;
+  if (over != nullptr) {
+    area = over->frameGeometry();
+  } else {
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    area = screen->availableGeometry();
+  }
+  const QSize outer = window->size().grownBy(frame);
+  // A window's position is that of its frame.
+  window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
 int ExecModal(QDialog* dialog) {
+  // The toolkit lays a message box out only as it shows it, so it places it itself.
+  if (qobject_cast<QMessageBox*>(dialog) == nullptr) {
+    const QWidget* parent = dialog->parentWidget();
+    CentreWindow(dialog, parent != nullptr ? parent->window() : nullptr);
+  }
   if (Handler()) {
     dialog->show();
     const int result = Handler()(dialog);

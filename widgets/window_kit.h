@@ -62,7 +62,14 @@ class AnchorLayout {
   Filter* filter_;
 };
 
-// Runs a dialog modally. With a handler installed (tests), the dialog is
+// Centres a window over another one (nullptr: over the screen), frame and
+// all. Before its first showing a window's frame is not known yet, and the
+// toolkit would place it a title bar too high; the frame of the window it is
+// centred over, drawn by the same window manager, stands in for its own.
+void CentreWindow(QWidget* window, const QWidget* over);
+
+// Runs a dialog modally, centred over the window of its parent (or the
+// screen). With a handler installed (tests), the dialog is
 // shown, handed to the handler instead of a modal loop, and hidden again.
 int ExecModal(QDialog* dialog);
 using ModalHandler = std::function<int(QDialog*)>;

@@ -27,6 +27,7 @@
 #include "ui/protocol_window.h"
 #include "ui/search_window.h"
 #include "ui/unclassified_result_dialog.h"
+#include "ui/help_window.h"
 #include "ui/windows.h"
 #include "widgets/window_kit.h"
 
@@ -94,7 +95,8 @@ struct Session {
   RunState state;
   std::unique_ptr<ui::Windows> windows;
 
-  Session() : windows(ui::CreateWindows(state, protocol)) {}
+  // No manual is installed as far as the windows know, whatever this machine holds.
+  Session() : windows((ui::SetInstalledHelpFolder(QString()), ui::CreateWindows(state, protocol))) {}
   ui::MainWindow& mainWindow() { return *windows->mainWindow; }
 
   // The protocol's messages, without their stamps, in UTF-8.

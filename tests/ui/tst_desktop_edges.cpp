@@ -1,0 +1,211 @@
+// What a desktop user meets around the windows: F1 opens the manual, a text
+// file dropped onto the text box loads as the load command loads it, the
+// toolkit's dialogs speak Russian under any locale, the dialogs open centred,
+// and the labels that the window font made too long hold their whole text.
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "test_support.h"
+#include "ui/folder_batch_dialog.h"
+#include "ui/help_window.h"
+#include "ui/qt_translations.h"
+#include "ui/unclassified_result_dialog.h"
+
+using namespace orna;
+using namespace orna::test;
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (entry.isDir()) CopyFolder(entry.filePath(), to + '/' + entry.fileName());
+    else QFile::copy(entry.filePath(), to + '/' + entry.fileName());
+  }
+}
+
+// Drags the URLs over the widget and drops them; whether the drop was taken.
+bool Drop(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+QPoint FrameCentre(const QWidget* window) { return window->frameGeometry().center(); }
+
+}  // namespace
+
+class DesktopEdges : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void f1OpensTheManualWithItsContents();
+  void droppedTextFileLoadsAsTheLoadCommandLoadsIt_data();
+  void droppedTextFileLoadsAsTheLoadCommandLoadsIt();
+  void toolkitDialogsSpeakRussianUnderAnyLocale();
+  void dialogsOpenCentred();
+  void folderInstructionHoldsItsWholeText();
+  void unclassifiedReasonsAreEvenlySpaced();
+
+ public slots:
+  void openUrl(const QUrl& url) { opened << url; }
+
+ private:
+  QList<QUrl> opened;
+};
+
+void DesktopEdges::f1OpensTheManualWithItsContents() {
+  StartFolder start;
+  CopyFolder(QStringLiteral(ORNA_SOURCE_DIR "/help"), start.File("help"));
+  QDesktopServices::setUrlHandler("file", this, "openUrl");
+  Session s;
+  s.mainWindow().show();
+  s.mainWindow().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+  QVERIFY(s.mainWindow().findChild<ui::HelpWindow*>() == nullptr);
+  QTest::keyClick(&s.mainWindow(), Qt::Key_F1);
+  auto* help = s.mainWindow().findChild<ui::HelpWindow*>();
+  QVERIFY(help != nullptr);
+  QVERIFY(help->isVisible());
+  QCOMPARE(help->windowTitle(), QStringLiteral("Справка"));
+  QCOMPARE(QFileInfo(help->Browser()->source().toLocalFile()).fileName(), QStringLiteral("index.html"));
+  QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("Справка ОРНА-анализатора")));
+  QVERIFY(help->Contents()->topLevelItemCount() >= 10);
+  // "Справка" of the menu shows the same window again.
+  help->hide();
+  Child<QAction>(&s.mainWindow(), "helpAction")->trigger();
+  QCOMPARE(s.mainWindow().findChildren<ui::HelpWindow*>().size(), 1);
+  QVERIFY(help->isVisible());
+  QVERIFY(opened.isEmpty());
+  QDesktopServices::unsetUrlHandler("file");
+}
+
+void DesktopEdges::droppedTextFileLoadsAsTheLoadCommandLoadsIt_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<QString>("text");   // the text box afterwards
+  QTest::addColumn<QString>("error");  // the error box, if any
+  const QString before = QStringLiteral("прежний текст");
+  QTest::newRow("Windows-1251") << "a.txt" << Cp1251("первая строка\r\nвторая") << true
+                                << "первая строка\nвторая" << "";
+  QTest::newRow("UTF-8, extension in capitals") << "B.TXT" << QStringLiteral("ёлка\nель").toUtf8() << true
+                                                << "ёлка\nель" << "";
+  QTest::newRow("binary: refused as Ctrl+O refuses it") << "zeros.txt" << QByteArray(64, '\0') << true << before
+                                                        << "не является текстовым";
+  QTest::newRow("not a .txt: not taken, not pasted as a name") << "notes.md" << QByteArray("# заметки") << false
+                                                               << before << "";
+}
+
+void DesktopEdges::droppedTextFileLoadsAsTheLoadCommandLoadsIt() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, taken);
+  QFETCH(QString, text);
+  QFETCH(QString, error);
+  StartFolder start;
+  WriteBytes(start.File(name), bytes);
+  Session s;
+  DialogRecorder rec;
+  auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+  box->setPlainText(QStringLiteral("прежний текст"));
+  QCOMPARE(Drop(box->viewport(), {QUrl::fromLocalFile(start.File(name))}), taken);
+  QCOMPARE(box->toPlainText(), text);
+  if (error.isEmpty()) {
+    QCOMPARE(rec.dialogs.size(), size_t(0));
+  } else {
+    QCOMPARE(rec.dialogs.size(), size_t(1));
+    QCOMPARE(rec.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY2(rec.dialogs[0].text.contains(error), qPrintable(rec.dialogs[0].text));
+  }
+  // Two files at once are not taken either.
+  WriteBytes(start.File("c.txt"), "c");
+  QVERIFY(!Drop(box->viewport(), {QUrl::fromLocalFile(start.File("c.txt")), QUrl::fromLocalFile(start.File(name))}));
+  QCOMPARE(box->toPlainText(), text);
+}
+
+void DesktopEdges::toolkitDialogsSpeakRussianUnderAnyLocale() {
+  // The tests run under the C locale, which has no Russian in it.
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+    QSKIP("Qt's Russian translations are not installed (qt6-translations-l10n)");
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  QVERIFY(ui::InstallRussianQtTranslations(*QCoreApplication::instance()));
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+  QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+}
+
+void DesktopEdges::dialogsOpenCentred() {
+  StartFolder start;
+  Session s;
+  s.mainWindow().move(40, 30);
+  s.mainWindow().show();
+  const QPoint over = FrameCentre(&s.mainWindow());
+  DialogRecorder rec;
+  QList<QPoint> centres;
+  rec.onShow = [&](QDialog* dialog) { centres << FrameCentre(dialog); };
+  // Twice each: the first showing is placed as the later ones.
+  for (int i = 0; i < 2; ++i) {
+    Child<QAction>(&s.mainWindow(), "aboutAction")->trigger();
+    s.windows->messageDialog->hide();
+  }
+  QCOMPARE(centres.size(), 2);
+  for (const QPoint& c : centres) QVERIFY2((c - over).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(c.x()).arg(c.y())));
+
+  s.mainWindow().showFolderBatch();
+  QVERIFY((FrameCentre(s.windows->folderBatchDialog) - over).manhattanLength() <= 2);
+  s.windows->folderBatchDialog->hide();
+  s.mainWindow().move(200, 150);
+  s.mainWindow().showFolderBatch();
+  QVERIFY((FrameCentre(s.windows->folderBatchDialog) - FrameCentre(&s.mainWindow())).manhattanLength() <= 2);
+}
+
+void DesktopEdges::folderInstructionHoldsItsWholeText() {
+  StartFolder start;
+  Session s;
+  QDialog* dialog = s.windows->folderBatchDialog;
+  auto* label = Child<QLabel>(dialog, "instructionLabel");
+  QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+           qPrintable(QStringLiteral("needs %1, has %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+  QVERIFY(label->y() >= 0);
+  QVERIFY(label->geometry().bottom() < Child<QComboBox>(dialog, "driveCombo")->y());
+  QCOMPARE(dialog->size(), QSize(518, 314));
+}
+
+void DesktopEdges::unclassifiedReasonsAreEvenlySpaced() {
+  Session s;
+  QDialog* dialog = s.windows->unclassifiedResultDialog.get();
+  QList<int> gaps;
+  QLabel* before = nullptr;
+  for (const char* name : {"topicReasonLabel", "noiseReasonLabel", "mixedStyleReasonLabel"}) {
+    auto* label = Child<QLabel>(dialog, name);
+    const int needed = label->heightForWidth(label->width());
+    QVERIFY2(needed <= label->height(), name);
+    if (before != nullptr) gaps << label->y() - (before->y() + before->heightForWidth(before->width()));
+    before = label;
+  }
+  QVERIFY2(gaps[0] >= 3 && gaps[0] == gaps[1], qPrintable(QStringLiteral("%1 %2").arg(gaps[0]).arg(gaps[1])));
+  QVERIFY(Child<QPushButton>(dialog, "okButton")->y() > before->geometry().bottom());
+}
+
+QTEST_MAIN(DesktopEdges)
+#include "tst_desktop_edges.moc"
