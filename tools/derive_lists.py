@@ -110,7 +110,15 @@ FORMAL = ("sci", "off")
 STYLES = FREE + FORMAL
 
 
+# Modern news: whole blocks, two runs of them from the two ends of the time
+# span (the first blocks hold items of about 2009-2011, the last ones items
+# of 2013-2015); the blocks between them are built on.
+HELD_OUT_BLOCKS = (("jour_0101", "jour_0109"), ("jour_0147", "jour_0155"))
+
+
 def held_out(row: dict) -> bool:
+    if any(lo <= row["id"] <= hi for lo, hi in HELD_OUT_BLOCKS):
+        return True
     if row["author_or_group"] in HELD_OUT_AUTHORS:
         return True
     return any(d in row["source_path_or_package"] for d in HELD_OUT_DOCUMENTS)
@@ -137,6 +145,32 @@ def punct_entries() -> list[bytes]:
 
 
 # ---------------------------------------------------------------------------
+# Kinds of text: the sources of the corpus, grouped where several sources
+# hold the same kind (the four software manuals). Every kind weighs the same
+# within its style, and every author the same within a kind, so that neither a
+# prolific author nor a source with many excerpts decides what is typical of a
+# style. A source that is not named here is a kind of its own.
+KINDS = {
+    ("art", "nevmenandr/RSD"): "fiction 1830-1880",
+    ("art", "COST-ELTeC/ELTeC-rus"): "fiction 1840-1920",
+    ("art", "d0rj/RusLit"): "fiction 1840-1915",
+    ("jour", "d0rj/RusLit"): "essays",
+    ("jour", "sysblok/corpus_golunov_articles"): "investigative articles",
+    ("jour", "dialogue-evaluation/factRuEval-2016"): "news",
+    ("sci", "nevmenandr/RSD"): "theology",
+    ("sci", "debian:debian-handbook=11.20220922"): "software manuals",
+    ("sci", "debian:aptitude-doc-ru=0.8.13-5"): "software manuals",
+    ("sci", "rust-lang-ru/book"): "software manuals",
+    ("sci", "vuejs-translations/docs-ru"): "software manuals",
+    ("off", "Konard/russian-law"): "codes",
+    ("off", "LowPulsage/Table-project"): "decrees and orders",
+}
+
+
+def kind_of(row: dict) -> str:
+    return KINDS.get((row["style"], row["source_repo"]), row["source_repo"])
+
+
 def load_corpus(corpus: str):
     rows = list(csv.DictReader(open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8"),
                                delimiter="\t"))
@@ -146,6 +180,7 @@ def load_corpus(corpus: str):
         path = os.path.join(corpus, row["style"], row["id"] + ".txt")
         t = sim.Text(path, row["title"], srv, punct)
         t.style, t.author, t.id = row["style"], row["author_or_group"], row["id"]
+        t.kind = kind_of(row)
         t.source = row["source_path_or_package"].split("#")[0]
         t.held_out = held_out(row)
         texts.append(t)
@@ -198,22 +233,43 @@ def prefix_counts(t) -> collections.Counter:
     return c
 
 
+def kind_means(texts, values) -> dict:
+    """Mean of per-text values per kind: first per author, then over the
+    authors of the kind."""
+    by_author: dict = collections.defaultdict(list)
+    for t, v in zip(texts, values):
+        by_author[(t.kind, t.author)].append(v)
+    by_kind: dict = collections.defaultdict(list)
+    for (kind, _), vs in by_author.items():
+        by_kind[kind].append(sum(vs) / len(vs))
+    return {k: sum(vs) / len(vs) for k, vs in by_kind.items()}
+
+
 class Candidates:
-    """Share statistics of every candidate group over the build part."""
+    """Share statistics of every candidate group over the build part: its mean
+    share per kind of text and per style (the mean over the style's kinds),
+    and how polysemantic its words are by the thesaurus."""
 
     def __init__(self, build, dict_starts, poly):
         self.texts = build
         self.counts = [prefix_counts(t) for t in build]
-        authors = collections.defaultdict(list)
-        for i, t in enumerate(build):
-            authors[(t.style, t.author)].append(i)
-        self.authors = authors
-        seen = collections.Counter()
-        for key, idx in authors.items():
-            keys = set()
-            for i in idx:
-                keys.update(self.counts[i])
-            seen.update(keys)
+        self.kinds = sorted({t.kind for t in build})
+        self.style_of = {t.kind: t.style for t in build}
+        # summed shares per (kind, author), and the number of texts of each
+        by_author: dict = collections.defaultdict(lambda: collections.defaultdict(float))
+        n_texts: collections.Counter = collections.Counter()
+        seen: collections.Counter = collections.Counter()
+        for t, c in zip(build, self.counts):
+            key = (t.kind, t.author)
+            n_texts[key] += 1
+            acc = by_author[key]
+            for p, n in c.items():
+                acc[p] += n / t.words * 100
+        for key, acc in by_author.items():
+            seen.update(acc.keys())
+        authors_of: dict = collections.defaultdict(list)
+        for key in by_author:
+            authors_of[key[0]].append(key)
         freq = collections.Counter()
         for t in build:
             freq.update(t.tokens)
@@ -229,28 +285,43 @@ class Candidates:
         for p, n_auth in seen.items():
             if n_auth < 3 or dict_starts.get(p, 0) < 5:
                 continue
+            mk = {}
+            for kind in self.kinds:
+                keys = authors_of[kind]
+                mk[kind] = sum(by_author[k].get(p, 0.0) / n_texts[k] for k in keys) / len(keys)
             m = {}
-            for s in STYLES:
-                per_author = []
-                for (style, _), idx in authors.items():
-                    if style == s:
-                        per_author.append(sum(self.counts[i][p] / self.texts[i].words * 100 for i in idx) / len(idx))
-                m[s] = sum(per_author) / len(per_author)
+            for st in STYLES:
+                # geometric mean over the style's kinds (with a small floor):
+                # a group common in one source of a style and absent from the
+                # others (код in the manuals, бог in the theology) is not
+                # typical of the style
+                prod, vals = 1.0, [v for kind, v in mk.items() if self.style_of[kind] == st]
+                for v in vals:
+                    prod *= v + GEO_FLOOR
+                m[st] = prod ** (1 / len(vals)) - GEO_FLOOR
             # polysemy of the group's words, weighted by use and pulled towards
             # the mean where the thesaurus knows few of them
             num, den = psum.get(p, (0.0, 0.0))
             num, den = num + 5 * mean_poly, den + 5.0
-            self.stats[p] = (m, num / den / mean_poly)
+            self.stats[p] = (m, mk, num / den / mean_poly)
+
+    def sides(self, p: bytes, kind: str):
+        """The group's share where it should be dense and where it should be
+        rare: for weak groups the lower of the two formal styles' means against
+        the highest mean of any one free kind of text (modern news among them,
+        so that no weak group is common in news), for strong groups the lower
+        of the two free styles' means against the highest formal kind."""
+        m, mk, _ = self.stats[p]
+        fav, oth = (FORMAL, FREE) if kind == "low" else (FREE, FORMAL)
+        lo = min(m[s] for s in fav)
+        hi = max(v for k, v in mk.items() if self.style_of[k] in oth)
+        return lo, hi
 
     def score(self, p: bytes, kind: str, ratio: float) -> float:
-        m, rel_poly = self.stats[p]
-        if kind == "low":
-            fav, oth, weight = [m[s] for s in FORMAL], [m[s] for s in FREE], rel_poly ** -0.25
-        else:
-            fav, oth, weight = [m[s] for s in FREE], [m[s] for s in FORMAL], rel_poly ** 0.25
-        lo, hi = min(fav), max(oth)
-        # the group must be clearly denser in both favoured styles than in
-        # either of the others
+        rel_poly = self.stats[p][2]
+        lo, hi = self.sides(p, kind)
+        weight = rel_poly ** (-0.25 if kind == "low" else 0.25)
+        # the group must be clearly denser where it belongs than anywhere else
         if lo <= ratio * hi or lo - hi < 0.02:
             return 0.0
         return (lo - hi) * weight
@@ -278,13 +349,20 @@ class Candidates:
         return cum
 
 
+GEO_FLOOR = 0.01   # per cent
+
+
 def balanced(texts, verdicts) -> tuple[float, float]:
-    """Mean and minimum over styles of the share of right verdicts."""
-    acc = []
-    for s in STYLES:
-        v = [ok for t, ok in zip(texts, verdicts) if t.style == s]
-        acc.append(sum(v) / len(v))
-    return sum(acc) / len(acc), min(acc)
+    """Share of right verdicts, averaged over the kinds of each style and then
+    over the styles, and its minimum over the kinds."""
+    per_kind: dict = collections.defaultdict(list)
+    for t, ok in zip(texts, verdicts):
+        per_kind[(t.style, t.kind)].append(ok)
+    acc = {k: sum(v) / len(v) for k, v in per_kind.items()}
+    styles = [s for s in STYLES if any(k[0] == s for k in acc)]
+    mean = sum(sum(a for k, a in acc.items() if k[0] == s) / sum(1 for k in acc if k[0] == s)
+               for s in styles) / len(styles)
+    return mean, min(acc.values())
 
 
 def is_free(t) -> bool:
@@ -337,7 +415,7 @@ def votes_free(low: float, high: float, lsum: int, hsum: int) -> bool:
 
 def choose_extended(cands, low_rank, high_rank, nl0, nh0):
     """Sizes of the extended lists (the base lists followed by further
-    groups) whose three votes best give the style on the build texts."""
+    groups) whose three votes best give the style of the build texts."""
     build = cands.texts
     lc, hc = cands.cumulative(low_rank[:240]), cands.cumulative(high_rank[:240])
     grid = {}
@@ -359,22 +437,20 @@ def choose_sure(cands, pool: list[bytes]):
     build = cands.texts
     items = []
     for p in pool:
-        m, _ = cands.stats[p]
-        if min(m[s] for s in FREE) < SURE_MIN_SHARE:
+        # frequent enough in every free kind of text, not just on average
+        mk = cands.stats[p][1]
+        if min(v for k, v in mk.items() if cands.style_of[k] in FREE) < SURE_MIN_SHARE:
             continue
-        vals = [(share(cands.counts[i][p], t.words), t.style) for i, t in enumerate(build)]
+        vals = [share(cands.counts[i][p], t.words) for i, t in enumerate(build)]
         best = None
-        for thr in sorted({round(v, 2) for v, _ in vals}):
+        for thr in sorted({round(v, 2) for v in vals}):
             if thr < SURE_MIN_SHARE / 2:
                 continue
-            acc = []
-            for s in STYLES:
-                sv = [(v >= thr) == (st in FREE) for v, st in vals if st == s]
-                acc.append(sum(sv) / len(sv))
-            key = (sum(acc) / 4, min(acc))
+            key = balanced(build, [(v >= thr) == is_free(t) for v, t in zip(vals, build)])
             if best is None or key > best[0]:
                 best = (key, thr)
-        items.append((best[0], p, best[1]))
+        if best is not None:
+            items.append((best[0], p, best[1]))
     items.sort(key=lambda x: (-x[0][0], -x[0][1], x[1]))
     grid = {}
     for k in range(5, min(33, len(items)) + 1, 2):
@@ -389,7 +465,7 @@ def choose_sure(cands, pool: list[bytes]):
     return [(p, thr) for _, p, thr in items[:k]]
 
 
-SURE_MIN_SHARE = 0.05   # per cent of word starts in both free styles
+SURE_MIN_SHARE = 0.05   # per cent of word starts in every free kind of text
 STRICT, RELAXED = 1.5, 1.2
 
 
@@ -403,11 +479,12 @@ def derive(build, dict_starts, poly):
     low_rank = cands.ranking("low", STRICT)
     high_rank = cands.ranking("high", STRICT)
     nl, nh = choose_base(cands, low_rank, high_rank)
-    low_ext = cands.ranking("low", RELAXED, low_rank[:nl])
-    high_ext = cands.ranking("high", RELAXED, high_rank[:nh])
+    low, high = low_rank[:nl], high_rank[:nh]
+    low_ext = cands.ranking("low", RELAXED, low)
+    high_ext = cands.ranking("high", RELAXED, high)
     nla, nha = choose_extended(cands, low_ext, high_ext, nl, nh)
     sure = choose_sure(cands, cands.ranking("high", RELAXED))
-    return low_rank[:nl], high_rank[:nh], low_ext[:nla], high_ext[:nha], sure
+    return low, high, low_ext[:nla], high_ext[:nha], sure
 
 
 def build_lists(corpus: str):
@@ -426,48 +503,96 @@ def build_lists(corpus: str):
     return files, texts
 
 
-def cross_validate(corpus: str, folds: int = 3) -> None:
-    """Runs the whole derivation once per fold on the other folds and counts
-    the model's verdicts on the fold left out. Units are authors and document
-    groups, and single articles for the journalists, dealt out in turn within
-    each style. Prints, per style: right, wrong, unclassified, and how often
-    the group shares alone (step 3.3) give the right style."""
-    texts = load_corpus(corpus)
-    units: dict[str, list] = collections.defaultdict(list)
+NEWS_SPAN = 6   # modern news blocks in one cross-validation unit (a time span)
+
+
+def cv_unit(t) -> tuple:
+    """The unit that cross-validation keeps together: an author or document
+    group; for the journalists a single article; for modern news a run of
+    consecutive blocks, that is one stretch of time."""
+    if t.kind == "news":
+        return (t.kind, (int(t.id.split("_")[1]) - 101) // NEWS_SPAN)
+    if t.style == "jour":
+        return (t.kind, t.source)
+    return (t.kind, t.author)
+
+
+def score_model(texts, lists) -> collections.Counter:
+    """Modelled runs of the texts with the lists: per kind and overall, right,
+    wrong, unclassified, stopped; kept (right among the texts whose average
+    word length alone is right); and right verdicts of the group shares alone
+    (the sign of the step 3.3 difference)."""
+    r: collections.Counter = collections.Counter()
     for t in texts:
-        key = (t.style, t.source if t.style == "jour" else t.author)
-        units[key].append(t)
+        want = "free" if t.style in FREE else "formal"
+        first = "formal" if t.avg > 60000 else "free"
+        verdict, _ = sim.run(t, *lists)
+        d = sim.fixed4(sum(sim.count_words(t.tokens, lists[0])), t.words) - \
+            sim.fixed4(sum(sim.count_words(t.tokens, lists[1])), t.words)
+        second = "formal" if d > 0 else "free" if d < 0 else None
+        outcome = "right" if verdict == want else verdict if verdict in ("unclassified", "stopped") else "wrong"
+        for k in (t.kind, "all"):
+            r[k, "texts"] += 1
+            r[k, outcome] += 1
+            r[k, "groups right"] += second == want
+            if first == want:
+                r[k, "first right"] += 1
+                r[k, "kept"] += verdict == want
+    return r
+
+
+def print_scores(r: collections.Counter, kinds: list[str], out=sys.stdout) -> None:
+    print("| kind | texts | right | wrong | unclassified | kept | groups alone right |", file=out)
+    print("|---|---|---|---|---|---|---|", file=out)
+    for k in kinds + ["all"]:
+        n = r[k, "texts"]
+        if not n:
+            continue
+        kept = f"{r[k, 'kept']} of {r[k, 'first right']}"
+        unc = r[k, "unclassified"] + r[k, "stopped"]
+        print(f"| {k} | {n} | {r[k, 'right']} | {r[k, 'wrong']} ({100 * r[k, 'wrong'] / n:.1f} %) | {unc} | {kept} "
+              f"| {r[k, 'groups right']} |", file=out)
+
+
+def cross_validate(corpus: str, folds: int = 3) -> None:
+    """Two estimates of how the derivation carries over to texts it never saw,
+    both with the model's verdicts:
+
+    1. over authors and sources: the units of cv_unit are dealt out in turn
+       into `folds` folds within each kind of text; the whole derivation runs
+       once per fold on the other folds and is scored on the fold left out;
+    2. over kinds of text: the derivation runs once for each kind on all the
+       other kinds and is scored on the kind left out, which is what a kind of
+       text that the corpus lacks meets (modern research articles, say)."""
+    texts = load_corpus(corpus)
+    kinds = sorted({t.kind for t in texts}, key=lambda k: (STYLES.index(next(t.style for t in texts if t.kind == k)), k))
+    units: dict = collections.defaultdict(list)
+    for t in texts:
+        units[cv_unit(t)].append(t)
     fold_of = {}
-    for style in STYLES:
-        keys = sorted(k for k in units if k[0] == style)
-        for n, k in enumerate(keys):
-            for t in units[k]:
+    for kind in kinds:
+        for n, key in enumerate(sorted(k for k in units if k[0] == kind)):
+            for t in units[key]:
                 fold_of[t.id] = n % folds
     dict_starts, poly = load_dictionary_starts(MAXLEN), load_polysemy()
     total: collections.Counter = collections.Counter()
     for f in range(folds):
-        build = [t for t in texts if fold_of[t.id] != f]
-        lists = derive(build, dict_starts, poly)
-        r: collections.Counter = collections.Counter()
-        for t in texts:
-            if fold_of[t.id] != f:
-                continue
-            want = "free" if t.style in FREE else "formal"
-            verdict, _ = sim.run(t, *lists)
-            d = sum(sim.count_words(t.tokens, lists[0])) - sum(sim.count_words(t.tokens, lists[1]))
-            second = "formal" if d > 0 else "free" if d < 0 else None
-            for k in (t.style, "all"):
-                r[k, "texts"] += 1
-                r[k, "right" if verdict == want else "unclassified" if verdict == "unclassified" else "wrong"] += 1
-                r[k, "groups alone right"] += second == want
+        lists = derive([t for t in texts if fold_of[t.id] != f], dict_starts, poly)
+        r = score_model([t for t in texts if fold_of[t.id] == f], lists)
         total.update(r)
-        print(f"fold {f + 1}: " + "; ".join(f"{k} {r[k, 'right']}/{r[k, 'wrong']}/{r[k, 'unclassified']} "
-                                          f"of {r[k, 'texts']}, groups alone {r[k, 'groups alone right']}"
-                                          for k in STYLES + ("all",)))
-    print("all folds (right/wrong/unclassified):")
-    for k in STYLES + ("all",):
-        print(f"  {k}: {total[k, 'right']}/{total[k, 'wrong']}/{total[k, 'unclassified']} of {total[k, 'texts']}, "
-              f"groups alone right {total[k, 'groups alone right']}")
+        print(f"fold {f + 1} of {folds} left out: {r['all', 'texts']} texts, right {r['all', 'right']}, "
+              f"wrong {r['all', 'wrong']}, unclassified {r['all', 'unclassified']}", file=sys.stderr)
+    print(f"Over authors and sources ({folds} folds, every text scored once, by lists derived without it):\n")
+    print_scores(total, kinds)
+    total = collections.Counter()
+    for kind in kinds:
+        lists = derive([t for t in texts if t.kind != kind], dict_starts, poly)
+        r = score_model([t for t in texts if t.kind == kind], lists)
+        total.update(r)
+        print(f"kind left out: {kind}: right {r['all', 'right']}, wrong {r['all', 'wrong']}, "
+              f"unclassified {r['all', 'unclassified']} of {r['all', 'texts']}", file=sys.stderr)
+    print("\nOver kinds of text (each kind scored by lists derived without any text of its kind):\n")
+    print_scores(total, kinds)
 
 
 def main() -> int:

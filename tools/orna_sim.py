@@ -193,13 +193,25 @@ class Text:
 
 def count_words(tokens: list[bytes], groups: list[bytes]) -> list[int]:
     """Word starts taken by each group, first group in list order wins."""
-    ups = [upper(g) for g in groups]
+    # index of the first group in list order for each pattern, unchanged and
+    # in capitals; a token goes to the smallest index among its prefixes
+    first: dict[bytes, int] = {}
+    for k, g in enumerate(groups):
+        for pat in (g, upper(g)):
+            if pat and pat not in first:
+                first[pat] = k
+    lengths = sorted({len(p) for p in first})
     counts = [0] * len(groups)
     for t in tokens:
-        for k, g in enumerate(groups):
-            if t.startswith(g) or t.startswith(ups[k]):
-                counts[k] += 1
+        best = -1
+        for n in lengths:
+            if n > len(t):
                 break
+            k = first.get(t[:n], -1)
+            if k >= 0 and (best < 0 or k < best):
+                best = k
+        if best >= 0:
+            counts[best] += 1
     return counts
 
 
