@@ -307,13 +307,19 @@ class Candidates:
 
     def sides(self, p: bytes, kind: str):
         """The group's share where it should be dense and where it should be
-        rare: for weak groups the lower of the two formal styles' means against
-        the highest mean of any one free kind of text (modern news among them,
-        so that no weak group is common in news), for strong groups the lower
-        of the two free styles' means against the highest formal kind."""
+        rare. Weak groups: the mean of the two formal styles' means (a term of
+        the law need not be common in theology) against the highest mean of
+        any one free kind of text (modern news among them, so that no weak
+        group is common in news). Strong groups: the lower of the two free
+        styles' means (everyday words are common in fiction and journalism
+        alike) against the highest mean of any one formal kind."""
         m, mk, _ = self.stats[p]
-        fav, oth = (FORMAL, FREE) if kind == "low" else (FREE, FORMAL)
-        lo = min(m[s] for s in fav)
+        if kind == "low":
+            lo = sum(m[s] for s in FORMAL) / len(FORMAL)
+            oth = FREE
+        else:
+            lo = min(m[s] for s in FREE)
+            oth = FORMAL
         hi = max(v for k, v in mk.items() if self.style_of[k] in oth)
         return lo, hi
 
