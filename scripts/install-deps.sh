@@ -11,6 +11,8 @@ packages+=(qt6-translations-l10n appstream desktop-file-utils groff-base)
 packages+=(pybind11-dev python3-pybind11 python3-dev python3-distributed python3-pandas python3-pytest)
 # orna-cli's command line and its JSON report.
 packages+=(libcli11-dev nlohmann-json3-dev)
+# The dictionaries that tools/derive_lists.py reads.
+packages+=(hunspell-ru mythes-ru)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

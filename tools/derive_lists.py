@@ -16,15 +16,17 @@ The committed lists were derived with hunspell-ru and mythes-ru 1:7.5.0-1
 (Debian 12); other versions of either can change them.
 
 Only the "build" part of the corpus is used for choosing groups and
-thresholds; the "held-out" part (whole authors, document groups and single
-documents, listed in HELD_OUT below) is left for checking.
+thresholds; the "held-out" part (whole authors, document groups, single
+documents and two runs of modern news blocks, listed in HELD_OUT_* below) is
+left for checking.
 
 Usage:
   tools/derive_lists.py [--corpus DIR] [--out DIR] [--check | --cross-validate]
 --check rebuilds the lists in memory and compares them with the files in
 --out (default: lists/ of this repository) byte for byte. --cross-validate
-runs the derivation three times, each time leaving a third of the authors
-out, and prints the modelled verdicts on the authors left out.
+estimates how the derivation carries over to texts it never saw, with the
+modelled verdicts: once over authors and sources (three folds), once over
+kinds of text (each kind left out in turn); it prints Markdown tables.
 Python 3.11, standard library only. The result does not depend on the order
 in which the file system lists files or on hash seeds.
 """
@@ -108,7 +110,6 @@ HELD_OUT_DOCUMENTS = (
 FREE = ("art", "jour")
 FORMAL = ("sci", "off")
 STYLES = FREE + FORMAL
-
 
 # Modern news: whole blocks, two runs of them from the two ends of the time
 # span (the first blocks hold items of about 2009-2011, the last ones items
