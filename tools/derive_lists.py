@@ -21,7 +21,7 @@ documents and two runs of modern news blocks, listed in HELD_OUT_* below) is
 left for checking.
 
 Usage:
-  tools/derive_lists.py [--corpus DIR] [--out DIR] [--check | --cross-validate]
+  tools/derive_lists.py [--corpus DIR] [--out DIR] [--check | --cross-validate] [--skip-missing]
 --check rebuilds the lists in memory and compares them with the files in
 --out (default: lists/ of this repository) byte for byte. --cross-validate
 estimates how the derivation carries over to texts it never saw, with the
@@ -609,11 +609,17 @@ def main() -> int:
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--cross-validate", action="store_true",
                     help="estimate how the derivation carries over to unseen authors (3 folds, model verdicts)")
+    ap.add_argument("--skip-missing", action="store_true",
+                    help="exit with 77 (a skipped test) rather than 2 when the corpus or a dictionary is missing")
     a = ap.parse_args()
+    missing = 77 if a.skip_missing else 2
     for need in (HUNSPELL, MYTHES):
         if not os.path.exists(need):
             print(f"missing {need}: install the Debian packages hunspell-ru and mythes-ru", file=sys.stderr)
-            return 2
+            return missing
+    if not os.path.isfile(os.path.join(a.corpus, "manifest.tsv")):
+        print(f"no labelled corpus (manifest.tsv) in {a.corpus}: give --corpus DIR", file=sys.stderr)
+        return missing
     if a.cross_validate:
         cross_validate(a.corpus)
         return 0
