@@ -11,6 +11,7 @@
 #include "engine/word_list.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 namespace {
@@ -88,7 +89,8 @@ class Run {
   Next ExtendedAnalysis();
   void EndOfRun();
 
-  // Counts every entry of a group list with SearchLetter into ScanText.
+  // Counts every entry of a group list with SearchLetter in a copy of
+  // WorkText; the counts are taken from WorkText itself, which stays.
   enum class Pass { Done, Missing, Unreadable };
   Pass CountGroups(const std::string& path, std::int32_t mode, std::string& error);
   Refinement RefineByKeywords(const RefinementVariant& variant);
@@ -133,6 +135,8 @@ RunOutcome Run::Execute() {
   s_.SourceText = host_.Text();
   fs::SetCurrentDirectory(s_.StartDir);  // a failure is ignored
   NormaliseText(s_.SourceText);
+  // Room for the two spaces step 1.1 puts in front, on huge pages when long.
+  ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
   s_.WorkText = s_.SourceText;
   Line("  Исследование запущено");
 
@@ -214,7 +218,6 @@ Next Run::Stage2() {
   LineRaw(W("  Шаг 2.1 - выполнен. В исследуемом тексте ") + Num(symbols) + W(" cимволов"));
 
   Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте");
-  s_.ScanText = s_.SourceText;
   const std::string punctPath = ListPath(lists::kPunctuation);
   if (!fs::FileExists(punctPath))
     return Fail(kCaptionError,
@@ -227,19 +230,18 @@ Next Run::Stage2() {
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(s_.ListLine);
   patterns.insert(patterns.end(), {" ", "\r", "\n"});
-  SearchEach(s_, patterns);
+  // Search with every pattern on a copy of SourceText in ScanText; nothing
+  // reads the consumed copy, so the counts are read from SourceText itself.
+  CountEach(s_, s_.SourceText, patterns);
   outcome_.serviceSymbols = s_.HitCount;
   const std::int64_t letters = symbols - s_.HitCount;
   LineRaw(W("  Шаг 2.2 - выполнен. В исследуемом тексте найдено ") + Num(s_.HitCount) +
           W(" служебных символов. Соответственно, количество букв в тексте составляет ") + Num(letters));
 
   Line("  Шаг 2.3. Расчет количества слов в тексте");
-  s_.ScanText = s_.SourceText;
-  s_.WordCount = 0;
-  for (const char* separator : {"\r\n", "\n", " "}) {
-    SearchWord(s_, separator);
-    --s_.WordCount;
-  }
+  // SearchWord with CR LF, LF and a space on a copy of SourceText, each call
+  // taken back by one: read from SourceText itself, as step 2.2.
+  s_.WordCount = CountWordStarts(s_.SourceText);
   if (s_.WordCount < 100)
     return Fail(kCaptionError,
                 "Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст характеризуется "
@@ -264,7 +266,7 @@ Run::Pass Run::CountGroups(const std::string& path, std::int32_t mode, std::stri
   if (!list.Open(path, error)) return Pass::Unreadable;
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
-  SearchLetterEach(s_, patterns, mode);
+  CountGroupsIn(s_, s_.WorkText, patterns, mode);
   return Pass::Done;
 }
 
@@ -274,7 +276,6 @@ Next Run::Stage3() {
   std::string error;
 
   Line("  Шаг 3.1. Расчет количества слабо полисемантизованных словарных групп");
-  s_.ScanText = s_.WorkText;
   const std::string lowPath = ListPath(lists::kLow);
   switch (CountGroups(lowPath, 1, error)) {
     case Pass::Missing: return FailMissingGroupList("  Шаг 3.1 не выполнен: не найден список словарных групп. Анализ прерван");
@@ -286,7 +287,6 @@ Next Run::Stage3() {
   LineRaw(W("  Шаг 3.1 - выполнен. Сумма - ") + Num(s_.LowGroupCount) + W(". Массовая доля - ") + Show(s_.LowShare) + "%");
 
   Line("  Шаг 3.2. Расчет количества сильно полисемантизованных словарных групп");
-  s_.ScanText = s_.WorkText;
   const std::string highPath = ListPath(lists::kHigh);
   switch (CountGroups(highPath, 2, error)) {
     case Pass::Missing: return FailMissingGroupList("  Шаг 3.2 не выполнен: не найден список словарных групп. Анализ прерван");
@@ -351,7 +351,6 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       {v.strongList, 2, &RunState::HighGroupCount, &RunState::HighSum, &RunState::HighSumAdjusted},
   };
   for (const Side& side : sides) {
-    s_.ScanText = s_.WorkText;
     s_.*side.adjusted = s_.*side.sum;
     const std::string path = ListPath(side.list);
     if (!fs::FileExists(path)) {
@@ -366,12 +365,18 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       FailUnreadableList(v.step, path, error);
       return Refinement::ListError;
     }
+    // Each conflicting group is counted with SearchLetter, its counter set
+    // to 0 first, in one copy of WorkText per side: the counts of the groups
+    // one after another are those of CountGroupsIn over them in order.
+    std::vector<std::string> conflicting;
     while (list.NextEntry(s_.ListLine)) {
       if (!TopicConflicts(s_.KeywordText, s_.ListLine)) continue;
       LineRaw(W("  Обнаружена конфликтующая словарная группа ") + s_.ListLine);
-      s_.*side.counter = 0;
-      SearchLetter(s_, " " + s_.ListLine, side.mode);
-      s_.*side.adjusted -= s_.*side.counter;
+      conflicting.push_back(" " + s_.ListLine);
+    }
+    if (!conflicting.empty()) {
+      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.mode)) s_.*side.adjusted -= hits;
+      s_.*side.counter = s_.HitCount;  // the last group's count
     }
   }
 
@@ -441,7 +446,6 @@ Next Run::ExtendedAnalysis() {
   std::string error;
 
   Line("  Шаг 4.5. Расчет количества слабо полисемантизованных словарных групп");
-  s_.ScanText = s_.WorkText;
   s_.LowGroupCount = 0;
   s_.HighGroupCount = 0;
   const std::string lowPath = ListPath(lists::kLowExtended);
@@ -455,7 +459,6 @@ Next Run::ExtendedAnalysis() {
   LineRaw(W("  Шаг 4.5 - выполнен. Сумма - ") + Num(s_.LowGroupCount) + W(". Массовая доля - ") + Show(s_.LowShare) + "%");
 
   Line("  Шаг 4.6. Расчет количества сильно полисемантизованных словарных групп");
-  s_.ScanText = s_.WorkText;
   const std::string highPath = ListPath(lists::kHighExtended);
   switch (CountGroups(highPath, 2, error)) {
     case Pass::Missing: return FailMissingGroupList("  Шаг 4.6 не выполнен: не найден список словарных групп. Анализ прерван");
@@ -506,7 +509,6 @@ Next Run::ExtendedAnalysis() {
 
   Line("  Шаг 4.13. Проверка по надежным словарным группам");
   int nextSlot = 1;
-  s_.ScanText = s_.WorkText;
   const std::string surePath = ListPath(lists::kSure);
   if (!fs::FileExists(surePath))
     return FailMissingGroupList("  Шаг 4.13 не выполнен: не найден список словарных групп. Анализ прерван");
@@ -528,7 +530,7 @@ Next Run::ExtendedAnalysis() {
   }
   std::vector<std::string> patterns;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) patterns.push_back(" " + s_.SureGroupNames[k]);
-  const std::vector<std::int32_t> hits = SearchLetterEach(s_, patterns, 2);
+  const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, 2);
   for (int k = 1; k <= s_.SureGroupTotal; ++k) {
     s_.SureShare = Fixed4Share(hits[static_cast<size_t>(k - 1)], s_.WordCount);
     if (s_.SureShare >= s_.SureGroupThresholds[k]) ++s_.SureGroupHits;

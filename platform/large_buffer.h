@@ -14,7 +14,7 @@
 namespace orna {
 
 // Below this a buffer is left to the allocator as it comes.
-inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kLargeBufferBytes = std::size_t{1} << 20;
 
 // Asks the kernel to back the whole 2 MiB pages inside [data, data + bytes)
 // with huge pages. Only a hint: nothing changes where the kernel says no.
@@ -30,24 +30,33 @@ void ReserveLarge(Container& c, std::size_t n) {
   if (bytes >= kLargeBufferBytes) AdviseHugePages(c.data(), bytes);
 }
 
-// Scratch arrays of plain numbers, freed when they go out of scope. Neither
-// is written before use: NewLargeArray leaves the numbers as they come,
-// NewZeroedLargeArray gives zeros, which fresh memory from the kernel already
-// holds, so calloc writes nothing there.
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
+// Scratch arrays of plain numbers, freed when they go out of scope. A large
+// one is mapped from the kernel on whole 2 MiB pages of its own: all of it can
+// be backed by huge pages (a buffer from malloc is not aligned, and the pages
+// at its two ends stay small), it comes zeroed without a write, and it goes
+// back to the kernel when freed, where malloc might keep it in its heap.
+// NewLargeArray leaves the numbers as they come; NewZeroedLargeArray gives
+// zeros.
+class LargeRelease {
+ public:
+  LargeRelease(std::size_t mappedBytes = 0) : mapped_(mappedBytes) {}
+  void operator()(void* p) const;
+
+ private:
+  std::size_t mapped_;  // 0: from malloc
 };
 template <class T>
-using LargeArray = std::unique_ptr<T[], FreeDeleter>;
+using LargeArray = std::unique_ptr<T[], LargeRelease>;
+
+// size bytes, zeroed or not, and how to give them back.
+void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release);
 
 template <class T>
 LargeArray<T> NewLargeArray(std::size_t n, bool zeroed = false) {
   static_assert(std::is_trivial_v<T>);
-  const std::size_t count = n == 0 ? 1 : n;
-  void* p = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
-  if (p == nullptr) throw std::bad_alloc();
-  if (count * sizeof(T) >= kLargeBufferBytes) AdviseHugePages(p, count * sizeof(T));
-  return LargeArray<T>(static_cast<T*>(p));
+  LargeRelease release;
+  void* p = AllocateLarge((n == 0 ? 1 : n) * sizeof(T), zeroed, release);
+  return LargeArray<T>(static_cast<T*>(p), release);
 }
 
 template <class T>
