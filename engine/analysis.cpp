@@ -570,7 +570,9 @@ void Run::EndOfRun() {
 
 RunOutcome Analysis(RunState& state, RunHost& host, Protocol& protocol, const AnalysisOptions& options, bool Quiet) {
   Run run(state, host, protocol, options, Quiet);
-  return run.Execute();
+  const RunOutcome outcome = run.Execute();
+  ReleaseLargeScratch();  // the scratch kept between the passes of this run
+  return outcome;
 }
 
 }  // namespace orna

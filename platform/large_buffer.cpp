@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace orna {
 
@@ -22,10 +23,57 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+namespace {
+
+// Mapped blocks given back during a run, kept on their thread for the next
+// pass of the same run (each group list needs the same arrays again, and
+// fresh pages cost the kernel a clearing each), until ReleaseLargeScratch.
+struct Block {
+  void* p;
+  std::size_t bytes;
+};
+constexpr std::size_t kSpareBlocks = 4;
+struct SpareBlocks {
+  std::vector<Block> blocks;
+  void ReleaseAll() {
+    for (const Block& b : blocks) munmap(b.p, b.bytes);
+    blocks.clear();
+  }
+  ~SpareBlocks() { ReleaseAll(); }
+};
+SpareBlocks& Spare() {
+  thread_local SpareBlocks spare;
+  return spare;
+}
+
+}  // namespace
+
+void ReleaseLargeScratch() { Spare().ReleaseAll(); }
+
+std::size_t LargeScratchBytes() {
+  std::size_t bytes = 0;
+  for (const Block& b : Spare().blocks) bytes += b.bytes;
+  return bytes;
+}
+
 void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release) {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   if (size >= kLargeBufferBytes) {
     const std::size_t whole = (size + kHugePage - 1) / kHugePage * kHugePage;
+    // The smallest spare block that holds it, if it is not twice too large.
+    std::vector<Block>& spare = Spare().blocks;
+    auto best = spare.end();
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+      if (it->bytes >= whole && it->bytes <= 2 * whole && (best == spare.end() || it->bytes < best->bytes)) best = it;
+    if (best != spare.end()) {
+      const Block b = *best;
+      spare.erase(best);
+      if (zeroed) std::memset(b.p, 0, size);
+      release = LargeRelease(b.bytes);
+      return b.p;
+    }
+    // None fits: the ones kept would only add to the peak.
+    Spare().ReleaseAll();
     // Mapped with a huge page to spare, and the spare cut off both ends, so
     // that what stays starts on a 2 MiB boundary.
     void* const mapped = mmap(nullptr, whole + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -48,8 +96,13 @@ void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release) {
 }
 
 void LargeRelease::operator()(void* p) const {
-  if (mapped_ != 0) munmap(p, mapped_);
-  else std::free(p);
+  if (mapped_ == 0) {
+    std::free(p);
+    return;
+  }
+  std::vector<Block>& spare = Spare().blocks;
+  if (spare.size() < kSpareBlocks) spare.push_back({p, mapped_});
+  else munmap(p, mapped_);
 }
 
 }  // namespace orna

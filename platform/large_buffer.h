@@ -64,4 +64,11 @@ LargeArray<T> NewZeroedLargeArray(std::size_t n) {
   return NewLargeArray<T>(n, true);
 }
 
+// Gives the blocks that this thread keeps between the passes of a run back
+// to the kernel; the end of every analysis run calls it, so a run leaves no
+// scratch behind (at most a few blocks are kept even within a run).
+void ReleaseLargeScratch();
+// The bytes this thread keeps so.
+std::size_t LargeScratchBytes();
+
 }  // namespace orna

@@ -4,6 +4,7 @@
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
 #include "platform/cp1251.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 
@@ -72,6 +73,10 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
       return std::nullopt;
   }
   if (WarnEmptyText(protocol, dialog, text)) return std::nullopt;
+  // The scratch the passes keep between them goes when the share is known.
+  struct ReleaseScratchAtEnd {
+    ~ReleaseScratchAtEnd() { ReleaseLargeScratch(); }
+  } releaseScratch;
 
   // Stage 1 of a run, silently, on WorkText; SourceText stays as it is.
   state.WorkText = text;

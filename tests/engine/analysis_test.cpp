@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/large_buffer.h"
 #include "tests/support/recording_host.h"
 
 namespace orna::testing {
@@ -316,6 +317,18 @@ TEST(AnalysisRun, ExtendedListsDecideAtStepFourEleven) {
   });
   EXPECT_EQ(out.decidedAt, "4.11");
   EXPECT_EQ(out.verdict, Verdict::Free);
+}
+
+TEST(AnalysisRun, LongRunLeavesNoScratchOnItsThread) {
+  // Long enough that the group passes take their arrays from mapped blocks
+  // and keep them between the lists of the run.
+  RunFixture fx;
+  WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир", "лад"});
+  std::string text;
+  const std::string piece = ShortMixedText();
+  while (text.size() < (std::size_t{3} << 20)) text += piece + "\r\n";
+  EXPECT_EQ(fx.Run(text, " ").decidedAt, "4.11");
+  EXPECT_EQ(LargeScratchBytes(), 0u);
 }
 
 // A text that stays mixed through the extended lists (weak share 10 %, strong
