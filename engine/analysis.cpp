@@ -74,7 +74,16 @@ class Run {
     outcome_.stoppedLine = W(line);
     return Next::Stop;
   }
-  Next FailMissingGroupList(std::string_view line) { return Fail(kCaptionError, kGroupListMissingText, line); }
+  Next FailMissingGroupList(std::string_view step, std::string_view line) {
+    StopAt(RunStop::MissingList, step);
+    return Fail(kCaptionError, kGroupListMissingText, line);
+  }
+  // Notes for the reports where the run stopped short of a verdict.
+  void StopAt(RunStop stop, std::string_view step) {
+    outcome_.steps.stop = stop;
+    outcome_.steps.stoppedAtStep = std::string(step);
+  }
+  GroupFigures Groups() const { return {s_.LowShare, s_.HighShare, s_.ShareDifference, s_.ShareRatio}; }
   // A list that exists but cannot be read, or a threshold that is not a number.
   Next FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason);
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
@@ -108,6 +117,7 @@ class Run {
 
 Next Run::FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason) {
   outcome_.listError = true;
+  StopAt(RunStop::UnreadableList, step);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: не удалось прочитать файл со списком ") + file +
                                                 " (" + W(reason) + W("). Анализ не может быть выполнен надлежащим образом."));
@@ -119,6 +129,7 @@ Next Run::FailUnreadableList(std::string_view step, const std::string& path, con
 
 Next Run::FailBadThreshold(const std::string& path, const std::string& group, const std::string& token) {
   outcome_.listError = true;
+  StopAt(RunStop::UnreadableList, "4.13");
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: в файле со списком ") + file +
                                                 W(" порог словарной группы ") + group + W(" не является числом: ") + token +
@@ -140,7 +151,10 @@ RunOutcome Run::Execute() {
   s_.WorkText = s_.SourceText;
   Line("  Исследование запущено");
 
-  if (!InputChecks()) return outcome_;
+  if (!InputChecks()) {
+    outcome_.steps.stop = RunStop::InputChecks;
+    return outcome_;
+  }
   outcome_.passedChecks = true;
 
   Line("  Длина текста для анализа достаточна. Начинаем обработку");
@@ -219,11 +233,13 @@ Next Run::Stage2() {
 
   Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте");
   const std::string punctPath = ListPath(lists::kPunctuation);
-  if (!fs::FileExists(punctPath))
+  if (!fs::FileExists(punctPath)) {
+    StopAt(RunStop::MissingList, "2.2");
     return Fail(kCaptionError,
                 "Ошибка анализатора: не найден файл со списком знаков препинания. Анализ не может быть выполнен "
                 "надлежащим образом.",
                 "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван");
+  }
   ListFile list;
   std::string error;
   if (!list.Open(punctPath, error)) return FailUnreadableList("2.2", punctPath, error);
@@ -242,21 +258,27 @@ Next Run::Stage2() {
   // SearchWord with CR LF, LF and a space on a copy of SourceText, each call
   // taken back by one: read from SourceText itself, as step 2.2.
   s_.WordCount = CountWordStarts(s_.SourceText);
-  if (s_.WordCount < 100)
+  outcome_.steps.wordCount = s_.WordCount;
+  if (s_.WordCount < 100) {
+    StopAt(RunStop::TooFewWords, "2.3");
     return Fail(kCaptionError,
                 "Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст характеризуется "
                 "некорректным оформлением. Убедитесь, что слова в тексте отделены друг от друга корректно.",
                 "  Шаг 2.3 не выполнен: количество признаков начала слова ничтожно мало. Анализ прерван");
+  }
   LineRaw(W("  Шаг 2.3 - выполнен. В исследуемом тексте найдено ") + Num(s_.WordCount) + W(" признаков начала слова"));
 
   Line("  Шаг 2.4. Расчет средней длины слова в тексте");
   s_.AvgWordLength = Fixed4Quotient(letters, s_.WordCount);
   LineRaw(W("  Шаг 2.4 - выполнен. Средняя длина слова - ") + Show(s_.AvgWordLength));
-  if (s_.AvgWordLength < 30000)
+  outcome_.steps.avgWordLength = s_.AvgWordLength;
+  if (s_.AvgWordLength < 30000) {
+    StopAt(RunStop::ShortWords, "2.4");
     return Fail(kCaptionError,
                 "Ошибка анализатора: средняя длина слова слишком мала. Вероятно, во введенном в анализатор образце "
                 "слишком мало полезного текста, подлежащего исследованию.",
                 "  Шаг 2.4 не выполнен: показатель средней длины слова слишком мал. Анализ прерван");
+  }
   return Next::Continue;
 }
 
@@ -278,7 +300,7 @@ Next Run::Stage3() {
   Line("  Шаг 3.1. Расчет количества слабо полисемантизованных словарных групп");
   const std::string lowPath = ListPath(lists::kLow);
   switch (CountGroups(lowPath, 1, error)) {
-    case Pass::Missing: return FailMissingGroupList("  Шаг 3.1 не выполнен: не найден список словарных групп. Анализ прерван");
+    case Pass::Missing: return FailMissingGroupList("3.1", "  Шаг 3.1 не выполнен: не найден список словарных групп. Анализ прерван");
     case Pass::Unreadable: return FailUnreadableList("3.1", lowPath, error);
     case Pass::Done: break;
   }
@@ -289,7 +311,7 @@ Next Run::Stage3() {
   Line("  Шаг 3.2. Расчет количества сильно полисемантизованных словарных групп");
   const std::string highPath = ListPath(lists::kHigh);
   switch (CountGroups(highPath, 2, error)) {
-    case Pass::Missing: return FailMissingGroupList("  Шаг 3.2 не выполнен: не найден список словарных групп. Анализ прерван");
+    case Pass::Missing: return FailMissingGroupList("3.2", "  Шаг 3.2 не выполнен: не найден список словарных групп. Анализ прерван");
     case Pass::Unreadable: return FailUnreadableList("3.2", highPath, error);
     case Pass::Done: break;
   }
@@ -297,12 +319,15 @@ Next Run::Stage3() {
   s_.HighShare = Fixed4Share(s_.HighGroupCount, s_.WordCount);
   LineRaw(W("  Шаг 3.2 - выполнен. Сумма - ") + Num(s_.HighGroupCount) + W(". Массовая доля - ") + Show(s_.HighShare) + "%");
 
-  if (!(s_.LowShare >= 2400 || s_.HighShare >= 2400))
+  outcome_.steps.stage3 = Groups();
+  if (!(s_.LowShare >= 2400 || s_.HighShare >= 2400)) {
+    StopAt(RunStop::SmallShares, "3");
     return Fail(kCaptionError,
                 "Ошибка анализатора: массовые доли характеристических словарных групп ничтожно малы. Вероятно, вы "
                 "ввели в анализатор текст на иностранном языке. Данная программа может обрабатывать только "
                 "русскоязычные тексты.",
                 "  Недостаточно данных для исследования. Анализ прерван");
+  }
 
   Line("  Шаг 3.3. Расчет разности словарных групп");
   s_.ShareDifference = s_.LowShare - s_.HighShare;
@@ -311,6 +336,8 @@ Next Run::Stage3() {
   Line("  Шаг 3.4. Расчет отношения словарных групп");
   s_.ShareRatio = Fixed4Ratio(s_.HighGroupCount, s_.LowGroupCount);
   LineRaw(W("  Шаг 3.4 - выполнен. Отношение составляет ") + Show(s_.ShareRatio));
+  outcome_.steps.stage3 = Groups();
+  outcome_.steps.stage3Complete = true;
   return Next::Continue;
 }
 
@@ -354,6 +381,7 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
     s_.*side.adjusted = s_.*side.sum;
     const std::string path = ListPath(side.list);
     if (!fs::FileExists(path)) {
+      StopAt(RunStop::MissingList, v.step);
       host_.ShowMessageDialog(W(kCaptionError), W(kGroupListMissingText));
       LineRaw(missingLine);
       outcome_.stoppedLine = missingLine;
@@ -413,6 +441,7 @@ Next Run::Stage4() {
       Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для свободных стилей");
     }
 
+    outcome_.steps.comparisons.push_back({Groups(), s_.FirstVerdict, std::nullopt});
     Line("  Шаг 4.2. Анализ данных по второму критерию");
     // A difference of exactly 0 goes straight to the mixed line.
     if (s_.ShareDifference != 0) {
@@ -425,6 +454,7 @@ Next Run::Stage4() {
         Line("  Шаг 4.2 - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для "
              "свободных стилей");
       }
+      outcome_.steps.comparisons.back().secondVerdict = s_.SecondVerdict;
       Line("  Шаг 4.3. Сопоставление данных по первому и второму критериям");
       s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
       if (s_.VerdictSum == 2) return Decide("4.3", true);
@@ -450,7 +480,7 @@ Next Run::ExtendedAnalysis() {
   s_.HighGroupCount = 0;
   const std::string lowPath = ListPath(lists::kLowExtended);
   switch (CountGroups(lowPath, 1, error)) {
-    case Pass::Missing: return FailMissingGroupList("  Шаг 4.5 не выполнен: не найден список словарных групп. Анализ прерван");
+    case Pass::Missing: return FailMissingGroupList("4.5", "  Шаг 4.5 не выполнен: не найден список словарных групп. Анализ прерван");
     case Pass::Unreadable: return FailUnreadableList("4.5", lowPath, error);
     case Pass::Done: break;
   }
@@ -461,7 +491,7 @@ Next Run::ExtendedAnalysis() {
   Line("  Шаг 4.6. Расчет количества сильно полисемантизованных словарных групп");
   const std::string highPath = ListPath(lists::kHighExtended);
   switch (CountGroups(highPath, 2, error)) {
-    case Pass::Missing: return FailMissingGroupList("  Шаг 4.6 не выполнен: не найден список словарных групп. Анализ прерван");
+    case Pass::Missing: return FailMissingGroupList("4.6", "  Шаг 4.6 не выполнен: не найден список словарных групп. Анализ прерван");
     case Pass::Unreadable: return FailUnreadableList("4.6", highPath, error);
     case Pass::Done: break;
   }
@@ -492,6 +522,7 @@ Next Run::ExtendedAnalysis() {
            "свободных стилей");
     }
 
+    outcome_.steps.votes.push_back({Groups(), s_.DifferenceVote, s_.HighShareVote, s_.RatioVote, s_.SecondVerdict});
     Line("  Шаг 4.11. Сопоставление данных по первому и второму критериям");
     s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
     if (s_.VerdictSum == 2) return Decide("4.11", true);
@@ -511,7 +542,7 @@ Next Run::ExtendedAnalysis() {
   int nextSlot = 1;
   const std::string surePath = ListPath(lists::kSure);
   if (!fs::FileExists(surePath))
-    return FailMissingGroupList("  Шаг 4.13 не выполнен: не найден список словарных групп. Анализ прерван");
+    return FailMissingGroupList("4.13", "  Шаг 4.13 не выполнен: не найден список словарных групп. Анализ прерван");
   ListFile list;
   if (!list.Open(surePath, error)) return FailUnreadableList("4.13", surePath, error);
   const std::string topic = host_.TopicLine();
@@ -531,10 +562,16 @@ Next Run::ExtendedAnalysis() {
   std::vector<std::string> patterns;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) patterns.push_back(" " + s_.SureGroupNames[k]);
   const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, 2);
+  StepFigures& steps = outcome_.steps;
+  steps.reachedSureGroups = true;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) {
     s_.SureShare = Fixed4Share(hits[static_cast<size_t>(k - 1)], s_.WordCount);
-    if (s_.SureShare >= s_.SureGroupThresholds[k]) ++s_.SureGroupHits;
+    const bool reached = s_.SureShare >= s_.SureGroupThresholds[k];
+    if (reached) ++s_.SureGroupHits;
+    steps.sureGroups.push_back(
+        {s_.SureGroupNames[k], s_.SureGroupThresholds[k], hits[static_cast<size_t>(k - 1)], s_.SureShare, reached});
   }
+  steps.sureGroupHits = s_.SureGroupHits;
   if (static_cast<long double>(s_.SureGroupTotal) / 2 >= s_.SureGroupHits) {
     Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей");
     s_.SecondVerdict = 0;

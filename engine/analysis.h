@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/step_figures.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
@@ -27,6 +28,7 @@ struct RunOutcome {
   std::string stoppedLine;      // the message of the failure that stopped the run
   bool listError = false;       // a list existed but could not be read, or a bad threshold
   std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached
+  StepFigures steps;            // what the run computed and judged, step by step
 };
 
 RunOutcome Analysis(RunState& state, RunHost& host, Protocol& protocol, const AnalysisOptions& options, bool Quiet);

@@ -1,0 +1,107 @@
+#include "report/batch_table.h"
+
+#include "platform/cp1251.h"
+
+namespace orna::report {
+namespace {
+
+std::string Figure(std::optional<Fixed4> value, const RegionalSettings& settings) {
+  return value ? cp1251::ToUtf8(Fixed4ToText(*value, settings.decimalSeparator)) : std::string();
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula; a
+// file name such as "=1+1.txt" must stay text.
+bool LooksLikeFormula(const std::string& cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
+std::string CsvField(const std::string& cell, bool text) {
+  std::string value = text && LooksLikeFormula(cell) ? "'" + cell : cell;
+  if (value.find_first_of(";\"\r\n") == std::string::npos) return value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+CriteriaPoint CriteriaOf(const StepFigures& steps) {
+  CriteriaPoint point;
+  point.avgWordLength = steps.avgWordLength;
+  if (steps.stage3) {
+    point.lowShare = steps.stage3->lowShare;
+    point.highShare = steps.stage3->highShare;
+    if (steps.stage3Complete) point.shareDifference = steps.stage3->shareDifference;
+  }
+  return point;
+}
+
+std::vector<std::string> BatchHeader() {
+  return {"Файл",
+          "Тема",
+          "Вердикт",
+          "Шаг",
+          "Средняя длина слова",
+          "Доля слабых групп, %",
+          "Доля сильных групп, %",
+          "Разность долей"};
+}
+
+std::string VerdictText(const RunOutcome& outcome) {
+  switch (outcome.verdict) {
+    case Verdict::Free: return "свободные стили";
+    case Verdict::Formal: return "формальные стили";
+    case Verdict::Unclassified: return "не классифицирован";
+    case Verdict::None: break;
+  }
+  return "остановлен";
+}
+
+std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings) {
+  if (!outcome.decidedAt.empty()) return outcome.decidedAt;
+  const StepFigures& f = outcome.steps;
+  const std::string step = f.stoppedAtStep == "3" ? "этап 3" : "шаг " + f.stoppedAtStep;
+  switch (f.stop) {
+    case RunStop::InputChecks: return "проверка входных данных";
+    case RunStop::MissingList: return step + ": не найден список";
+    case RunStop::UnreadableList: return step + ": список не прочитан";
+    case RunStop::TooFewWords: return step + ": слишком мало слов";
+    case RunStop::ShortWords: return step + ": средняя длина слова меньше 3";
+    case RunStop::SmallShares:
+      return step + ": доли групп меньше 0" + cp1251::ToUtf8(settings.decimalSeparator) + "24 %";
+    case RunStop::None: break;
+  }
+  return "";
+}
+
+std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings) {
+  const CriteriaPoint point = CriteriaOf(row.outcome.steps);
+  const size_t slash = row.file.rfind('/');
+  return {cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1)),
+          cp1251::ToUtf8(row.topic),
+          VerdictText(row.outcome),
+          StepText(row.outcome, settings),
+          Figure(point.avgWordLength, settings),
+          Figure(point.lowShare, settings),
+          Figure(point.highShare, settings),
+          Figure(point.shareDifference, settings)};
+}
+
+std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings) {
+  std::string csv = "\xEF\xBB\xBF";
+  auto line = [&csv](const std::vector<std::string>& cells, bool data) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i) csv += ';';
+      csv += CsvField(cells[i], data && (i == kColumnFile || i == kColumnTopic));
+    }
+    csv += "\r\n";
+  };
+  line(BatchHeader(), false);
+  for (const BatchRow& row : rows) line(BatchCells(row, settings), true);
+  return csv;
+}
+
+}  // namespace orna::report

@@ -1,0 +1,63 @@
+// The table of a folder's results: one row per analysed file with its verdict,
+// the step that decided it (or the gate that stopped it) and the figures of
+// the two criteria. The results window shows it and saves it as CSV, and
+// orna-cli --csv prints the same CSV, so both come from here. Every text here
+// is UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "platform/regional_settings.h"
+
+namespace orna::report {
+
+enum BatchColumn {
+  kColumnFile,
+  kColumnTopic,
+  kColumnVerdict,
+  kColumnStep,
+  kColumnAvgWordLength,
+  kColumnLowShare,
+  kColumnHighShare,
+  kColumnShareDifference,
+  kBatchColumnCount
+};
+
+// One analysed file.
+struct BatchRow {
+  std::string file;   // the file's name, Windows-1251; the table shows it without its folder
+  std::string topic;  // the topic line the run read (Windows-1251)
+  RunOutcome outcome;
+};
+
+// The figures the table shows: the average word length and the two shares
+// with their difference as stage 3 computed them from the basic lists, the
+// pair the two criteria are first judged on (6.0 and 0). A figure the run did
+// not reach is absent.
+struct CriteriaPoint {
+  std::optional<Fixed4> avgWordLength;
+  std::optional<Fixed4> lowShare, highShare, shareDifference;
+};
+CriteriaPoint CriteriaOf(const StepFigures& figures);
+
+std::vector<std::string> BatchHeader();
+
+// "свободные стили", "формальные стили", "не классифицирован", or
+// "остановлен" for a run that reached no verdict.
+std::string VerdictText(const RunOutcome& outcome);
+
+// The deciding step ("4.3", "4.11", "4.14"), or the gate that stopped the run,
+// such as "шаг 2.3: слишком мало слов".
+std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings);
+
+// The cells of one row, figures shown with the settings' decimal separator.
+std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings);
+
+// The whole table as CSV for a spreadsheet: UTF-8 with a byte-order mark,
+// fields separated by ";", lines ended by CR LF, a header line first.
+std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings);
+
+}  // namespace orna::report

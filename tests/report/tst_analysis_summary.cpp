@@ -1,0 +1,207 @@
+// The summary window after whole runs over small made-up texts and word
+// lists: what it draws must be what the run state holds once the run is over.
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QScatterSeries>
+#include <QtTest>
+#include <cmath>
+
+#include "tests/support/recording_host.h"
+#include "ui/analysis_summary_window.h"
+
+using namespace orna;
+using namespace orna::testing;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Fixed4 Held(qreal value) { return static_cast<Fixed4>(std::llround(value * 10000)); }
+
+void WriteLists(RunFixture& fx, const Lines& low, const Lines& high, const Lines& lowAdd, const Lines& highAdd,
+                const Lines& sure) {
+  fx.WriteList("srv.qlv", {"и "});
+  fx.WriteList("punct.qlv", {".", ","});
+  fx.WriteList("letterslow.qlv", low);
+  fx.WriteList("lettershigh.qlv", high);
+  fx.WriteList("letterslowadd.qlv", lowAdd);
+  fx.WriteList("lettershighadd.qlv", highAdd);
+  fx.WriteList("letterssure.qlv", sure);
+}
+
+// 1000 five-letter words: the weak group инф twice as frequent as the strong мир.
+std::string MixedText() { return WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}); }
+
+QBarSeries* Bars(QChartView* view) {
+  for (QAbstractSeries* s : view->chart()->series())
+    if (auto* bars = qobject_cast<QBarSeries*>(s)) return bars;
+  return nullptr;
+}
+
+// The values of the set drawn for the last pass of a comparison (the
+// constants of the votes are a set of their own).
+std::vector<Fixed4> LastPass(QChartView* view) {
+  QBarSeries* bars = Bars(view);
+  if (!bars) return {};
+  QBarSet* last = nullptr;
+  for (QBarSet* set : bars->barSets())
+    if (set->objectName() != QLatin1String("voteConstants")) last = set;
+  std::vector<Fixed4> values;
+  for (int i = 0; i < last->count(); ++i) values.push_back(Held(last->at(i)));
+  return values;
+}
+
+std::optional<Fixed4> TextPoint(QChartView* view) {
+  for (QAbstractSeries* s : view->chart()->series())
+    if (s->objectName() == QLatin1String("textPoint")) return Held(static_cast<QScatterSeries*>(s)->at(0).x());
+  return std::nullopt;
+}
+
+}  // namespace
+
+class AnalysisSummaryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void figuresAreTheRunStatesAfterWholeRuns_data() {
+    QTest::addColumn<QString>("decidedAt");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QStringList>("highAdd");
+    QTest::addColumn<QStringList>("sure");
+    QTest::addColumn<int>("comparisons");
+    // Agreement at once: 4.3 on stage 3's figures.
+    QTest::newRow("4.3") << "4.3" << " " << QStringList{"мир"} << QStringList{} << 1;
+    // The topic takes the weak group out, the second comparison agrees.
+    QTest::newRow("4.3 after the topic refinement")
+        << "4.3" << "«информация» о тексте" << QStringList{"мир"} << QStringList{} << 2;
+    // The extended strong list finds лад too: three votes for the free styles.
+    QTest::newRow("4.11") << "4.11" << " " << QStringList{"мир", "лад"} << QStringList{} << 1;
+    // Nothing agrees until the reliable groups: two of three reach their thresholds.
+    QTest::newRow("4.14") << "4.14" << " " << QStringList{"мир"} << QStringList{"лад", "50", "мир", "1", "инф", "20"}
+                          << 1;
+  }
+
+  void figuresAreTheRunStatesAfterWholeRuns() {
+    QFETCH(QString, decidedAt);
+    QFETCH(QString, topic);
+    QFETCH(QStringList, highAdd);
+    QFETCH(QStringList, sure);
+    QFETCH(int, comparisons);
+    auto lines = [](const QStringList& l) {
+      Lines out;
+      for (const QString& s : l) out.push_back(s.toStdString());
+      return out;
+    };
+    RunFixture fx;
+    WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, lines(highAdd), lines(sure));
+    const std::string text = decidedAt == "4.3" && comparisons == 1
+                                 ? WordsText({{"мирок", 100}, {"инфор", 50}, {"ладно", 850}})
+                                 : MixedText();
+    const RunOutcome out = fx.Run(text, topic.toStdString(), true);
+    QCOMPARE(QString::fromStdString(out.decidedAt), decidedAt);
+    const RunState& s = fx.state;
+
+    ui::AnalysisSummaryWindow window(RegionalSettings::Russian(), nullptr);
+    window.ShowRun(out);
+    window.show();
+    QVERIFY(window.verdictLabel_->text().endsWith(QStringLiteral("шаг ") + decidedAt));
+    if (qEnvironmentVariableIsSet("GRAB")) { QTest::qWait(200); window.grab().save(qEnvironmentVariable("GRAB") + "/" + QString(QTest::currentDataTag()) + ".png"); } // TEMPGRAB
+
+    QCOMPARE(TextPoint(window.wordLengthChart_), std::optional<Fixed4>(s.AvgWordLength));
+
+    // The basic lists' shares: the state's own when the run ended in the
+    // first comparison loop; a run that went on has overwritten them.
+    const std::vector<Fixed4> shares = LastPass(window.groupSharesChart_);
+    QCOMPARE(Bars(window.groupSharesChart_)->barSets().size(), comparisons);
+    if (decidedAt == "4.3") {
+      QCOMPARE(shares, (std::vector<Fixed4>{s.LowShare, s.HighShare, s.ShareDifference}));
+    }
+    QCOMPARE(shares[2], shares[0] - shares[1]);
+
+    const bool voted = decidedAt != "4.3";
+    QCOMPARE(window.votesChart_->isVisibleTo(&window), voted);
+    if (voted) {
+      QCOMPARE(LastPass(window.votesChart_),
+               (std::vector<Fixed4>{s.ShareDifference, s.HighShare, s.ShareRatio}));
+      const VoteFigures& votes = out.steps.votes.back();
+      QCOMPARE((std::array{votes.differenceVote, votes.highShareVote, votes.ratioVote}),
+               (std::array{s.DifferenceVote, s.HighShareVote, s.RatioVote}));
+      const QString title = window.votesNote_->text();
+      QVERIFY2(title.contains(QStringLiteral("%1 из 3").arg(s.DifferenceVote + s.HighShareVote + s.RatioVote)),
+               qPrintable(title));
+      for (QBarSet* set : Bars(window.votesChart_)->barSets())
+        if (set->objectName() == QLatin1String("voteConstants"))
+          QCOMPARE((std::vector<qreal>{set->at(0), set->at(1), set->at(2)}), (std::vector<qreal>{3.0, 6.75, 0.75}));
+    }
+
+    const bool sureDrawn = decidedAt == "4.14";
+    QCOMPARE(window.sureGroupsChart_->isVisibleTo(&window), sureDrawn);
+    if (sureDrawn) {
+      QBarSeries* bars = Bars(window.sureGroupsChart_);
+      QCOMPARE(bars->barSets().size(), 2);
+      QBarSet* groupShares = bars->barSets()[0];
+      QBarSet* thresholds = bars->barSets()[1];
+      QCOMPARE(thresholds->count(), s.SureGroupTotal);
+      for (int k = 1; k <= s.SureGroupTotal; ++k) {
+        QCOMPARE(Held(thresholds->at(k - 1)), s.SureGroupThresholds[static_cast<size_t>(k)]);
+        QCOMPARE(QString::fromStdString(out.steps.sureGroups[static_cast<size_t>(k - 1)].name),
+                 QString::fromStdString(s.SureGroupNames[static_cast<size_t>(k)]));
+      }
+      // The state keeps the share of the last group only.
+      QCOMPARE(Held(groupShares->at(s.SureGroupTotal - 1)), s.SureShare);
+      QVERIFY(window.sureGroupsNote_->text().contains(
+          QStringLiteral("%1 из %2").arg(s.SureGroupHits).arg(s.SureGroupTotal)));
+    }
+  }
+
+  void aRunStoppedAtAGateShowsTheGateAndWhy_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("low");
+    QTest::addColumn<QString>("gate");
+    QTest::addColumn<bool>("hasAverage");
+    QTest::addColumn<bool>("hasShares");
+    QTest::newRow("too few words") << QString(5000, QChar(0x0430)) << QStringList{"инф"}
+                                   << "шаг 2.3: слишком мало слов" << false << false;
+    QTest::newRow("short words") << QString::fromStdString(WordsText({{"да", 2000}})) << QStringList{"инф"}
+                                 << "шаг 2.4: средняя длина слова меньше 3" << true << false;
+    QTest::newRow("negligible shares") << QString::fromStdString(MixedText()) << QStringList{"щщщ"}
+                                       << "этап 3: доли групп меньше 0,24 %" << true << true;
+  }
+
+  void aRunStoppedAtAGateShowsTheGateAndWhy() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, low);
+    QFETCH(QString, gate);
+    QFETCH(bool, hasAverage);
+    QFETCH(bool, hasShares);
+    RunFixture fx;
+    WriteLists(fx, {low[0].toStdString()}, {"ъъъ"}, {"инф"}, {"мир"}, {});
+    ui::AnalysisSummaryWindow window(RegionalSettings::Russian(), nullptr);
+    // A finished run first: the gate's run must replace everything it drew.
+    window.ShowRun(fx.Run(MixedText(), " ", true));
+    const RunOutcome out = fx.Run(text.toStdString(), "тема", true);
+    window.ShowRun(out);
+    window.show();
+
+    QCOMPARE(window.verdictLabel_->text(), QStringLiteral("Анализ остановлен: ") + gate);
+    QVERIFY(window.stopLabel_->text().contains(QString::fromStdString(cp1251::ToUtf8(out.stoppedLine)).trimmed()));
+    QCOMPARE(TextPoint(window.wordLengthChart_).has_value(), hasAverage);
+    if (hasAverage) QCOMPARE(*TextPoint(window.wordLengthChart_), fx.state.AvgWordLength);
+    QCOMPARE(Bars(window.groupSharesChart_) != nullptr, hasShares);
+    if (hasShares)
+      QCOMPARE(LastPass(window.groupSharesChart_), (std::vector<Fixed4>{fx.state.LowShare, fx.state.HighShare}));
+    QVERIFY(!window.votesChart_->isVisibleTo(&window));
+    QVERIFY(!window.sureGroupsChart_->isVisibleTo(&window));
+
+    // A run refused at the input checks computed nothing and replaces nothing.
+    window.ShowRun(fx.Run("", "тема", true));
+    QCOMPARE(window.verdictLabel_->text(), QStringLiteral("Анализ остановлен: ") + gate);
+  }
+};
+
+QTEST_MAIN(AnalysisSummaryTest)
+#include "tst_analysis_summary.moc"

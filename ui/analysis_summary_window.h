@@ -1,0 +1,55 @@
+// The window "Сводка анализа": the last run at a glance. It draws where the
+// text stands on each criterion and why the run came out as it did: the
+// average word length against 6.0, the group shares and their difference
+// against 0, the extended lists' three votes against their constants and the
+// reliable groups against their thresholds, as far as the run got; or the
+// gate that stopped it. Its figures come from the run's RunOutcome.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "engine/analysis.h"
+#include "platform/regional_settings.h"
+
+class QChart;
+class QChartView;
+class QLabel;
+
+namespace orna::ui {
+
+class AnalysisSummaryWindow final : public QWidget {
+ public:
+  AnalysisSummaryWindow(const RegionalSettings& settings, QWidget* parent);
+
+  // Takes the outcome of a run. A run refused at the input checks computed
+  // nothing and leaves the last one shown.
+  void ShowRun(const RunOutcome& outcome);
+  bool HasRun() const { return run_.has_value(); }
+
+  QLabel* verdictLabel_;
+  QLabel* stopLabel_;
+  // Each chart has a note under its heading that puts its figures in words;
+  // a chart the run did not reach is hidden and its note says why.
+  QChartView* wordLengthChart_;
+  QLabel* wordLengthNote_;
+  QChartView* groupSharesChart_;
+  QLabel* groupSharesNote_;
+  QChartView* votesChart_;
+  QLabel* votesNote_;
+  QChartView* sureGroupsChart_;
+  QLabel* sureGroupsNote_;
+
+ private:
+  void Redraw();
+  void DrawWordLength(const StepFigures& f);
+  void DrawGroupShares(const StepFigures& f);
+  void DrawVotes(const StepFigures& f);
+  void DrawSureGroups(const StepFigures& f);
+  QString Show(Fixed4 value) const;
+
+  RegionalSettings settings_;
+  std::optional<RunOutcome> run_;
+};
+
+}  // namespace orna::ui
