@@ -58,7 +58,7 @@ QVBoxLayout* Panel(const QString& heading, QLabel* note, QChartView* chart, QWid
 void LabelBars(QBarSeries* series) {
   series->setLabelsVisible(true);
   series->setLabelsFormat(QStringLiteral("@value"));
-  series->setLabelsPrecision(6);
+  series->setLabelsPrecision(3);
   series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   for (QBarSet* set : series->barSets()) {
     set->setLabelColor(QColor(0x30, 0x30, 0x30));
@@ -71,8 +71,7 @@ QValueAxis* NiceAxis(double low, double high) {
   auto* axis = new QValueAxis;
   const double span = std::max(0.1, high - std::min(0.0, low));
   axis->setRange(std::min(0.0, low - (low < 0 ? span * 0.15 : 0)), high + span * 0.15);
-  axis->applyNiceNumbers();
-  axis->setLabelFormat(QStringLiteral("%g"));
+  NiceTicks(axis);
   return axis;
 }
 

@@ -100,6 +100,7 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   splitter->addWidget(mapChart_);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({720, 500});
   splitter->setChildrenCollapsible(false);
 
   auto* buttons = new QHBoxLayout;
@@ -155,12 +156,14 @@ void BatchResultsWindow::FillTable() {
       table_->setItem(static_cast<int>(r), c, cell);
     }
   }
+  // The files stand in the order they ran until a header is clicked.
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
   table_->resizeColumnsToContents();
-  // A topic line as long as the file name need not push the figures away.
-  table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 200));
-  table_->setColumnWidth(report::kColumnFile, std::min(table_->columnWidth(report::kColumnFile), 200));
+  // Long names and topic lines need not push the figures out of sight.
+  table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 150));
+  table_->setColumnWidth(report::kColumnFile, std::min(table_->columnWidth(report::kColumnFile), 170));
 }
 
 void BatchResultsWindow::DrawMap() {
@@ -187,19 +190,18 @@ void BatchResultsWindow::DrawMap() {
     maxY = std::max(maxY, y);
   }
   const double padX = (maxX - minX) * 0.06, padY = (maxY - minY) * 0.06;
-  minX = std::floor((minX - padX) * 2) / 2;
-  maxX = std::ceil((maxX + padX) * 2) / 2;
-  minY = std::floor(minY - padY);
-  maxY = std::ceil(maxY + padY);
-
   auto* x = new QValueAxis;
-  x->setRange(minX, maxX);
+  x->setRange(minX - padX, maxX + padX);
+  NiceTicks(x);
   x->setTitleText(QStringLiteral("средняя длина слова (граница 6)"));
-  x->setLabelFormat(QStringLiteral("%.1f"));
   auto* y = new QValueAxis;
-  y->setRange(minY, maxY);
-  y->setTitleText(QStringLiteral("разность долей слабых и сильных групп, % (граница 0)"));
-  y->setLabelFormat(QStringLiteral("%.0f"));
+  y->setRange(minY - padY, maxY + padY);
+  NiceTicks(y);
+  y->setTitleText(QStringLiteral("разность долей слабых и сильных групп (граница 0)"));
+  minX = x->min();
+  maxX = x->max();
+  minY = y->min();
+  maxY = y->max();
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
 

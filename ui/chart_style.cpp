@@ -4,6 +4,8 @@
 #include <QChartView>
 #include <QLegend>
 #include <QLocale>
+#include <QValueAxis>
+#include <cmath>
 
 #include "ui/window_kit.h"
 
@@ -48,6 +50,13 @@ QChart* NewStyledChart(const RegionalSettings& settings) {
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   chart->setLocale(locale);
   return chart;
+}
+
+void NiceTicks(QValueAxis* axis) {
+  axis->applyNiceNumbers();
+  const double step = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+  const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
 }
 
 void ReplaceChart(QChartView* view, QChart* chart) {

@@ -9,6 +9,7 @@
 
 class QChart;
 class QChartView;
+class QValueAxis;
 
 namespace orna::ui {
 
@@ -22,6 +23,10 @@ QColor ZoneColour(ChartColour colour);
 // A chart with the window font, a legend at the bottom and numbers written
 // with the decimal separator of the regional settings.
 QChart* NewStyledChart(const RegionalSettings& settings);
+
+// Round ticks over the axis's range, labelled with as many decimals as
+// their spacing needs.
+void NiceTicks(QValueAxis* axis);
 
 // Puts chart into view; the view owns it from then on and the old one goes.
 void ReplaceChart(QChartView* view, QChart* chart);
