@@ -47,8 +47,8 @@ FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, con
                        const AnalysisOptions& analysisOptions, const std::string& startDir)
     : options_(options), analysisOptions_(analysisOptions), protocol_(clock, settings) {
   state_.StartDir = startDir;
-  // With --json the protocol lines go into the run's record only.
-  if (!options.json) {
+  // With --json or --csv the protocol lines go into the run's record only.
+  if (!options.json && !options.csv) {
     protocol_.OnAppend([this](const Protocol::Line& line) {
       const std::string message = cp1251::ToUtf8(line.message);
       out_->Out((options_.noStamp ? message : cp1251::ToUtf8(line.stamp) + message) + "\n");
@@ -80,7 +80,7 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   }
   report::RunRecord record = report::RecordRun(state_, protocol_, analysisOptions_, std::move(request), toStandardError);
   if (record.outcome.listError) result.exit = kExitListError;
-  if (options_.json) result.record = std::move(record);
+  if (options_.json || options_.csv) result.record = std::move(record);
 }
 
 StandardInputTexts::StandardInputTexts(const std::vector<std::string>& files) : byFile_(files.size(), nullptr) {

@@ -44,7 +44,7 @@ struct FileResult {
   explicit FileResult(bool keepOutput) : out(keepOutput) {}
   Output out;
   int exit = kExitOk;  // kExitUnreadableFile or kExitListError stops the files after it
-  std::optional<report::RunRecord> record;  // with --json, for a file that was read
+  std::optional<report::RunRecord> record;  // with --json or --csv, for a file that was read
 };
 
 // What one thread of runs holds: its own run state and protocol. All files

@@ -9,7 +9,7 @@ namespace orna::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json] [--jobs N] FILE...\n"
+    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] FILE...\n"
     "       orna-cli [options] --batch DIR\n"
     "\n"
     "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
@@ -35,6 +35,11 @@ constexpr const char* kUsage =
     "                metrics (symbols, service_symbols, words, avg_word_length,\n"
     "                low_share, high_share, share_difference, share_ratio), dialogs\n"
     "                (caption and text) and protocol (the run's unstamped lines).\n"
+    "  --csv         print the table of the results window of the folder batch run\n"
+    "                instead of the protocol, one row per file: UTF-8 with a\n"
+    "                byte-order mark, fields separated by ';', a header line, the\n"
+    "                decimal separator of the locale (a comma under Russian or no\n"
+    "                settings). The dialogs still go to standard error.\n"
     "  --batch DIR   analyse the folder DIR as the folder batch run does (implies\n"
     "                --quiet); no FILE may be given with it.\n"
     "  --jobs N      analyse N files at a time on N threads (default 1). Each thread\n"
@@ -83,6 +88,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   app.add_flag("--no-stamp", options.noStamp);
   app.add_flag("--quiet", options.quiet);
   app.add_flag("--json", options.json);
+  app.add_flag("--csv", options.csv);
   CLI::Option* batchOption = app.add_option("--batch", batchDir);
   app.add_option("--jobs", jobs)->check([](const std::string& value) {
     return JobCount(value) ? std::string() : "--jobs needs a number from 1 to 256, not " + value;
@@ -112,6 +118,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return UsageError(e.what());
   }
 
+  if (options.json && options.csv) return UsageError("--json and --csv cannot be given together");
   if (topicOption->count() > 0) options.topic = topic;
   options.jobs = JobCount(jobs);
   if (batchOption->count() > 0) {

@@ -19,6 +19,7 @@ struct Options {
   bool noStamp = false;
   bool quiet = false;
   bool json = false;
+  bool csv = false;
   int jobs = 1;
   std::optional<std::string> batchDir;
   std::vector<std::string> files;

@@ -12,13 +12,16 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/regional_settings.h"
+#include "report/batch_table.h"
 #include "report/json_report.h"
 
 namespace orna::cli {
 namespace {
 
-void WriteJson(const report::RunRecord& record) {
-  const std::string line = report::RenderJson(report::JsonReport(record)) + "\n";
+// A run's record as its JSON object or its row of the CSV table.
+void WriteRecord(const report::RunRecord& record, const Options& options, const RegionalSettings& settings) {
+  const std::string line = options.csv ? report::BatchCsvLine(record, settings)
+                                       : report::RenderJson(report::JsonReport(record)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
@@ -41,11 +44,12 @@ void CarryMetrics(report::RunFigures& figures, report::RunFigures& carried) {
   }
 }
 
-int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTexts& stdinTexts, FileRunner& runner) {
+int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTexts& stdinTexts, FileRunner& runner,
+                   const Options& options, const RegionalSettings& settings) {
   for (size_t i = 0; i < files.size(); ++i) {
     FileResult result(/*keepOutput=*/false);
     runner.Run(files[i], stdinTexts.For(i), result);
-    if (result.record) WriteJson(*result.record);
+    if (result.record) WriteRecord(*result.record, options, settings);
     std::fflush(stdout);
     if (result.exit != kExitOk) return result.exit;
   }
@@ -61,13 +65,17 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
   // the change never moves anything under another thread.
   const std::string startDir = fs::CurrentDirectory();
   const StandardInputTexts stdinTexts(files);
+  if (options.csv) {
+    const std::string header = report::BatchCsvHeader();
+    std::fwrite(header.data(), 1, header.size(), stdout);
+  }
 
   const size_t count = files.size();
   const int jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(options.jobs), count));
   if (jobs <= 1) {
     // One run state and one protocol for all files, the output as it comes.
     FileRunner runner(clock, settings, options, analysisOptions, startDir);
-    return RunOnOneThread(files, stdinTexts, runner);
+    return RunOnOneThread(files, stdinTexts, runner, options, settings);
   }
 
   // N threads take the files in order; the writer writes each file's output
@@ -117,7 +125,7 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
     result.out.Flush();
     if (result.record) {
       CarryMetrics(result.record->figures, carried);
-      WriteJson(*result.record);
+      WriteRecord(*result.record, options, settings);
     }
     std::fflush(stdout);
     const int exit = result.exit;

@@ -77,7 +77,7 @@ std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings
   return "";
 }
 
-std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings) {
+std::vector<std::string> BatchCells(const RunRecord& row, const RegionalSettings& settings) {
   const CriteriaPoint point = CriteriaOf(row.outcome.steps);
   const size_t slash = row.file.rfind('/');
   return {cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1)),
@@ -90,17 +90,26 @@ std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings&
           Figure(point.shareDifference, settings)};
 }
 
-std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings) {
+std::string BatchCsvHeader() {
   std::string csv = "\xEF\xBB\xBF";
-  auto line = [&csv](const std::vector<std::string>& cells, bool data) {
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (i) csv += ';';
-      csv += CsvField(cells[i], data && (i == kColumnFile || i == kColumnTopic));
-    }
-    csv += "\r\n";
-  };
-  line(BatchHeader(), false);
-  for (const BatchRow& row : rows) line(BatchCells(row, settings), true);
+  const std::vector<std::string> header = BatchHeader();
+  for (size_t i = 0; i < header.size(); ++i) csv += (i ? ";" : "") + CsvField(header[i], false);
+  return csv + "\r\n";
+}
+
+std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings) {
+  const std::vector<std::string> cells = BatchCells(run, settings);
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i) line += ';';
+    line += CsvField(cells[i], i == kColumnFile || i == kColumnTopic);
+  }
+  return line + "\r\n";
+}
+
+std::string BatchCsv(const std::vector<RunRecord>& runs, const RegionalSettings& settings) {
+  std::string csv = BatchCsvHeader();
+  for (const RunRecord& run : runs) csv += BatchCsvLine(run, settings);
   return csv;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/analysis.h"
 #include "platform/regional_settings.h"
+#include "report/run_record.h"
 
 namespace orna::report {
 
@@ -24,13 +25,6 @@ enum BatchColumn {
   kColumnHighShare,
   kColumnShareDifference,
   kBatchColumnCount
-};
-
-// One analysed file.
-struct BatchRow {
-  std::string file;   // the file's name, Windows-1251; the table shows it without its folder
-  std::string topic;  // the topic line the run read (Windows-1251)
-  RunOutcome outcome;
 };
 
 // The figures the table shows: the average word length and the two shares
@@ -53,11 +47,17 @@ std::string VerdictText(const RunOutcome& outcome);
 // such as "шаг 2.3: слишком мало слов".
 std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings);
 
-// The cells of one row, figures shown with the settings' decimal separator.
-std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings);
+// The cells of one file's row: its name without the folder, the topic line,
+// the verdict, the step, and the figures with the settings' decimal separator.
+// Only the record's file, topic and outcome are read.
+std::vector<std::string> BatchCells(const RunRecord& run, const RegionalSettings& settings);
 
-// The whole table as CSV for a spreadsheet: UTF-8 with a byte-order mark,
-// fields separated by ";", lines ended by CR LF, a header line first.
-std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings);
+// The table as CSV for a spreadsheet: UTF-8 with a byte-order mark, fields
+// separated by ";", lines ended by CR LF, a header line first. The header
+// (with the byte-order mark) and the lines can be written one by one, as
+// orna-cli does; BatchCsv is the two together.
+std::string BatchCsvHeader();
+std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings);
+std::string BatchCsv(const std::vector<RunRecord>& runs, const RegionalSettings& settings);
 
 }  // namespace orna::report

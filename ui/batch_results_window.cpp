@@ -114,11 +114,11 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   ShowResults(QString(), {});
 }
 
-void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::BatchRow> rows) {
+void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::RunRecord> rows) {
   folder_ = folder;
   rows_ = std::move(rows);
   int counts[4] = {0, 0, 0, 0};
-  for (const report::BatchRow& row : rows_) ++counts[static_cast<int>(ColourOf(row.outcome.verdict))];
+  for (const report::RunRecord& row : rows_) ++counts[static_cast<int>(ColourOf(row.outcome.verdict))];
   if (folder_.isEmpty()) {
     summaryLabel_->setText(QStringLiteral("Пакетная обработка еще не запускалась."));
   } else {
@@ -137,7 +137,7 @@ void BatchResultsWindow::FillTable() {
   table_->clearContents();
   table_->setRowCount(static_cast<int>(rows_.size()));
   for (size_t r = 0; r < rows_.size(); ++r) {
-    const report::BatchRow& row = rows_[r];
+    const report::RunRecord& row = rows_[r];
     const std::vector<std::string> cells = report::BatchCells(row, settings_);
     const report::CriteriaPoint point = report::CriteriaOf(row.outcome.steps);
     const std::optional<Fixed4> figures[] = {point.avgWordLength, point.lowShare, point.highShare,
@@ -179,7 +179,7 @@ void BatchResultsWindow::DrawMap() {
     series[i]->setMarkerSize(10);
   }
   double minX = 5.5, maxX = 6.5, minY = -1, maxY = 1;
-  for (const report::BatchRow& row : rows_) {
+  for (const report::RunRecord& row : rows_) {
     const report::CriteriaPoint point = report::CriteriaOf(row.outcome.steps);
     if (!point.avgWordLength || !point.shareDifference) continue;
     const double x = Real(*point.avgWordLength), y = Real(*point.shareDifference);
@@ -233,7 +233,7 @@ void BatchResultsWindow::DrawMap() {
 
 QStringList BatchResultsWindow::FilesAt(const QPointF& point) const {
   QStringList files;
-  for (const report::BatchRow& row : rows_) {
+  for (const report::RunRecord& row : rows_) {
     const report::CriteriaPoint p = report::CriteriaOf(row.outcome.steps);
     if (!p.avgWordLength || !p.shareDifference) continue;
     if (qFuzzyCompare(Real(*p.avgWordLength), point.x()) && qFuzzyCompare(1 + Real(*p.shareDifference), 1 + point.y()))

@@ -23,8 +23,8 @@ class BatchResultsWindow final : public QWidget {
   BatchResultsWindow(const RegionalSettings& settings, QWidget* parent);
 
   // Shows the files of one batch run over folder, in the order they ran.
-  void ShowResults(const QString& folder, std::vector<report::BatchRow> rows);
-  const std::vector<report::BatchRow>& Rows() const { return rows_; }
+  void ShowResults(const QString& folder, std::vector<report::RunRecord> rows);
+  const std::vector<report::RunRecord>& Rows() const { return rows_; }
 
   // "Сохранить CSV…": asks for a file name and writes the table in the
   // order the files ran. False when cancelled or when writing failed (the
@@ -45,7 +45,7 @@ class BatchResultsWindow final : public QWidget {
 
   RegionalSettings settings_;
   QString folder_;
-  std::vector<report::BatchRow> rows_;
+  std::vector<report::RunRecord> rows_;
 };
 
 }  // namespace orna::ui

@@ -109,7 +109,6 @@ class AnalysisSummaryTest : public QObject {
     window.ShowRun(out);
     window.show();
     QVERIFY(window.verdictLabel_->text().endsWith(QStringLiteral("шаг ") + decidedAt));
-    if (qEnvironmentVariableIsSet("GRAB")) { QTest::qWait(200); window.grab().save(qEnvironmentVariable("GRAB") + "/" + QString(QTest::currentDataTag()) + ".png"); } // TEMPGRAB
 
     QCOMPARE(TextPoint(window.wordLengthChart_), std::optional<Fixed4>(s.AvgWordLength));
 
