@@ -42,6 +42,14 @@ check "json: short text stopped" contains "$work/out" '"verdict":null,"decided_a
 check "json: dialogs inside" contains "$work/out" '"dialogs":[{"caption":"Предупреждение"'
 check "json: nothing on stderr" bash -c "[ ! -s '$work/err' ]"
 
+"$cli" --csv --lists "$lists" "$work/Отчёт_за_2023-й год.txt" "$work/short.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "csv exits 0" status_is $rc 0
+check "csv: byte-order mark and header" bash -c "head -c 3 '$work/out' | od -An -tx1 | grep -q 'ef bb bf' && grep -q 'Файл;Тема;Вердикт;Шаг;' '$work/out'"
+check "csv: a header and one CR LF line per file" bash -c "[ \$(grep -c \$'\r\$' '$work/out') -eq 3 ]"
+check "csv: a decided run" contains "$work/out" $'Отчёт_за_2023-й год.txt;  отчёт за 2023й год;свободные стили;4.3;4,995;'
+check "csv: a stopped run has no figures" contains "$work/out" $'short.txt;  short;остановлен;проверка входных данных;;;;\r'
+check "csv: the dialogs stay on stderr" contains "$work/err" "[Предупреждение]"
+
 printf '%s' "$words" | "$cli" --no-stamp --json --topic "мир" --lists "$lists" - > "$work/out"
 check "standard input" contains "$work/out" '"file":"-","topic":"мир"'
 
@@ -81,6 +89,7 @@ x.txt --jobs|--jobs needs a value
 --jobs 3x x.txt|--jobs needs a number from 1 to 256, not 3x
 -x x.txt|unknown option -x
 --json=1 x.txt|json
+--json --csv x.txt|--json and --csv cannot be given together
 --batch $work x.txt|--batch takes no FILE
 --batch $work/none|no such folder: $work/none
 EOF_CASES
