@@ -23,9 +23,12 @@
 #include <map>
 
 #include "ui/chart_style.h"
-#include "ui/window_kit.h"
+#include "widgets/window_kit.h"
 
 namespace orna::ui {
+
+using namespace orna::widgets;
+
 namespace {
 
 double Real(Fixed4 value) { return static_cast<double>(value) / 10000.0; }

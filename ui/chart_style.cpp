@@ -7,9 +7,11 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "ui/window_kit.h"
+#include "widgets/window_kit.h"
 
 namespace orna::ui {
+
+using namespace orna::widgets;
 
 ChartColour ColourOf(Verdict verdict) {
   switch (verdict) {

@@ -216,12 +216,20 @@ void FolderBatchDialog::runFolderBatch() {
   QStringList names;
   for (int i = 0; i < fileList_->count(); ++i) names << fileList_->item(i)->text();
   const QString separator = BatchFolder_.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+  std::vector<report::RunRecord> runs;
   for (const QString& name : names) {
     host_.SetTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(name)));
     // A file that cannot be read, or a word list that cannot, ends the batch.
-    if (!host_.LoadTextFile(BatchFolder_ + separator + name)) return;
-    if (host_.RunQuietAnalysis().listError) return;
+    if (!host_.LoadTextFile(BatchFolder_ + separator + name)) break;
+    report::RunRecord run;
+    run.file = widgets::ToCp1251(name);
+    run.topic = host_.TopicLine();
+    run.outcome = host_.RunQuietAnalysis();
+    const bool listError = run.outcome.listError;
+    runs.push_back(std::move(run));
+    if (listError) break;
   }
+  if (!runs.empty()) host_.BatchFinished(BatchFolder_, std::move(runs));
 }
 
 }  // namespace orna::ui

@@ -8,6 +8,7 @@
 
 #include "engine/analysis.h"
 #include "engine/run_state.h"
+#include "report/run_record.h"
 
 class QComboBox;
 class QLabel;
@@ -27,6 +28,11 @@ class BatchHost {
   virtual bool LoadTextFile(const QString& path) = 0;
   virtual RunOutcome RunQuietAnalysis() = 0;
   virtual void ShowMessageDialog(const std::string& caption, const std::string& text) = 0;
+  // The topic line as the run will read it (Windows-1251, lower case).
+  virtual std::string TopicLine() { return {}; }
+  // Every file analysed, in the order they ran (name, topic line, outcome);
+  // also after a batch that a file or a word list ended early.
+  virtual void BatchFinished(const QString& /*folder*/, std::vector<report::RunRecord> /*runs*/) {}
 };
 
 class FolderBatchDialog final : public QDialog {

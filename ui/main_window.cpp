@@ -23,6 +23,8 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "ui/analysis_summary_window.h"
+#include "ui/batch_results_window.h"
 #include "ui/help_window.h"
 #include "ui/message_dialog.h"
 #include "ui/protocol_window.h"
@@ -60,6 +62,9 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Анализатор"));
   setFont(widgets::WindowFont());
+
+  analysisSummaryWindow_ = new AnalysisSummaryWindow(protocol_.Settings(), this);
+  batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("clientArea"));
@@ -180,6 +185,8 @@ void MainWindow::buildMenu() {
       action(extrasMenu_, "helpAction", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
   aboutAction_ =
       action(extrasMenu_, "aboutAction", QStringLiteral("О программе..."), QKeySequence(), [this] { showAbout(); });
+  analysisSummaryAction_ = action(extrasMenu_, "analysisSummaryAction", QStringLiteral("Сводка анализа..."),
+                                  QKeySequence(), [this] { showAnalysisSummary(); });
 }
 
 void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messageDialog, SearchWindow* searchWindow,
@@ -189,6 +196,7 @@ void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messa
   searchWindow_ = searchWindow;
   unclassifiedResultDialog_ = unclassifiedResultDialog;
   folderBatchDialog_ = folderBatchDialog;
+  protocolWindow_->setShowAnalysisSummary([this] { showAnalysisSummary(); });
 }
 
 void MainWindow::rememberStartDirectory() { state_.StartDir = fs::CurrentDirectory(); }
@@ -198,9 +206,25 @@ void MainWindow::resetRunStatus() {
   progressBar_->setValue(0);
 }
 
-void MainWindow::startAnalysis() { Analysis(state_, *this, protocol_, options_, false); }
+void MainWindow::startAnalysis() { analysisSummaryWindow_->ShowRun(Analysis(state_, *this, protocol_, options_, false)); }
 
-RunOutcome MainWindow::RunQuietAnalysis() { return Analysis(state_, *this, protocol_, options_, true); }
+RunOutcome MainWindow::RunQuietAnalysis() {
+  RunOutcome outcome = Analysis(state_, *this, protocol_, options_, true);
+  analysisSummaryWindow_->ShowRun(outcome);
+  return outcome;
+}
+
+void MainWindow::BatchFinished(const QString& folder, std::vector<report::RunRecord> runs) {
+  batchResultsWindow_->ShowResults(folder, std::move(runs));
+  batchResultsWindow_->show();
+  batchResultsWindow_->raise();
+}
+
+void MainWindow::showAnalysisSummary() {
+  analysisSummaryWindow_->show();
+  analysisSummaryWindow_->raise();
+  analysisSummaryWindow_->activateWindow();
+}
 
 void MainWindow::showProtocol() {
   if (protocolWindow_->isVisible()) return;

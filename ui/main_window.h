@@ -27,6 +27,8 @@ class AnchorLayout;
 
 namespace orna::ui {
 
+class AnalysisSummaryWindow;
+class BatchResultsWindow;
 class HelpWindow;
 class MessageDialog;
 class ProtocolWindow;
@@ -70,6 +72,10 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void SetTopicLine(const std::string& topic) override;
   bool LoadTextFile(const QString& path) override;
   RunOutcome RunQuietAnalysis() override;
+  void BatchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
+
+  // "Сводка анализа": the last run at a glance.
+  void showAnalysisSummary();
 
  private:
   void buildMenu();
@@ -103,6 +109,9 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   QMenu* extrasMenu_;
   QAction* helpAction_;
   QAction* aboutAction_;
+  QAction* analysisSummaryAction_;
+  AnalysisSummaryWindow* analysisSummaryWindow_;
+  BatchResultsWindow* batchResultsWindow_;
 
   ProtocolWindow* protocolWindow_ = nullptr;
   MessageDialog* messageDialog_ = nullptr;

@@ -31,17 +31,25 @@ ProtocolWindow::ProtocolWindow(Protocol& protocol, QWidget* parent) : QWidget(pa
   clearButton_->setObjectName(QStringLiteral("clearButton"));
   saveButton_ = new QPushButton(QStringLiteral("Сохранить протокол"), this);
   saveButton_->setObjectName(QStringLiteral("saveButton"));
+  analysisSummaryButton_ = new QPushButton(QStringLiteral("Сводка анализа"), this);
+  analysisSummaryButton_->setObjectName(QStringLiteral("analysisSummaryButton"));
 
   layout_ = std::make_unique<widgets::AnchorLayout>(this, QSize(584, 479));
   using A = widgets::AnchorLayout;
   layout_->Add(protocolView_, QRect(8, 8, 568, 417), A::Left | A::Top | A::Right | A::Bottom);
   layout_->Add(clearButton_, QRect(8, 436, 145, 32), A::Left | A::Bottom);
   layout_->Add(saveButton_, QRect(431, 436, 145, 32), A::Right | A::Bottom);
+  // Between the two, its centre kept in the middle as the window widens.
+  layout_->Add(analysisSummaryButton_, QRect(219, 436, 145, 32), A::Bottom);
   setTabOrder(protocolView_, clearButton_);
-  setTabOrder(clearButton_, saveButton_);
+  setTabOrder(clearButton_, analysisSummaryButton_);
+  setTabOrder(analysisSummaryButton_, saveButton_);
 
   connect(saveButton_, &QPushButton::clicked, this, [this] { saveProtocol(); });
   connect(clearButton_, &QPushButton::clicked, this, [this] { clearProtocol(); });
+  connect(analysisSummaryButton_, &QPushButton::clicked, this, [this] {
+    if (showAnalysisSummary_) showAnalysisSummary_();
+  });
 
   // The protocol exists from start-up; the window shows whatever it holds
   // and follows it, also while hidden.

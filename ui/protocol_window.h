@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,11 +32,16 @@ class ProtocolWindow final : public QWidget {
 
   const std::string& LogStamp() const { return LogStamp_; }
 
+  // What the "Сводка анализа" button opens.
+  void setShowAnalysisSummary(std::function<void()> show) { showAnalysisSummary_ = std::move(show); }
+
  private:
   Protocol& protocol_;
   QPlainTextEdit* protocolView_;
   QPushButton* clearButton_;
   QPushButton* saveButton_;
+  QPushButton* analysisSummaryButton_;
+  std::function<void()> showAnalysisSummary_;
   std::string LogStamp_;  // Windows-1251
   std::unique_ptr<widgets::AnchorLayout> layout_;
   int appendListener_ = 0, clearListener_ = 0;

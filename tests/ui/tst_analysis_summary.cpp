@@ -1,17 +1,23 @@
 // The summary window after whole runs over small made-up texts and word
 // lists: what it draws must be what the run state holds once the run is over.
 
+#include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QtTest>
 #include <cmath>
 
+#include "test_support.h"
 #include "tests/support/recording_host.h"
 #include "ui/analysis_summary_window.h"
+#include "ui/protocol_window.h"
 
 using namespace orna;
 using namespace orna::testing;
@@ -199,6 +205,33 @@ class AnalysisSummaryTest : public QObject {
     // A run refused at the input checks computed nothing and replaces nothing.
     window.ShowRun(fx.Run("", "тема", true));
     QCOMPARE(window.verdictLabel_->text(), QStringLiteral("Анализ остановлен: ") + gate);
+  }
+
+  // The program's own window, after a run started from the main window,
+  // opened from the menu "Дополнительно" and from the protocol window.
+  void theProgramShowsItsLastRun() {
+    test::StartFolder folder;
+    test::Session s;
+    test::DialogRecorder dialogs;
+    ui::MainWindow& main = s.mainWindow();
+    main.show();
+    main.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral("прогулка"));
+    main.findChild<QPlainTextEdit*>("textEdit")->setPlainText(test::FreeText());
+    main.findChild<QPushButton*>("startButton")->click();
+
+    auto* window = main.findChild<ui::AnalysisSummaryWindow*>("analysisSummaryWindow");
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    main.findChild<QAction*>("analysisSummaryAction")->trigger();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->verdictLabel_->text().startsWith(QStringLiteral("Вердикт: художественный")));
+    QCOMPARE(TextPoint(window->wordLengthChart_), std::optional<Fixed4>(s.state.AvgWordLength));
+    QCOMPARE(LastPass(window->groupSharesChart_),
+             (std::vector<Fixed4>{s.state.LowShare, s.state.HighShare, s.state.ShareDifference}));
+
+    window->hide();
+    s.windows->protocolWindow->findChild<QPushButton*>("analysisSummaryButton")->click();
+    QVERIFY(window->isVisible());
   }
 };
 

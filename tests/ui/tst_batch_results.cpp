@@ -1,0 +1,172 @@
+// The results window after a folder batch run through the program's own
+// windows, and its CSV against orna-cli --csv over the same folder.
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "test_support.h"
+#include "ui/batch_results_window.h"
+#include "ui/folder_batch_dialog.h"
+
+using namespace orna;
+using namespace orna::test;
+
+namespace {
+
+// A folder of texts whose runs end in different ways under the fixture lists.
+struct TextFolder {
+  explicit TextFolder(const StartFolder& start) : path(start.File(QStringLiteral("тексты"))) {
+    QDir().mkpath(path);
+    const QString longWords = QStringLiteral(
+        "Информационная система регистрации организационных функций обеспечивает технологическую "
+        "стандартизацию процессов. ");
+    const QString texts[][2] = {
+        {QStringLiteral("свободный текст.txt"), FreeText()},
+        {QStringLiteral("Отчёт_за_2023-й год.txt"), longWords.repeated(50)},
+        // A name a spreadsheet would take for a formula, with the field separator in it.
+        {QStringLiteral("=итог; версия 2.txt"), FreeText() + longWords.repeated(30)},
+        {QStringLiteral("короткий.txt"), QStringLiteral("Слишком мало текста.")},
+        {QStringLiteral("одно слово.txt"), QString(6000, QChar(0x0430))},
+    };
+    for (const auto& t : texts) {
+      WriteBytes(path + QLatin1Char('/') + t[0], Cp1251(t[1]));
+      names << t[0];
+    }
+    names.sort(Qt::CaseInsensitive);
+  }
+  QString path;
+  QStringList names;
+};
+
+// The figures each run wrote to the protocol, in the order of the runs: the
+// protocol is the independent witness of what the runs computed.
+struct ProtocolFigures {
+  QString avg, low, high, difference;
+};
+QList<ProtocolFigures> FiguresOfEachRun(const QStringList& messages) {
+  QList<ProtocolFigures> runs;
+  const QRegularExpression avg(QStringLiteral("^  Шаг 2\\.4 - выполнен\\. Средняя длина слова - (.+)$"));
+  const QRegularExpression low(QStringLiteral("^  Шаг 3\\.1 - выполнен\\. Сумма - \\d+\\. Массовая доля - (.+)%$"));
+  const QRegularExpression high(QStringLiteral("^  Шаг 3\\.2 - выполнен\\. Сумма - \\d+\\. Массовая доля - (.+)%$"));
+  const QRegularExpression difference(QStringLiteral("^  Шаг 3\\.3 - выполнен\\. Разность составляет (.+)$"));
+  for (const QString& m : messages) {
+    if (m == QStringLiteral("  Исследование запущено")) runs << ProtocolFigures{};
+    if (runs.isEmpty()) continue;
+    if (auto match = avg.match(m); match.hasMatch()) runs.last().avg = match.captured(1);
+    if (auto match = low.match(m); match.hasMatch()) runs.last().low = match.captured(1);
+    if (auto match = high.match(m); match.hasMatch()) runs.last().high = match.captured(1);
+    if (auto match = difference.match(m); match.hasMatch()) runs.last().difference = match.captured(1);
+  }
+  return runs;
+}
+
+ui::BatchResultsWindow* RunBatch(Session& s, const QString& folder) {
+  ui::FolderBatchDialog* dialog = s.windows->folderBatchDialog;
+  dialog->show();
+  if (!dialog->OpenFolder(folder)) return nullptr;
+  dialog->runFolderBatch();
+  return s.mainWindow().findChild<ui::BatchResultsWindow*>(QStringLiteral("batchResultsWindow"));
+}
+
+}  // namespace
+
+class BatchResultsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theTableHoldsOneRowPerFileWithTheRunsValues() {
+    StartFolder start;
+    const TextFolder texts(start);
+    Session s;
+    DialogRecorder recorder;
+    ui::BatchResultsWindow* results = RunBatch(s, texts.path);
+    QVERIFY(results);
+    QVERIFY(results->isVisible());
+
+    QTableWidget* table = results->table_;
+    QCOMPARE(table->rowCount(), texts.names.size());
+    const QList<ProtocolFigures> runs = FiguresOfEachRun(s.Messages());
+    QCOMPARE(runs.size(), texts.names.size());
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const QString name = texts.names[r];
+      QCOMPARE(table->item(r, report::kColumnFile)->text(), name);
+      QVERIFY(table->item(r, report::kColumnTopic)->text().startsWith(QStringLiteral("  ")));
+      QCOMPARE(table->item(r, report::kColumnAvgWordLength)->text(), runs[r].avg);
+      QCOMPARE(table->item(r, report::kColumnLowShare)->text(), runs[r].low);
+      QCOMPARE(table->item(r, report::kColumnHighShare)->text(), runs[r].high);
+      QCOMPARE(table->item(r, report::kColumnShareDifference)->text(), runs[r].difference);
+    }
+    auto row = [&](const QString& name) { return texts.names.indexOf(name); };
+    QCOMPARE(table->item(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnTopic)->text(),
+             QStringLiteral("  отчёт за 2023й год"));
+    QCOMPARE(table->item(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict)->text(),
+             QStringLiteral("свободные стили"));
+    QCOMPARE(table->item(row(QStringLiteral("короткий.txt")), report::kColumnStep)->text(),
+             QStringLiteral("проверка входных данных"));
+    QCOMPARE(table->item(row(QStringLiteral("одно слово.txt")), report::kColumnStep)->text(),
+             QStringLiteral("шаг 2.3: слишком мало слов"));
+
+    // Every file that got as far as the difference is one point of the map.
+    int points = 0;
+    for (QAbstractSeries* series : results->mapChart_->chart()->series())
+      if (auto* scatter = qobject_cast<QScatterSeries*>(series)) points += scatter->count();
+    int withDifference = 0;
+    for (const QList<ProtocolFigures>::value_type& run : runs) withDifference += !run.difference.isEmpty();
+    QCOMPARE(points, withDifference);
+
+    // Sorting by a figure sorts by its value, not its text.
+    table->sortItems(report::kColumnAvgWordLength, Qt::DescendingOrder);
+    double previous = 1e9;
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const QString text = table->item(r, report::kColumnAvgWordLength)->text();
+      if (text.isEmpty()) continue;
+      const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+      QVERIFY(value <= previous);
+      previous = value;
+    }
+  }
+
+  void theSavedCsvIsOrnaClisByteForByte() {
+    StartFolder start;
+    const TextFolder texts(start);
+    Session s;
+    DialogRecorder recorder;
+    ui::BatchResultsWindow* results = RunBatch(s, texts.path);
+    QVERIFY(results);
+    const QString saved = start.File(QStringLiteral("результаты.csv"));
+    widgets::SetNextFileName(saved);
+    results->saveCsvButton_->click();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray fromWindow = file.readAll();
+    QVERIFY(fromWindow.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(fromWindow.count("\r\n"), texts.names.size() + 1);
+    // The name with the separator in it is quoted, and kept from being read as a formula.
+    QVERIFY(fromWindow.contains(QStringLiteral("\"'=итог; версия 2.txt\"").toUtf8()));
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(ORNA_CLI_PATH),
+              {QStringLiteral("--csv"), QStringLiteral("--lists"), start.File(QStringLiteral("lists")),
+               QStringLiteral("--batch"), texts.path});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.readAllStandardOutput(), fromWindow);
+  }
+};
+
+QTEST_MAIN(BatchResultsTest)
+#include "tst_batch_results.moc"
