@@ -222,13 +222,17 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
   const double minX = std::min(2.0, std::floor(value));
   const double maxX = std::max(9.0, std::ceil(value + 0.5));
   auto zone = [&](double from, double to, ChartColour colour, const QString& name) {
-    auto* upper = new QLineSeries;
+    // An area series does not own its boundary lines: parent them to it so
+    // they go with the chart.
+    auto* area = new QAreaSeries;
+    auto* upper = new QLineSeries(area);
     upper->append(from, 1);
     upper->append(to, 1);
-    auto* lower = new QLineSeries;
+    auto* lower = new QLineSeries(area);
     lower->append(from, 0);
     lower->append(to, 0);
-    auto* area = new QAreaSeries(upper, lower);
+    area->setUpperSeries(upper);
+    area->setLowerSeries(lower);
     area->setName(name);
     area->setColor(ZoneColour(colour));
     area->setBorderColor(ZoneColour(colour));
