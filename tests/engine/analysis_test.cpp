@@ -16,17 +16,6 @@ constexpr const char* kFree = "[Результат] Результат анал�
 constexpr const char* kFormal = "[Результат] Результат анализа: исследованный текст принадлежит к одному из формальных книжных стилей (научному или официально-деловому).";
 constexpr const char* kGroupListMissing = "[Ошибка] Ошибка анализатора: не найден файл со списком словарных групп. Анализ не может быть выполнен надлежащим образом.";
 
-void WriteLists(RunFixture& fx, const Lines& low = {"инф"}, const Lines& high = {"мир"},
-                const Lines& lowAdd = {"инф"}, const Lines& highAdd = {"мир"}, const Lines& sure = {}) {
-  fx.WriteList("srv.qlv", {"и "});
-  fx.WriteList("punct.qlv", {".", ","});
-  fx.WriteList("letterslow.qlv", low);
-  fx.WriteList("lettershigh.qlv", high);
-  fx.WriteList("letterslowadd.qlv", lowAdd);
-  fx.WriteList("lettershighadd.qlv", highAdd);
-  fx.WriteList("letterssure.qlv", sure);
-}
-
 // Checks that want appears in events in this order (other events may stand between).
 void ExpectInOrder(const Lines& events, const Lines& want) {
   auto it = events.begin();

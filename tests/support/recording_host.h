@@ -103,6 +103,23 @@ class RunFixture {
   std::filesystem::path listsDir_;
 };
 
+// Writes the seven lists of a whole run: one service word, two punctuation
+// marks, and the five group lists (by default the weak group инф and the
+// strong group мир, no reliable groups).
+inline void WriteLists(RunFixture& fx, const std::vector<std::string>& low = {"инф"},
+                       const std::vector<std::string>& high = {"мир"},
+                       const std::vector<std::string>& lowAdd = {"инф"},
+                       const std::vector<std::string>& highAdd = {"мир"},
+                       const std::vector<std::string>& sure = {}) {
+  fx.WriteList("srv.qlv", {"и "});
+  fx.WriteList("punct.qlv", {".", ","});
+  fx.WriteList("letterslow.qlv", low);
+  fx.WriteList("lettershigh.qlv", high);
+  fx.WriteList("letterslowadd.qlv", lowAdd);
+  fx.WriteList("lettershighadd.qlv", highAdd);
+  fx.WriteList("letterssure.qlv", sure);
+}
+
 // A text of words separated by single spaces, with a space after the last
 // word, so that every word counts as a word start. Words are interleaved in
 // the given proportions: {"мирок", 100} puts 100 copies of мирок in.

@@ -28,17 +28,6 @@ using Lines = std::vector<std::string>;
 
 Fixed4 Held(qreal value) { return static_cast<Fixed4>(std::llround(value * 10000)); }
 
-void WriteLists(RunFixture& fx, const Lines& low, const Lines& high, const Lines& lowAdd, const Lines& highAdd,
-                const Lines& sure) {
-  fx.WriteList("srv.qlv", {"и "});
-  fx.WriteList("punct.qlv", {".", ","});
-  fx.WriteList("letterslow.qlv", low);
-  fx.WriteList("lettershigh.qlv", high);
-  fx.WriteList("letterslowadd.qlv", lowAdd);
-  fx.WriteList("lettershighadd.qlv", highAdd);
-  fx.WriteList("letterssure.qlv", sure);
-}
-
 // 1000 five-letter words: the weak group инф twice as frequent as the strong мир.
 std::string MixedText() { return WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}); }
 
