@@ -196,7 +196,7 @@ void BM_SearchLetter(benchmark::State& st) {
   for (auto _ : st) {
     RunState s;
     s.ScanText = text;
-    if constexpr (impl == Impl::Fast) SearchLetter(s, pattern, 1);
+    if constexpr (impl == Impl::Fast) SearchLetter(s, pattern, GroupCounter::Low);
 #ifdef ORNA_BENCH_LITERAL
     else literal::SearchLetter(s, pattern, 1);
 #endif
@@ -257,7 +257,7 @@ void BM_Step31GroupList(benchmark::State& st) {
   for (auto _ : st) {
     RunState s;
     s.ScanText = text;
-    if constexpr (impl == Impl::Fast) SearchLetterEach(s, patterns, 1);
+    if constexpr (impl == Impl::Fast) SearchLetterEach(s, patterns, GroupCounter::Low);
 #ifdef ORNA_BENCH_LITERAL
     else for (const std::string& p : patterns) literal::SearchLetter(s, p, 1);
 #endif

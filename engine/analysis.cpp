@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dialog_texts.h"
 #include "engine/list_passes.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
@@ -17,10 +18,20 @@ namespace orna {
 namespace {
 
 using cp1251::W;
+using texts::kCaptionError;
+using texts::kCaptionResult;
+using texts::kCaptionWarning;
 
-constexpr std::string_view kCaptionWarning = "Предупреждение";
-constexpr std::string_view kCaptionError = "Ошибка";
-constexpr std::string_view kCaptionResult = "Результат";
+// The input checks and the thresholds of the criteria; metrics in Fixed4.
+constexpr size_t kMinTextBytes = 5000;
+constexpr std::int32_t kMinWords = 100;
+constexpr Fixed4 kMinAvgWordLength = 30000;       // 3.0: below it the text holds too little to analyse
+constexpr Fixed4 kFormalAvgWordLength = 60000;    // 6.0: above it the first criterion says formal
+constexpr Fixed4 kMinGroupShare = 2400;           // 0.24 %: one of the two group shares must reach it
+constexpr Fixed4 kFormalShareDifference = 30000;  // 3.0: a larger difference votes formal (step 4.10)
+constexpr Fixed4 kFreeHighShare = 67500;          // 6.75 %: a strong-group share from here votes free
+constexpr Fixed4 kFreeShareRatio = 7500;          // 0.75: a ratio from here votes free
+
 constexpr std::string_view kGroupListMissingText =
     "Ошибка анализатора: не найден файл со списком словарных групп. Анализ не может быть выполнен надлежащим образом.";
 constexpr std::string_view kFreeResultText =
@@ -29,9 +40,37 @@ constexpr std::string_view kFreeResultText =
 constexpr std::string_view kFormalResultText =
     "Результат анализа: исследованный текст принадлежит к одному из формальных книжных стилей (научному или "
     "официально-деловому).";
+// The endings of the lines that steps 4.2 and 4.10, and 4.3 and 4.11, share.
+constexpr std::string_view kPolysemyFormalEnding =
+    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для формальных стилей";
+constexpr std::string_view kPolysemyFreeEnding =
+    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для свободных стилей";
+constexpr std::string_view kMixedEnding =
+    " - выполнен. Текст характеризуется признаками как формальных, так и свободных книжных стилей. Требуется "
+    "дополнительный анализ";
 
 // How a stage hands on: to the next stage, or to the end of the run.
 enum class Next { Continue, Stop };
+
+// A group-counting step: 3.1 and 4.5 count the weakly polysemantic groups,
+// 3.2 and 4.6 the strongly polysemantic ones.
+struct GroupCountStep {
+  std::string_view step;
+  const char* list;
+  GroupCounter counter;
+  std::int32_t RunState::*count;
+  std::int32_t RunState::*sum;
+  Fixed4 RunState::*share;
+};
+
+const GroupCountStep kLowGroups31{"3.1", lists::kLow, GroupCounter::Low, &RunState::LowGroupCount, &RunState::LowSum,
+                                  &RunState::LowShare};
+const GroupCountStep kHighGroups32{"3.2", lists::kHigh, GroupCounter::High, &RunState::HighGroupCount,
+                                   &RunState::HighSum, &RunState::HighShare};
+const GroupCountStep kLowGroups45{"4.5", lists::kLowExtended, GroupCounter::Low, &RunState::LowGroupCount,
+                                  &RunState::LowSum, &RunState::LowShare};
+const GroupCountStep kHighGroups46{"4.6", lists::kHighExtended, GroupCounter::High, &RunState::HighGroupCount,
+                                   &RunState::HighSum, &RunState::HighShare};
 
 // The texts of the two keyword refinement passes.
 struct RefinementVariant {
@@ -63,6 +102,7 @@ class Run {
   // Protocol and dialogs; the texts are UTF-8 here and Windows-1251 inside.
   void Line(std::string_view utf8) { protocol_.AddProtocolLine(W(utf8)); }
   void LineRaw(const std::string& cp1251) { protocol_.AddProtocolLine(cp1251); }
+  void StepLine(std::string_view step, std::string_view ending) { LineRaw(W("  Шаг ") + W(step) + W(ending)); }
   void Dialog(std::string_view caption, std::string_view text) { host_.ShowMessageDialog(W(caption), W(text)); }
   std::string Show(Fixed4 value) const { return Fixed4ToText(value, protocol_.Settings().decimalSeparator); }
   static std::string Num(std::int64_t n) { return std::to_string(n); }
@@ -70,13 +110,17 @@ class Run {
   // A failure that stops the run: its dialog, then its line.
   Next Fail(std::string_view caption, std::string_view text, std::string_view line) {
     Dialog(caption, text);
-    Line(line);
-    outcome_.stoppedLine = W(line);
+    return StopWithLine(W(line));
+  }
+  Next StopWithLine(const std::string& cp1251Line) {
+    LineRaw(cp1251Line);
+    outcome_.stoppedLine = cp1251Line;
     return Next::Stop;
   }
-  Next FailMissingGroupList(std::string_view step, std::string_view line) {
+  Next FailMissingGroupList(std::string_view step) {
     StopAt(RunStop::MissingList, step);
-    return Fail(kCaptionError, kGroupListMissingText, line);
+    Dialog(kCaptionError, kGroupListMissingText);
+    return StopWithLine(W("  Шаг ") + W(step) + W(" не выполнен: не найден список словарных групп. Анализ прерван"));
   }
   // Notes for the reports where the run stopped short of a verdict.
   void StopAt(RunStop stop, std::string_view step) {
@@ -89,6 +133,9 @@ class Run {
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
 
   std::string ListPath(const char* name) const { return options_.listsDir + "/" + name; }
+  // Opens a list for a step; a list that exists but cannot be read is
+  // reported and stops the run here, a missing one is left to the step.
+  ListOpening OpenList(std::string_view step, const std::string& path, ListFile& list);
 
   bool InputChecks();
   void Stage1();
@@ -96,15 +143,17 @@ class Run {
   Next Stage3();
   Next Stage4();
   Next ExtendedAnalysis();
+  Next ReliableGroups();
   void EndOfRun();
 
-  // Counts every entry of a group list with SearchLetter in a copy of
-  // WorkText; the counts are taken from WorkText itself, which stays.
-  enum class Pass { Done, Missing, Unreadable };
-  Pass CountGroups(const std::string& path, std::int32_t mode, std::string& error);
+  Next CountGroupList(const GroupCountStep& step);
   Refinement RefineByKeywords(const RefinementVariant& variant);
   bool TopicConflicts(std::string_view topic, std::string_view group) const;
+  void SecondCriterionLine(std::string_view step, bool free);
   Next Decide(std::string_view step, bool free);
+  // Steps 4.3, 4.11 and 4.14: VerdictSum, and whether both criteria say
+  // the same (2 free, 0 formal; 1 is mixed).
+  bool CriteriaAgree();
 
   RunState& s_;
   RunHost& host_;
@@ -114,17 +163,14 @@ class Run {
   RunOutcome outcome_;
 };
 
-
 Next Run::FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason) {
   outcome_.listError = true;
   StopAt(RunStop::UnreadableList, step);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: не удалось прочитать файл со списком ") + file +
                                                 " (" + W(reason) + W("). Анализ не может быть выполнен надлежащим образом."));
-  const std::string line = W("  Шаг ") + W(step) + W(" не выполнен: не удалось прочитать список ") + file + W(". Анализ прерван");
-  LineRaw(line);
-  outcome_.stoppedLine = line;
-  return Next::Stop;
+  return StopWithLine(W("  Шаг ") + W(step) + W(" не выполнен: не удалось прочитать список ") + file +
+                      W(". Анализ прерван"));
 }
 
 Next Run::FailBadThreshold(const std::string& path, const std::string& group, const std::string& token) {
@@ -134,11 +180,15 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: в файле со списком ") + file +
                                                 W(" порог словарной группы ") + group + W(" не является числом: ") + token +
                                                 W(". Анализ не может быть выполнен надлежащим образом."));
-  const std::string line = W("  Шаг 4.13 не выполнен: порог словарной группы ") + group + W(" в списке ") + file +
-                           W(" не является числом. Анализ прерван");
-  LineRaw(line);
-  outcome_.stoppedLine = line;
-  return Next::Stop;
+  return StopWithLine(W("  Шаг 4.13 не выполнен: порог словарной группы ") + group + W(" в списке ") + file +
+                      W(" не является числом. Анализ прерван"));
+}
+
+ListOpening Run::OpenList(std::string_view step, const std::string& path, ListFile& list) {
+  std::string error;
+  const ListOpening opening = OpenWordList(path, list, error);
+  if (opening == ListOpening::Unreadable) FailUnreadableList(step, path, error);
+  return opening;
 }
 
 RunOutcome Run::Execute() {
@@ -173,13 +223,12 @@ bool Run::InputChecks() {
          "  Не задан текст для анализа");
     return false;
   }
-  if (s_.SourceText.size() < 5000) {
+  if (s_.SourceText.size() < kMinTextBytes) {
     Dialog(kCaptionWarning,
            "Предупреждение анализатора: вы ввели слишком короткий текст. Пожалуйста, введите текст, длина которого "
            "превышает 5 000 знаков.");
-    const std::string line = W("  Текст для анализа слишком короткий. Его длина составляет ") + Num(static_cast<std::int64_t>(s_.SourceText.size())) + W(" символов.");
-    LineRaw(line);
-    outcome_.stoppedLine = line;
+    StopWithLine(W("  Текст для анализа слишком короткий. Его длина составляет ") +
+                 Num(static_cast<std::int64_t>(s_.SourceText.size())) + W(" символов."));
     return false;
   }
   if (host_.TopicLine().empty()) {
@@ -212,6 +261,7 @@ void Run::Stage1() {
       Line("  Результат предварительной обработки сохранен");
       break;
     case ListUse::Missing:
+      // Not a failure: the run goes on without the service words removed.
       Dialog(kCaptionError,
              "Ошибка анализатора: не найден файл со списком служебных слов. Очистка не может быть выполнена "
              "надлежащим образом.");
@@ -229,20 +279,21 @@ Next Run::Stage2() {
 
   const auto symbols = static_cast<std::int64_t>(s_.SourceText.size());
   Line("  Шаг 2.1. Расчет общего количества символов в тексте");
+  // "cимволов" begins with a Latin "c" here, and must keep it: the line is the analyser's own.
   LineRaw(W("  Шаг 2.1 - выполнен. В исследуемом тексте ") + Num(symbols) + W(" cимволов"));
 
   Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте");
-  const std::string punctPath = ListPath(lists::kPunctuation);
-  if (!fs::FileExists(punctPath)) {
-    StopAt(RunStop::MissingList, "2.2");
-    return Fail(kCaptionError,
-                "Ошибка анализатора: не найден файл со списком знаков препинания. Анализ не может быть выполнен "
-                "надлежащим образом.",
-                "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван");
-  }
   ListFile list;
-  std::string error;
-  if (!list.Open(punctPath, error)) return FailUnreadableList("2.2", punctPath, error);
+  switch (OpenList("2.2", ListPath(lists::kPunctuation), list)) {
+    case ListOpening::Missing:
+      StopAt(RunStop::MissingList, "2.2");
+      return Fail(kCaptionError,
+                  "Ошибка анализатора: не найден файл со списком знаков препинания. Анализ не может быть выполнен "
+                  "надлежащим образом.",
+                  "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван");
+    case ListOpening::Unreadable: return Next::Stop;
+    case ListOpening::Opened: break;
+  }
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(s_.ListLine);
   patterns.insert(patterns.end(), {" ", "\r", "\n"});
@@ -259,7 +310,7 @@ Next Run::Stage2() {
   // taken back by one: read from SourceText itself, as step 2.2.
   s_.WordCount = CountWordStarts(s_.SourceText);
   outcome_.steps.wordCount = s_.WordCount;
-  if (s_.WordCount < 100) {
+  if (s_.WordCount < kMinWords) {
     StopAt(RunStop::TooFewWords, "2.3");
     return Fail(kCaptionError,
                 "Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст характеризуется "
@@ -272,7 +323,7 @@ Next Run::Stage2() {
   s_.AvgWordLength = Fixed4Quotient(letters, s_.WordCount);
   LineRaw(W("  Шаг 2.4 - выполнен. Средняя длина слова - ") + Show(s_.AvgWordLength));
   outcome_.steps.avgWordLength = s_.AvgWordLength;
-  if (s_.AvgWordLength < 30000) {
+  if (s_.AvgWordLength < kMinAvgWordLength) {
     StopAt(RunStop::ShortWords, "2.4");
     return Fail(kCaptionError,
                 "Ошибка анализатора: средняя длина слова слишком мала. Вероятно, во введенном в анализатор образце "
@@ -282,45 +333,36 @@ Next Run::Stage2() {
   return Next::Continue;
 }
 
-Run::Pass Run::CountGroups(const std::string& path, std::int32_t mode, std::string& error) {
-  if (!fs::FileExists(path)) return Pass::Missing;
+Next Run::CountGroupList(const GroupCountStep& step) {
+  StepLine(step.step, step.counter == GroupCounter::Low
+                          ? ". Расчет количества слабо полисемантизованных словарных групп"
+                          : ". Расчет количества сильно полисемантизованных словарных групп");
   ListFile list;
-  if (!list.Open(path, error)) return Pass::Unreadable;
+  switch (OpenList(step.step, ListPath(step.list), list)) {
+    case ListOpening::Missing: return FailMissingGroupList(step.step);
+    case ListOpening::Unreadable: return Next::Stop;
+    case ListOpening::Opened: break;
+  }
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
-  CountGroupsIn(s_, s_.WorkText, patterns, mode);
-  return Pass::Done;
+  // SearchLetter with every entry on a copy of WorkText: the counts are
+  // taken from WorkText itself, which stays.
+  CountGroupsIn(s_, s_.WorkText, patterns, step.counter);
+
+  s_.*step.sum = s_.*step.count;
+  s_.*step.share = Fixed4Share(s_.*step.count, s_.WordCount);
+  LineRaw(W("  Шаг ") + W(step.step) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) + W(". Массовая доля - ") +
+          Show(s_.*step.share) + "%");
+  return Next::Continue;
 }
 
 Next Run::Stage3() {
   Line("  *** Этап 3. Расчет данных по второму детектирующему критерию ***");
   host_.StepProgress();
-  std::string error;
 
-  Line("  Шаг 3.1. Расчет количества слабо полисемантизованных словарных групп");
-  const std::string lowPath = ListPath(lists::kLow);
-  switch (CountGroups(lowPath, 1, error)) {
-    case Pass::Missing: return FailMissingGroupList("3.1", "  Шаг 3.1 не выполнен: не найден список словарных групп. Анализ прерван");
-    case Pass::Unreadable: return FailUnreadableList("3.1", lowPath, error);
-    case Pass::Done: break;
-  }
-  s_.LowSum = s_.LowGroupCount;
-  s_.LowShare = Fixed4Share(s_.LowGroupCount, s_.WordCount);
-  LineRaw(W("  Шаг 3.1 - выполнен. Сумма - ") + Num(s_.LowGroupCount) + W(". Массовая доля - ") + Show(s_.LowShare) + "%");
-
-  Line("  Шаг 3.2. Расчет количества сильно полисемантизованных словарных групп");
-  const std::string highPath = ListPath(lists::kHigh);
-  switch (CountGroups(highPath, 2, error)) {
-    case Pass::Missing: return FailMissingGroupList("3.2", "  Шаг 3.2 не выполнен: не найден список словарных групп. Анализ прерван");
-    case Pass::Unreadable: return FailUnreadableList("3.2", highPath, error);
-    case Pass::Done: break;
-  }
-  s_.HighSum = s_.HighGroupCount;
-  s_.HighShare = Fixed4Share(s_.HighGroupCount, s_.WordCount);
-  LineRaw(W("  Шаг 3.2 - выполнен. Сумма - ") + Num(s_.HighGroupCount) + W(". Массовая доля - ") + Show(s_.HighShare) + "%");
-
+  if (CountGroupList(kLowGroups31) == Next::Stop || CountGroupList(kHighGroups32) == Next::Stop) return Next::Stop;
   outcome_.steps.stage3 = Groups();
-  if (!(s_.LowShare >= 2400 || s_.HighShare >= 2400)) {
+  if (!(s_.LowShare >= kMinGroupShare || s_.HighShare >= kMinGroupShare)) {
     StopAt(RunStop::SmallShares, "3");
     return Fail(kCaptionError,
                 "Ошибка анализатора: массовые доли характеристических словарных групп ничтожно малы. Вероятно, вы "
@@ -341,16 +383,24 @@ Next Run::Stage3() {
   return Next::Continue;
 }
 
+void Run::SecondCriterionLine(std::string_view step, bool free) {
+  StepLine(step, free ? kPolysemyFreeEnding : kPolysemyFormalEnding);
+}
+
 Next Run::Decide(std::string_view step, bool free) {
   if (!quiet_) Dialog(kCaptionResult, free ? kFreeResultText : kFormalResultText);
-  LineRaw(W("  Шаг ") + W(step) +
-          W(free ? " - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный "
-                   "анализ не требуется"
-                 : " - выполнен. Текст принадлежит к научному либо официально-деловому стилю. Дополнительный анализ "
-                   "не требуется"));
+  StepLine(step, free ? " - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный "
+                        "анализ не требуется"
+                      : " - выполнен. Текст принадлежит к научному либо официально-деловому стилю. Дополнительный "
+                        "анализ не требуется");
   outcome_.verdict = free ? Verdict::Free : Verdict::Formal;
   outcome_.decidedAt = std::string(step);
   return Next::Stop;
+}
+
+bool Run::CriteriaAgree() {
+  s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
+  return s_.VerdictSum != 1;
 }
 
 bool Run::TopicConflicts(std::string_view topic, std::string_view group) const {
@@ -358,40 +408,31 @@ bool Run::TopicConflicts(std::string_view topic, std::string_view group) const {
 }
 
 Refinement Run::RefineByKeywords(const RefinementVariant& v) {
-  LineRaw(W("  Шаг ") + W(v.step) + W(". Уточняющий анализ"));
+  StepLine(v.step, ". Уточняющий анализ");
   s_.KeywordText = host_.TopicLine();
   for (const char* mark : kPunctuationMarks) RemovalSKW(s_, mark, 1, false);
   RemovalSKW(s_, "  ", 2, true);
 
-  const std::string missingLine =
-      W("  Шаг ") + W(v.step) + W(" не выполнен: не найден список словарных групп. Анализ прерван");
-
   struct Side {
     const char* list;
-    std::int32_t mode;
-    std::int32_t RunState::*counter;
+    GroupCounter counter;
+    std::int32_t RunState::*count;
     std::int32_t RunState::*sum;
     std::int32_t RunState::*adjusted;
   };
   const Side sides[] = {
-      {v.weakList, 1, &RunState::LowGroupCount, &RunState::LowSum, &RunState::LowSumAdjusted},
-      {v.strongList, 2, &RunState::HighGroupCount, &RunState::HighSum, &RunState::HighSumAdjusted},
+      {v.weakList, GroupCounter::Low, &RunState::LowGroupCount, &RunState::LowSum, &RunState::LowSumAdjusted},
+      {v.strongList, GroupCounter::High, &RunState::HighGroupCount, &RunState::HighSum, &RunState::HighSumAdjusted},
   };
   for (const Side& side : sides) {
     s_.*side.adjusted = s_.*side.sum;
-    const std::string path = ListPath(side.list);
-    if (!fs::FileExists(path)) {
-      StopAt(RunStop::MissingList, v.step);
-      host_.ShowMessageDialog(W(kCaptionError), W(kGroupListMissingText));
-      LineRaw(missingLine);
-      outcome_.stoppedLine = missingLine;
-      return Refinement::ListMissing;
-    }
     ListFile list;
-    std::string error;
-    if (!list.Open(path, error)) {
-      FailUnreadableList(v.step, path, error);
-      return Refinement::ListError;
+    switch (OpenList(v.step, ListPath(side.list), list)) {
+      case ListOpening::Missing:
+        FailMissingGroupList(v.step);
+        return Refinement::ListMissing;
+      case ListOpening::Unreadable: return Refinement::ListError;
+      case ListOpening::Opened: break;
     }
     // Each conflicting group is counted with SearchLetter, its counter set
     // to 0 first, in one copy of WorkText per side: the counts of the groups
@@ -403,21 +444,21 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       conflicting.push_back(" " + s_.ListLine);
     }
     if (!conflicting.empty()) {
-      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.mode)) s_.*side.adjusted -= hits;
-      s_.*side.counter = s_.HitCount;  // the last group's count
+      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.counter)) s_.*side.adjusted -= hits;
+      s_.*side.count = s_.HitCount;  // the last group's count
     }
   }
 
   if (s_.LowSumAdjusted != s_.LowSum) s_.LowConflict = true;
   if (s_.HighSumAdjusted != s_.HighSum) s_.HighConflict = true;
   if (!s_.LowConflict && !s_.HighConflict) {
-    LineRaw(W("  Шаг ") + W(v.step) +
-            W(" - выполнен. Конфликтующих ключевых слов или сведений о тематике не обнаружено. Требуется анализ "
-              "надежных словарных групп"));
+    StepLine(v.step,
+             " - выполнен. Конфликтующих ключевых слов или сведений о тематике не обнаружено. Требуется анализ "
+             "надежных словарных групп");
     s_.*v.doneFlag = true;
     return Refinement::NoConflicts;
   }
-  LineRaw(W("  Шаг ") + W(v.step) + W(" - выполнен. Обнаружены конфликтующие ключевые слова или сведения о тематике"));
+  StepLine(v.step, " - выполнен. Обнаружены конфликтующие ключевые слова или сведения о тематике");
   Line(v.restart);
   if (s_.LowConflict) s_.LowShare = Fixed4Share(s_.LowSumAdjusted, s_.WordCount);
   if (s_.HighConflict) s_.HighShare = Fixed4Share(s_.HighSumAdjusted, s_.WordCount);
@@ -433,7 +474,7 @@ Next Run::Stage4() {
 
   for (;;) {
     Line("  Шаг 4.1. Анализ данных по первому критерию");
-    if (s_.AvgWordLength > 60000) {
+    if (s_.AvgWordLength > kFormalAvgWordLength) {
       s_.FirstVerdict = 0;
       Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для формальных стилей");
     } else {
@@ -445,23 +486,13 @@ Next Run::Stage4() {
     Line("  Шаг 4.2. Анализ данных по второму критерию");
     // A difference of exactly 0 goes straight to the mixed line.
     if (s_.ShareDifference != 0) {
-      if (s_.ShareDifference > 0) {
-        s_.SecondVerdict = 0;
-        Line("  Шаг 4.2 - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для "
-             "формальных стилей");
-      } else {
-        s_.SecondVerdict = 1;
-        Line("  Шаг 4.2 - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для "
-             "свободных стилей");
-      }
+      s_.SecondVerdict = s_.ShareDifference > 0 ? 0 : 1;
+      SecondCriterionLine("4.2", s_.SecondVerdict == 1);
       outcome_.steps.comparisons.back().secondVerdict = s_.SecondVerdict;
       Line("  Шаг 4.3. Сопоставление данных по первому и второму критериям");
-      s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
-      if (s_.VerdictSum == 2) return Decide("4.3", true);
-      if (s_.VerdictSum == 0) return Decide("4.3", false);
+      if (CriteriaAgree()) return Decide("4.3", s_.VerdictSum == 2);
     }
-    Line("  Шаг 4.3 - выполнен. Текст характеризуется признаками как формальных, так и свободных книжных стилей. "
-           "Требуется дополнительный анализ");
+    StepLine("4.3", kMixedEnding);
     if (s_.RefinementDone) break;
 
     const Refinement r = RefineByKeywords(kRefinement44);
@@ -473,31 +504,9 @@ Next Run::Stage4() {
 
 Next Run::ExtendedAnalysis() {
   Line("  Уточняющий анализ не дал результатов. Требуется исследование с дополнительными словарными группами");
-  std::string error;
-
-  Line("  Шаг 4.5. Расчет количества слабо полисемантизованных словарных групп");
   s_.LowGroupCount = 0;
   s_.HighGroupCount = 0;
-  const std::string lowPath = ListPath(lists::kLowExtended);
-  switch (CountGroups(lowPath, 1, error)) {
-    case Pass::Missing: return FailMissingGroupList("4.5", "  Шаг 4.5 не выполнен: не найден список словарных групп. Анализ прерван");
-    case Pass::Unreadable: return FailUnreadableList("4.5", lowPath, error);
-    case Pass::Done: break;
-  }
-  s_.LowSum = s_.LowGroupCount;
-  s_.LowShare = Fixed4Share(s_.LowGroupCount, s_.WordCount);
-  LineRaw(W("  Шаг 4.5 - выполнен. Сумма - ") + Num(s_.LowGroupCount) + W(". Массовая доля - ") + Show(s_.LowShare) + "%");
-
-  Line("  Шаг 4.6. Расчет количества сильно полисемантизованных словарных групп");
-  const std::string highPath = ListPath(lists::kHighExtended);
-  switch (CountGroups(highPath, 2, error)) {
-    case Pass::Missing: return FailMissingGroupList("4.6", "  Шаг 4.6 не выполнен: не найден список словарных групп. Анализ прерван");
-    case Pass::Unreadable: return FailUnreadableList("4.6", highPath, error);
-    case Pass::Done: break;
-  }
-  s_.HighSum = s_.HighGroupCount;
-  s_.HighShare = Fixed4Share(s_.HighGroupCount, s_.WordCount);
-  LineRaw(W("  Шаг 4.6 - выполнен. Сумма - ") + Num(s_.HighGroupCount) + W(". Массовая доля - ") + Show(s_.HighShare) + "%");
+  if (CountGroupList(kLowGroups45) == Next::Stop || CountGroupList(kHighGroups46) == Next::Stop) return Next::Stop;
 
   Line("  Шаг 4.7. Расчет разности словарных групп");
   s_.ShareDifference = s_.LowShare - s_.HighShare;
@@ -509,42 +518,38 @@ Next Run::ExtendedAnalysis() {
 
   for (;;) {
     Line("  Шаг 4.10. Анализ данных по второму критерию");
-    s_.DifferenceVote = s_.ShareDifference > 30000 ? 0 : 1;
-    s_.HighShareVote = s_.HighShare >= 67500 ? 1 : 0;
-    s_.RatioVote = s_.ShareRatio >= 7500 ? 1 : 0;
-    if (s_.DifferenceVote + s_.HighShareVote + s_.RatioVote < 2) {
-      s_.SecondVerdict = 0;
-      Line("  Шаг 4.10 - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для "
-           "формальных стилей");
-    } else {
-      s_.SecondVerdict = 1;
-      Line("  Шаг 4.10 - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для "
-           "свободных стилей");
-    }
-
+    s_.DifferenceVote = s_.ShareDifference > kFormalShareDifference ? 0 : 1;
+    s_.HighShareVote = s_.HighShare >= kFreeHighShare ? 1 : 0;
+    s_.RatioVote = s_.ShareRatio >= kFreeShareRatio ? 1 : 0;
+    // Two of the three votes make the text free.
+    s_.SecondVerdict = s_.DifferenceVote + s_.HighShareVote + s_.RatioVote < 2 ? 0 : 1;
+    SecondCriterionLine("4.10", s_.SecondVerdict == 1);
     outcome_.steps.votes.push_back({Groups(), s_.DifferenceVote, s_.HighShareVote, s_.RatioVote, s_.SecondVerdict});
+
     Line("  Шаг 4.11. Сопоставление данных по первому и второму критериям");
-    s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
-    if (s_.VerdictSum == 2) return Decide("4.11", true);
-    if (s_.VerdictSum == 0) return Decide("4.11", false);
-    Line("  Шаг 4.11 - выполнен. Текст характеризуется признаками как формальных, так и свободных книжных стилей. "
-         "Требуется дополнительный анализ");
+    if (CriteriaAgree()) return Decide("4.11", s_.VerdictSum == 2);
+    StepLine("4.11", kMixedEnding);
     if (s_.ExtendedRefinementDone) break;
 
     const Refinement r = RefineByKeywords(kRefinement412);
     if (r == Refinement::ListMissing || r == Refinement::ListError) return Next::Stop;
     if (r == Refinement::NoConflicts) break;
   }
+  return ReliableGroups();
+}
 
+Next Run::ReliableGroups() {
   Line("  Расширенный анализ не дал результатов. Требуется исследование по надежным словарным группам");
 
   Line("  Шаг 4.13. Проверка по надежным словарным группам");
   int nextSlot = 1;
   const std::string surePath = ListPath(lists::kSure);
-  if (!fs::FileExists(surePath))
-    return FailMissingGroupList("4.13", "  Шаг 4.13 не выполнен: не найден список словарных групп. Анализ прерван");
   ListFile list;
-  if (!list.Open(surePath, error)) return FailUnreadableList("4.13", surePath, error);
+  switch (OpenList("4.13", surePath, list)) {
+    case ListOpening::Missing: return FailMissingGroupList("4.13");
+    case ListOpening::Unreadable: return Next::Stop;
+    case ListOpening::Opened: break;
+  }
   const std::string topic = host_.TopicLine();
   for (;;) {
     std::string badToken;
@@ -561,7 +566,7 @@ Next Run::ExtendedAnalysis() {
   }
   std::vector<std::string> patterns;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) patterns.push_back(" " + s_.SureGroupNames[k]);
-  const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, 2);
+  const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, GroupCounter::High);
   StepFigures& steps = outcome_.steps;
   steps.reachedSureGroups = true;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) {
@@ -572,6 +577,7 @@ Next Run::ExtendedAnalysis() {
         {s_.SureGroupNames[k], s_.SureGroupThresholds[k], hits[static_cast<size_t>(k - 1)], s_.SureShare, reached});
   }
   steps.sureGroupHits = s_.SureGroupHits;
+  // More than half of the reliable groups at their thresholds make the text free.
   if (static_cast<long double>(s_.SureGroupTotal) / 2 >= s_.SureGroupHits) {
     Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей");
     s_.SecondVerdict = 0;
@@ -582,9 +588,7 @@ Next Run::ExtendedAnalysis() {
   Line("  Начинаем повторное сопоставление");
 
   Line("  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям");
-  s_.VerdictSum = static_cast<std::uint8_t>(s_.FirstVerdict + s_.SecondVerdict);
-  if (s_.VerdictSum == 2) return Decide("4.14", true);
-  if (s_.VerdictSum == 0) return Decide("4.14", false);
+  if (CriteriaAgree()) return Decide("4.14", s_.VerdictSum == 2);
   if (!quiet_) host_.ShowUnclassifiedDialog();
   Line("  Шаг 4.14 - выполнен. Текст не удалось однозначно классифицировать");
   outcome_.verdict = Verdict::Unclassified;

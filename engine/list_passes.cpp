@@ -427,31 +427,32 @@ bool OneScanFits(size_t textSize, const std::vector<std::string>& patterns) {
 
 // The counters of the calls one by one: the group counter adds every hit,
 // HitCount ends as the last call left it.
-void AddGroupHits(RunState& state, const std::vector<std::int32_t>& hits, std::int32_t mode) {
-  std::int32_t& group = GroupCounter(state, mode);
+void AddGroupHits(RunState& state, const std::vector<std::int32_t>& hits, GroupCounter counter) {
+  std::int32_t& group = CounterOf(state, counter);
   for (const std::int32_t h : hits) group += h;
   state.HitCount = hits.back();
 }
 
 }  // namespace
 
-std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns,
+                                           GroupCounter counter) {
   std::vector<std::int32_t> result;
   if (patterns.empty()) return result;
   if (!OneScanFits(state.ScanText.size(), patterns)) {
     for (const std::string& p : patterns) {
-      SearchLetter(state, p, mode);
+      SearchLetter(state, p, counter);
       result.push_back(state.HitCount);
     }
     return result;
   }
   CountLetterPasses(state.ScanText, patterns, result, &state.ScanText);
-  AddGroupHits(state, result, mode);
+  AddGroupHits(state, result, counter);
   return result;
 }
 
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        std::int32_t mode) {
+                                        GroupCounter counter) {
   std::vector<std::int32_t> result;
   if (patterns.empty()) return result;
   if (!OneScanFits(text.size(), patterns)) {
@@ -459,13 +460,13 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
     RunState scratch;
     scratch.ScanText = text;
     for (const std::string& p : patterns) {
-      SearchLetter(scratch, p, mode);
+      SearchLetter(scratch, p, counter);
       result.push_back(scratch.HitCount);
     }
   } else {
     CountLetterPasses(text, patterns, result, nullptr);
   }
-  AddGroupHits(state, result, mode);
+  AddGroupHits(state, result, counter);
   return result;
 }
 

@@ -25,15 +25,16 @@ void CountEach(RunState& state, std::string_view text, const std::vector<std::st
 // text and ScanText stay as they are.
 std::int32_t CountWordStarts(std::string_view text);
 
-// SearchLetter(state, p, mode) for every p in order. Returns the HitCount
+// SearchLetter(state, p, counter) for every p in order. Returns the HitCount
 // each call left; state.HitCount ends as the last call left it.
-std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode);
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns,
+                                           GroupCounter counter);
 
 // The same counts and counters on a copy of text, which stays as it is: the
 // counts of a group list in the preprocessed text without a ScanText to
 // consume. Leaves ScanText alone.
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        std::int32_t mode);
+                                        GroupCounter counter);
 
 // RemovalS(state, " " + E, length of E, false) for every entry E in order:
 // the service-word removal.

@@ -22,9 +22,12 @@ void RemoveInitialsAndProperNames(RunState& state) {
 }
 
 ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error) {
-  if (!fs::FileExists(path)) return ListUse::Missing;
   ListFile list;
-  if (!list.Open(path, error)) return ListUse::Unreadable;
+  switch (OpenWordList(path, list, error)) {
+    case ListOpening::Missing: return ListUse::Missing;
+    case ListOpening::Unreadable: return ListUse::Unreadable;
+    case ListOpening::Opened: break;
+  }
   // RemovalS with " " + entry and the entry's length, for every entry in
   // order, done as one pass over the words.
   std::vector<std::string> entries;

@@ -258,12 +258,17 @@ void SearchWord(RunState& state, std::string_view separator) {
   state.WordCount += static_cast<std::int32_t>(words);
 }
 
-std::int32_t& GroupCounter(RunState& state, std::int32_t mode) {
-  return mode == 1 ? state.LowGroupCount : mode == 2 ? state.HighGroupCount : state.ToolGroupCount;
+std::int32_t& CounterOf(RunState& state, GroupCounter counter) {
+  switch (counter) {
+    case GroupCounter::Low: return state.LowGroupCount;
+    case GroupCounter::High: return state.HighGroupCount;
+    case GroupCounter::Tool: break;
+  }
+  return state.ToolGroupCount;
 }
 
-void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode) {
-  std::int32_t& group = GroupCounter(state, mode);
+void SearchLetter(RunState& state, std::string_view pattern, GroupCounter counter) {
+  std::int32_t& group = CounterOf(state, counter);
   state.HitCount = 0;
   const std::string upper = cp1251::Upper(pattern);
   for (const std::string_view p : {pattern, std::string_view(upper)}) {

@@ -30,9 +30,9 @@ void Search(RunState& state, std::string_view pattern);
 void SearchWord(RunState& state, std::string_view separator);
 
 // On ScanText: HitCount := 0, then counts and deletes (2 bytes each) every
-// occurrence of pattern and then of its upper-case form; mode names the group
-// counter: 0 ToolGroupCount, 1 LowGroupCount, 2 HighGroupCount.
-void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode);
+// occurrence of pattern and then of its upper-case form, adding them to the
+// group counter too.
+void SearchLetter(RunState& state, std::string_view pattern, GroupCounter counter);
 
 // The same loops on an explicit buffer, for callers and tests that hold one.
 void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace);
@@ -44,8 +44,8 @@ std::int64_t RemoveAll(std::string& buffer, std::string_view pattern, std::int64
 // hyphen-minus, the en and em dashes and the soft hyphen.
 bool StartsNoWord(unsigned char e);
 
-// The group counter SearchLetter's mode names.
-std::int32_t& GroupCounter(RunState& state, std::int32_t mode);
+// The run state's field a group counter names.
+std::int32_t& CounterOf(RunState& state, GroupCounter counter);
 
 // How far RemovalC looks for the end of a capitalised word.
 inline constexpr size_t kRemovalCWindow = 256;

@@ -18,6 +18,12 @@ struct LettersSure {
 
 inline constexpr int kMaxSureGroups = 33;
 
+// The counter that SearchLetter adds its hits to: ToolGroupCount for the
+// search tool, LowGroupCount and HighGroupCount for the weakly and strongly
+// polysemantic groups. The values are the mode numbers the algorithms are
+// described with.
+enum class GroupCounter : std::int32_t { Tool = 0, Low = 1, High = 2 };
+
 struct RunState {
   // Text buffers.
   std::string SourceText;   // the normalised input text

@@ -100,4 +100,10 @@ ListFile::PairResult ListFile::NextPair(LettersSure& record, std::string& badTok
   return PairResult::Pair;
 }
 
+ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error) {
+  if (!fs::FileExists(path)) return ListOpening::Missing;
+  if (!list.Open(path, error)) return ListOpening::Unreadable;
+  return ListOpening::Opened;
+}
+
 }  // namespace orna

@@ -48,4 +48,13 @@ class ListFile {
   size_t pos_ = 0;
 };
 
+// How opening a word list went. A list that does not exist and one that
+// exists but cannot be read are different failures: the first has its own
+// dialog at every step, the second stops the run.
+enum class ListOpening { Opened, Missing, Unreadable };
+
+// Opens the list at path: first whether it exists, then whether it can be
+// read. error gets the reason when it is Unreadable.
+ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error);
+
 }  // namespace orna

@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include "engine/dialog_texts.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
@@ -12,11 +13,11 @@ using cp1251::W;
 
 namespace {
 
-const char* const kWarning = "Предупреждение";
-const char* const kError = "Ошибка";
+using texts::kCaptionError;
+using texts::kCaptionWarning;
 
 void Warn(Protocol& protocol, const ShowMessageFunction& dialog, const char* text, const char* line) {
-  dialog(W(kWarning), W(text));
+  dialog(W(kCaptionWarning), W(text));
   protocol.AddProtocolLine(W(line));
 }
 
@@ -90,7 +91,7 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
     case ListUse::Done:
       break;
     case ListUse::Missing:
-      dialog(W(kError), W("Ошибка поиска: не найден файл со списком служебных слов. Очистка не может быть "
+      dialog(W(kCaptionError), W("Ошибка поиска: не найден файл со списком служебных слов. Очистка не может быть "
                           "выполнена надлежащим образом."));
       protocol.AddProtocolLine(W("  Поиск не выполнен: не найден список служебных слов для очистки. При анализе "
                                  "возможны погрешности"));
@@ -98,7 +99,7 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
     case ListUse::Unreadable:
       // A list that is there but cannot be read stops the search, as it
       // stops an analysis run.
-      dialog(W(kError), W("Ошибка поиска: не удалось прочитать файл со списком служебных слов ") +
+      dialog(W(kCaptionError), W("Ошибка поиска: не удалось прочитать файл со списком служебных слов ") +
                             cp1251::FromUtf8(serviceWordsPath) + " (" + W(error) + W("). Поиск не выполнен."));
       protocol.AddProtocolLine(W("  Поиск не выполнен: не удалось прочитать список служебных слов ") +
                                cp1251::FromUtf8(serviceWordsPath));
@@ -106,7 +107,7 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
   }
 
   state.ScanText = state.WorkText;
-  SearchLetter(state, " " + letter, 0);
+  SearchLetter(state, " " + letter, GroupCounter::Tool);
 
   state.ScanText = text;
   CleanText(state.ScanText);
@@ -116,7 +117,7 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
     --state.WordCount;
   }
   if (state.WordCount < 2) {
-    dialog(W(kError), W("Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст "
+    dialog(W(kCaptionError), W("Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст "
                         "характеризуется некорректным оформлением. Убедитесь, что слова в тексте отделены друг от "
                         "друга корректно."));
     return std::nullopt;

@@ -127,15 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       for (int k = in.ConsumeIntegralInRange<int>(1, 8); k > 0; --k)
         patterns.push_back((in.ConsumeIntegralInRange<int>(0, 15) ? " " : "") + Piece(in, 4));
       const int mode = in.ConsumeIntegralInRange<int>(0, 2);
+      const auto counter = static_cast<GroupCounter>(mode);
       const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
       fast.ScanText = lit.ScanText = text;
       for (const std::string& p : patterns) {
-        SearchLetter(fast, p, mode);
+        SearchLetter(fast, p, counter);
         literal::SearchLetter(lit, p, mode);
         Same(fast, lit, "SearchLetter", text);
       }
       fast.ScanText = lit.ScanText = text;
-      const std::vector<std::int32_t> hits = SearchLetterEach(fast, patterns, mode);
+      const std::vector<std::int32_t> hits = SearchLetterEach(fast, patterns, counter);
       for (size_t k = 0; k < patterns.size(); ++k) {
         literal::SearchLetter(lit, patterns[k], mode);
         if (hits[k] != lit.HitCount) Differ("SearchLetterEach hits", text);
@@ -144,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       {
         RunState counted;
         counted.ScanText = "untouched";
-        const std::vector<std::int32_t> counts = CountGroupsIn(counted, text, patterns, mode);
+        const std::vector<std::int32_t> counts = CountGroupsIn(counted, text, patterns, counter);
         std::int32_t sum = 0;
         for (const std::int32_t h : hits) sum += h;
         if (counts != hits || counted.ScanText != "untouched" || counted.HitCount != lit.HitCount ||
-            GroupCounter(counted, mode) != sum)
+            CounterOf(counted, counter) != sum)
           Differ("CountGroupsIn", text);
       }
       break;

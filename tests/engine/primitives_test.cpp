@@ -127,20 +127,20 @@ TEST(SearchLetter, CountsLowerAndAllCapitalStartsOnce) {
   RunState s;
   s.ScanText = W(" предлог ПРЕДМЕТ Предел");
   s.LowGroupCount = 5;
-  SearchLetter(s, W(" пре"), 1);
+  SearchLetter(s, W(" пре"), GroupCounter::Low);
   EXPECT_EQ(s.HitCount, 2);
   EXPECT_EQ(s.LowGroupCount, 7);
   EXPECT_EQ(cp1251::ToUtf8(s.ScanText), "редлогРЕДМЕТ Предел");
 
   s.ScanText = W(" предлог");
   s.HighGroupCount = 0;
-  SearchLetter(s, W(" пр"), 2);
-  SearchLetter(s, W(" пре"), 2);
+  SearchLetter(s, W(" пр"), GroupCounter::High);
+  SearchLetter(s, W(" пре"), GroupCounter::High);
   EXPECT_EQ(s.HighGroupCount, 1) << "the first entry takes the word";
   EXPECT_EQ(s.HitCount, 0) << "HitCount holds the last call's hits";
 
   s.ScanText = W(" ёлка Ёж");
-  SearchLetter(s, W(" ё"), 0);
+  SearchLetter(s, W(" ё"), GroupCounter::Tool);
   EXPECT_EQ(s.ToolGroupCount, 2) << "ё upper-cases to Ё";
 }
 

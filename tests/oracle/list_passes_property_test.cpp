@@ -51,12 +51,13 @@ TEST(ListPasses, SearchLetterEachMatchesCallByCall) {
     std::vector<std::string> patterns;
     for (const std::string& g : RandomGroups(rnd, 6, 3)) patterns.push_back((rnd.Chance(97) ? " " : "") + g);
     const int mode = rnd.Int(0, 2);
+    const auto counter = static_cast<GroupCounter>(mode);
 
     RunState fast, lit;
     fast.ScanText = lit.ScanText = text;
     fast.HitCount = lit.HitCount = 7;
     fast.LowGroupCount = lit.LowGroupCount = 5;
-    const std::vector<std::int32_t> each = SearchLetterEach(fast, patterns, mode);
+    const std::vector<std::int32_t> each = SearchLetterEach(fast, patterns, counter);
     std::vector<std::int32_t> expected;
     for (const std::string& p : patterns) {
       literal::SearchLetter(lit, p, mode);
@@ -75,7 +76,7 @@ TEST(ListPasses, SearchLetterEachMatchesCallByCall) {
     counted.ScanText = "untouched";
     counted.HitCount = 7;
     counted.LowGroupCount = 5;
-    EXPECT_EQ(CountGroupsIn(counted, text, patterns, mode), expected) << what;
+    EXPECT_EQ(CountGroupsIn(counted, text, patterns, counter), expected) << what;
     EXPECT_EQ(counted.ScanText, "untouched") << what;
     EXPECT_EQ(counted.HitCount, lit.HitCount) << what;
     EXPECT_EQ(counted.LowGroupCount, lit.LowGroupCount) << what;

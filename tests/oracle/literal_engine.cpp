@@ -20,8 +20,11 @@ void RemovalSKW(RunState& state, std::string_view pattern, std::int32_t count, b
 void RemovalC(RunState& state, std::string_view pattern) { literal::RemovalC(state, pattern); }
 void Search(RunState& state, std::string_view pattern) { literal::Search(state, pattern); }
 void SearchWord(RunState& state, std::string_view separator) { literal::SearchWord(state, separator); }
-void SearchLetter(RunState& state, std::string_view pattern, std::int32_t mode) {
-  literal::SearchLetter(state, pattern, mode);
+// The literal primitive keeps the described mode numbers.
+static std::int32_t Mode(GroupCounter counter) { return static_cast<std::int32_t>(counter); }
+
+void SearchLetter(RunState& state, std::string_view pattern, GroupCounter counter) {
+  literal::SearchLetter(state, pattern, Mode(counter));
 }
 void RemoveOccurrences(std::string& buffer, std::string_view pattern, std::int32_t count, bool replace) {
   literal::RemoveOccurrences(buffer, pattern, count, replace);
@@ -40,17 +43,20 @@ std::int64_t RemoveAll(std::string& buffer, std::string_view pattern, std::int64
 bool StartsNoWord(unsigned char e) {
   return (e >= '0' && e <= '9') || e == 0x2D || e == 0x96 || e == 0x97 || e == 0xAD;
 }
-std::int32_t& GroupCounter(RunState& state, std::int32_t mode) {
-  return mode == 1 ? state.LowGroupCount : mode == 2 ? state.HighGroupCount : state.ToolGroupCount;
+std::int32_t& CounterOf(RunState& state, GroupCounter counter) {
+  return counter == GroupCounter::Low ? state.LowGroupCount
+         : counter == GroupCounter::High ? state.HighGroupCount
+                                         : state.ToolGroupCount;
 }
 
 void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
   for (const std::string& p : patterns) literal::Search(state, p);
 }
-std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns, std::int32_t mode) {
+std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns,
+                                           GroupCounter counter) {
   std::vector<std::int32_t> hits;
   for (const std::string& p : patterns) {
-    literal::SearchLetter(state, p, mode);
+    literal::SearchLetter(state, p, Mode(counter));
     hits.push_back(state.HitCount);
   }
   return hits;
@@ -71,14 +77,14 @@ std::int32_t CountWordStarts(std::string_view text) {
   return scratch.WordCount;
 }
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        std::int32_t mode) {
+                                        GroupCounter counter) {
   RunState scratch;
   scratch.ScanText = text;
   std::vector<std::int32_t> hits;
   for (const std::string& p : patterns) {
-    literal::SearchLetter(scratch, p, mode);
+    literal::SearchLetter(scratch, p, Mode(counter));
     hits.push_back(scratch.HitCount);
-    GroupCounter(state, mode) += scratch.HitCount;
+    CounterOf(state, counter) += scratch.HitCount;
     state.HitCount = scratch.HitCount;
   }
   return hits;

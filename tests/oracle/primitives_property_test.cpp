@@ -181,7 +181,7 @@ TEST(FastPrimitives, SearchLetterMatchesLiteral) {
     for (int k = 0; k < calls; ++k) {
       const std::string pattern = (rnd.Chance(90) ? " " : "") + rnd.Over("\xE0\xE1\xE8\xEF\xF0 ", rnd.Int(0, 3));
       const int mode = rnd.Int(0, 2);
-      SearchLetter(fast, pattern, mode);
+      SearchLetter(fast, pattern, static_cast<GroupCounter>(mode));
       literal::SearchLetter(lit, pattern, mode);
       ExpectSameState(fast, lit, "SearchLetter " + Show(pattern) + " on " + Show(text));
     }
