@@ -69,6 +69,15 @@ struct RunState {
     LowConflict = HighConflict = RefinementDone = ExtendedRefinementDone = false;
     SureGroupHits = 0;
   }
+
+  // Gives back the memory of the text buffers, a few copies of the text, when
+  // a host keeps the state between runs; every run and the search tool fill
+  // them again before they read them.
+  void ReleaseBuffers() {
+    std::string().swap(SourceText);
+    std::string().swap(WorkText);
+    std::string().swap(ScanText);
+  }
 };
 
 }  // namespace orna
