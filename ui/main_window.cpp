@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
@@ -30,6 +32,7 @@
 #include "ui/protocol_window.h"
 #include "ui/search_window.h"
 #include "ui/text_file_drop.h"
+#include "ui/threaded_run.h"
 #include "ui/unclassified_result_dialog.h"
 #include "widgets/window_kit.h"
 
@@ -206,10 +209,10 @@ void MainWindow::resetRunStatus() {
   progressBar_->setValue(0);
 }
 
-void MainWindow::startAnalysis() { analysisSummaryWindow_->ShowRun(Analysis(state_, *this, protocol_, options_, false)); }
+void MainWindow::startAnalysis() { analysisSummaryWindow_->ShowRun(runAnalysis(false)); }
 
 RunOutcome MainWindow::RunQuietAnalysis() {
-  RunOutcome outcome = Analysis(state_, *this, protocol_, options_, true);
+  RunOutcome outcome = runAnalysis(true);
   analysisSummaryWindow_->ShowRun(outcome);
   return outcome;
 }
@@ -224,6 +227,43 @@ void MainWindow::showAnalysisSummary() {
   analysisSummaryWindow_->show();
   analysisSummaryWindow_->raise();
   analysisSummaryWindow_->activateWindow();
+}
+
+RunOutcome MainWindow::runAnalysis(bool quiet) {
+  RunOutcome outcome;
+  if (job_.Running() || closing_) return outcome;
+  lockForJob(true);
+  job_.Run([this, quiet, &outcome] {
+    GuiThreadRunHost host(job_, *this, [this] { return DocumentText(); });
+    ProtocolRelay relay(job_, protocol_);
+    outcome = Analysis(state_, host, relay.ForRun(), options_, quiet);
+  });
+  lockForJob(false);
+  state_.ReleaseBuffers();
+  return outcome;
+}
+
+// While a job runs the window keeps painting and taking input, which it
+// never did while a run had the GUI thread. What would start a second job,
+// show the dialog the run may need, use the run state, or change what the
+// run reads or the folder it reads its lists from is closed until the job
+// ends; the two buttons follow the run itself, as they always did.
+void MainWindow::lockForJob(bool locked) {
+  for (QAction* action : {loadTextAction_, pasteTextAction_, folderBatchAction_, searchToolAction_, aboutAction_})
+    action->setEnabled(!locked);
+  textEdit_->setReadOnly(locked);
+  topicEdit_->setReadOnly(locked);
+  if (folderBatchDialog_ != nullptr) folderBatchDialog_->setEnabled(!locked);
+}
+
+// Closing the main window ends the program, also while a job runs: the job
+// stops at its next call to the windows, and nothing more of it reaches them.
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (job_.Running()) {
+    closing_ = true;
+    job_.Cancel();
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showProtocol() {
@@ -241,7 +281,23 @@ void MainWindow::loadTextFromFile() {
 }
 
 bool MainWindow::LoadTextFile(const QString& path) {
-  const TextLoadResult loaded = orna::LoadTextFile(QFile::encodeName(path).toStdString());
+  if (job_.Running() || closing_) return false;
+  // Reading, decoding and comparing a text of many megabytes run on the
+  // worker; only handing the text to the text box is left to this thread.
+  const std::string localPath = QFile::encodeName(path).toStdString();
+  const QString current = DocumentText();
+  TextLoadResult loaded;
+  std::optional<QString> replacement;
+  lockForJob(true);
+  const bool done = job_.Run([&] {
+    loaded = orna::LoadTextFile(localPath);
+    // Only a text that differs from the current one counts as a change.
+    if (loaded.status == TextLoadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current))
+      replacement = widgets::FromCp1251WithLfBreaks(loaded.text);
+    std::string().swap(loaded.text);
+  });
+  lockForJob(false);
+  if (!done) return false;
   QString problem;
   switch (loaded.status) {
     case TextLoadStatus::Ok:
@@ -264,12 +320,7 @@ bool MainWindow::LoadTextFile(const QString& path) {
     widgets::ShowErrorBox(this, problem);
     return false;
   }
-  // Only a text that differs from the current one counts as a change.
-  if (loaded.text != Text()) {
-    QString text = widgets::FromCp1251(loaded.text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    textEdit_->setPlainText(text);
-  }
+  if (replacement) textEdit_->setPlainText(*replacement);
   return true;
 }
 
@@ -303,13 +354,10 @@ void MainWindow::showAbout() {
 
 // --- RunHost ------------------------------------------------------------------
 
-std::string MainWindow::Text() {
-  // The raw text keeps no-break spaces; its paragraphs become CR LF lines.
-  QString text = textEdit_->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return widgets::ToCp1251(text);
-}
+// The raw text keeps no-break spaces; its paragraphs become CR LF lines.
+QString MainWindow::DocumentText() const { return textEdit_->document()->toRawText(); }
+
+std::string MainWindow::Text() { return widgets::DocumentTextToCp1251(DocumentText()); }
 
 std::string MainWindow::TopicLine() { return cp1251::Lower(widgets::ToCp1251(topicEdit_->text())); }
 

@@ -12,6 +12,7 @@
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
 #include "ui/folder_batch_dialog.h"
+#include "widgets/worker_job.h"
 
 class QAction;
 class QLabel;
@@ -68,6 +69,10 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void ShowMessageDialog(const std::string& caption, const std::string& text) override;
   void ShowUnclassifiedDialog() override;
 
+  // The text box's document as it holds it, before any conversion.
+  QString DocumentText() const;
+  bool RunInProgress() const { return job_.Running(); }
+
   // BatchHost
   void SetTopicLine(const std::string& topic) override;
   bool LoadTextFile(const QString& path) override;
@@ -77,8 +82,13 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void buildMenu();
+  RunOutcome runAnalysis(bool quiet);
+  void lockForJob(bool locked);
   void rememberStartDirectory();
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
@@ -120,6 +130,9 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   FolderBatchDialog* folderBatchDialog_ = nullptr;
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
+  // Analyses and file loads run here while the event loop serves the windows.
+  widgets::WorkerJob job_;
+  bool closing_ = false;  // closed during a job: the program is ending
   bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
   HelpWindow* helpWindow_ = nullptr;   // made at the first F1, owned by this window
 };

@@ -13,8 +13,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/cp1251.h"
-
 namespace orna::widgets {
 
 QString ApplicationTitle() { return QStringLiteral("ОРНА-анализатор"); }
@@ -33,9 +31,6 @@ QFont BoldFont(int pixelSize) {
   return font;
 }
 
-QString FromCp1251(const std::string& text) { return QString::fromStdString(cp1251::ToUtf8(text)); }
-
-std::string ToCp1251(const QString& text) { return cp1251::FromUtf8(text.toStdString()); }
 
 void ForceLowerCase(QLineEdit* edit) {
   QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
@@ -162,9 +157,13 @@ int ExecModal(QDialog* dialog) {
     CentreWindow(dialog, parent != nullptr ? parent->window() : nullptr);
   }
   if (Handler()) {
+    // As after a modal loop, the window that was active is active again,
+    // also once the window system's events of the showing have been served.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     dialog->show();
     const int result = Handler()(dialog);
     dialog->hide();
+    if (active != nullptr && active->isVisible()) active->activateWindow();
     return result;
   }
   return dialog->exec();

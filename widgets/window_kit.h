@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/cp1251_text.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -28,10 +30,8 @@ QString ApplicationTitle();
 QFont WindowFont();
 QFont BoldFont(int pixelSize = 11);
 
-// Windows-1251 bytes <-> widget text. Characters the code page cannot hold
-// become '?'.
-QString FromCp1251(const std::string& text);
-std::string ToCp1251(const QString& text);
+// Windows-1251 bytes <-> widget text (FromCp1251, ToCp1251) come from
+// widgets/cp1251_text.h.
 
 // Keeps a line edit's text in lower case, whether typed or set.
 void ForceLowerCase(QLineEdit* edit);

@@ -1,0 +1,222 @@
+// Runs through the main window, which does the work on a worker thread: the
+// same protocol lines and dialogs in the same order as the engine gives a
+// host of its own, an event loop that keeps serving the windows meanwhile,
+// and closing the window in the middle of a run or a batch.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/folder_batch_dialog.h"
+#include "engine/analysis.h"
+#include "test_support.h"
+#include "../support/recording_host.h"
+
+using namespace orna;
+using namespace orna::test;
+
+namespace {
+
+// The protocol's messages and the dialogs of a run through the window, in
+// the order they came, as the recording host writes them.
+struct WindowEvents {
+  std::vector<std::string> events;
+  DialogRecorder dialogs;
+  explicit WindowEvents(Session& s) {
+    s.protocol.OnAppend([this](const Protocol::Line& line) {
+      events.push_back(cp1251::ToUtf8(line.stamp.empty() ? "|" + line.message : line.message));
+    });
+    dialogs.onShow = [this](QDialog* dialog) {
+      if (dialog->objectName() == QStringLiteral("unclassifiedResultDialog"))
+        events.push_back("[Form5]");
+      else
+        events.push_back("[" + dialog->windowTitle().toStdString() + "] " + dialogs.dialogs.back().text.toStdString());
+    };
+  }
+};
+
+// The engine's events without the host's indicator calls; line breaks in a
+// dialog's text as the dialog shows them.
+std::vector<std::string> LinesAndDialogs(const std::vector<std::string>& events) {
+  std::vector<std::string> out;
+  for (std::string e : events) {
+    if (e.rfind("  ", 0) != 0 && e.rfind("|", 0) != 0 && e.rfind("[", 0) != 0) continue;
+    std::erase(e, '\r');
+    out.push_back(e);
+  }
+  return out;
+}
+
+int Count(const QStringList& lines, const char* message) { return int(lines.count(QString::fromUtf8(message))); }
+
+}  // namespace
+
+class WindowRunsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aRunThroughTheWindowMatchesTheEngine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("missingList");
+    QTest::newRow("free text") << FreeText() << QStringLiteral("прогулка по городу") << QString();
+    QTest::newRow("topic that refines") << FreeText() << QStringLiteral("мир дом жизнь") << QString();
+    QTest::newRow("too short") << QStringLiteral("Короткий текст.") << QStringLiteral(" ") << QString();
+    QTest::newRow("no topic") << FreeText() << QString() << QString();
+    QTest::newRow("lines and no-break spaces") << FreeText().replace(QStringLiteral(". "), QStringLiteral(".\n\u00a0"))
+                                               << QStringLiteral(" ") << QString();
+    QTest::newRow("a list missing") << FreeText() << QStringLiteral(" ") << QStringLiteral("letterslow.qlv");
+    QTest::newRow("no service words") << FreeText() << QStringLiteral(" ") << QStringLiteral("srv.qlv");
+  }
+
+  void aRunThroughTheWindowMatchesTheEngine() {
+    QFETCH(QString, text);
+    QFETCH(QString, topic);
+    QFETCH(QString, missingList);
+    StartFolder folder;
+    if (!missingList.isEmpty()) QVERIFY(QFile::remove(folder.File("lists/" + missingList)));
+
+    testing::RunFixture engine;
+    engine.options.listsDir = folder.File("lists").toStdString();
+    engine.host.text = widgets::ToCp1251(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    engine.host.topic = widgets::ToCp1251(topic);
+    Analysis(engine.state, engine.host, engine.GetProtocol(), engine.options, false);
+
+    Session s;
+    WindowEvents window(s);
+    auto& f = s.mainWindow();
+    f.show();
+    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(text);
+    f.findChild<QLineEdit*>("topicEdit")->setText(topic);
+    QTest::mouseClick(f.findChild<QPushButton*>("startButton"), Qt::LeftButton);
+    QVERIFY(!f.RunInProgress());
+
+    QCOMPARE(window.events, LinesAndDialogs(engine.host.events));
+    QCOMPARE(f.findChild<QPushButton*>("startButton")->isEnabled(), engine.host.startEnabled);
+    QCOMPARE(f.findChild<QPushButton*>("protocolButton")->isEnabled(), engine.host.protocolEnabled);
+    QCOMPARE(f.findChild<QProgressBar*>("progressBar")->value(), engine.host.progress);
+  }
+
+  // A timer fires and the window takes events while the run works, which a
+  // run on the GUI thread never allowed; the run ends as it always did.
+  void theEventLoopRunsDuringARun() {
+    StartFolder folder;
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.mainWindow();
+    f.show();
+    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText().repeated(40));
+    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    int ticksDuringTheRun = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ticksDuringTheRun += f.RunInProgress() ? 1 : 0; });
+    timer.start(0);
+    f.startAnalysis();
+    timer.stop();
+    QVERIFY(ticksDuringTheRun > 0);
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    QCOMPARE(s.Messages().last(), QStringLiteral("  "));
+    QCOMPARE(f.findChild<QLabel*>("statusLabel")->text(), QStringLiteral("анализ завершен"));
+    QCOMPARE(f.findChild<QProgressBar*>("progressBar")->value(), 101);
+  }
+
+  // What would start a second run, or change what the run reads, is closed
+  // while a run works, and open again after it.
+  void nothingReentersARun() {
+    StartFolder folder;
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.mainWindow();
+    f.show();
+    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText());
+    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    const QStringList closed{"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction", "aboutAction"};
+    bool checked = false;
+    dialogs.onShow = [&](QDialog*) {
+      for (const QString& name : closed) QVERIFY2(!f.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
+      QVERIFY(f.findChild<QPlainTextEdit*>("textEdit")->isReadOnly());
+      QVERIFY(f.findChild<QLineEdit*>("topicEdit")->isReadOnly());
+      QVERIFY(!s.windows->folderBatchDialog->isEnabled());
+      f.startAnalysis();  // ignored: a run is under way
+      f.findChild<QAction*>("startAnalysisAction")->trigger();
+      checked = true;
+    };
+    f.startAnalysis();
+    QVERIFY(checked);
+    QCOMPARE(Count(s.Messages(), "  Исследование запущено"), 1);
+    for (const QString& name : closed) QVERIFY2(f.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
+    QVERIFY(!f.findChild<QPlainTextEdit*>("textEdit")->isReadOnly());
+    QVERIFY(!f.findChild<QLineEdit*>("topicEdit")->isReadOnly());
+    QVERIFY(s.windows->folderBatchDialog->isEnabled());
+  }
+
+  // Closed while the run waits on its verdict dialog: the run stops there,
+  // and nothing more of it reaches the protocol or the window.
+  void closingDuringADialogOfTheRun() {
+    StartFolder folder;
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.mainWindow();
+    f.show();
+    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText());
+    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    dialogs.onShow = [&](QDialog*) { QVERIFY(f.close()); };
+    f.startAnalysis();
+    QVERIFY(!f.RunInProgress());
+    QVERIFY(!f.isVisible());
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    const qsizetype lines = s.protocol.Lines().size();
+    QCoreApplication::processEvents();
+    QCOMPARE(qsizetype(s.protocol.Lines().size()), lines);
+    QCOMPARE(Count(s.Messages(), "  Исследование завершено"), 0);
+    QCOMPARE(f.findChild<QPlainTextEdit*>("textEdit")->toPlainText(), FreeText());  // the end of the run never came
+  }
+
+  // Closed while the worker computes: the run ends at its next step.
+  void closingWhileTheRunWorks() {
+    StartFolder folder;
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.mainWindow();
+    f.show();
+    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText().repeated(40));
+    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    bool closedDuringTheRun = false;
+    QTimer::singleShot(0, &f, [&] {
+      closedDuringTheRun = f.RunInProgress();
+      f.close();
+    });
+    f.startAnalysis();
+    QVERIFY(closedDuringTheRun);
+    QVERIFY(!f.RunInProgress());
+    QVERIFY(dialogs.dialogs.empty());
+    QCOMPARE(Count(s.Messages(), "  Исследование завершено"), 0);
+  }
+
+  // Closed during a folder batch run: the files after the one that ran are
+  // not analysed.
+  void closingDuringABatchRun() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("texts"));
+    WriteBytes(folder.File("texts/a.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+    WriteBytes(folder.File("texts/b.txt"), Cp1251(FreeText()));
+    WriteBytes(folder.File("texts/c.txt"), Cp1251(FreeText()));
+    Session s;
+    DialogRecorder dialogs;
+    s.mainWindow().show();
+    dialogs.onShow = [&](QDialog*) { s.mainWindow().close(); };
+    auto* batchDialog = s.windows->folderBatchDialog;
+    QVERIFY(batchDialog->OpenFolder(folder.File("texts")));
+    batchDialog->runFolderBatch();
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));  // a.txt is too short
+    QCOMPARE(Count(s.Messages(), "  Исследование запущено"), 1);
+    QVERIFY(!s.mainWindow().RunInProgress());
+  }
+};
+
+QTEST_MAIN(WindowRunsTest)
+#include "tst_window_runs.moc"
