@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "batch/folder_listing.h"
+#include "engine/dialog_texts.h"
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
@@ -173,8 +176,10 @@ void FolderBatchDialog::FillFolders() {
 
 void FolderBatchDialog::FillFiles() {
   fileList_->clear();
-  // Dot files are the hidden ones; the mask matches without regard to case.
-  fileList_->addItems(QDir(folder_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+  // The same listing as orna-cli --batch: which texts, and in which order.
+  const auto names = batch::ListBatchFolder(QFile::encodeName(folder_).toStdString());
+  if (!names) return;
+  for (const std::string& name : *names) fileList_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));
 }
 
 bool FolderBatchDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -206,10 +211,8 @@ void FolderBatchDialog::cancelFolderChoice() {
 void FolderBatchDialog::runFolderBatch() {
   BatchFolder_ = folder_;
   if (fileList_->count() == 0) {
-    host_.ShowMessageDialog(W("Ошибка"), W("Вы выбрали папку ") +
-                                             widgets::ToCp1251(QDir::toNativeSeparators(BatchFolder_)) +
-                                             W(". В этом каталоге нет файлов, которые анализатор может обработать. "
-                                               "Пожалуйста, назначьте другую папку."));
+    host_.ShowMessageDialog(W(texts::kCaptionError),
+                            W(batch::EmptyFolderMessage(QDir::toNativeSeparators(BatchFolder_).toStdString())));
     return;
   }
   hide();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "engine/dialog_texts.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -19,16 +20,17 @@ QLabel* FixedLabel(QWidget* parent, const char* name, QRect place, const QString
   return label;
 }
 
+QString FromText(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
 }  // namespace
 
 UnclassifiedResultDialog::UnclassifiedResultDialog(QWidget* parent) : OkDialog(parent) {
   setObjectName(QStringLiteral("unclassifiedResultDialog"));
-  setWindowTitle(QStringLiteral("Результат"));
+  setWindowTitle(FromText(texts::kCaptionResult));
   setFixedSize(557, 258);
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
   summaryLabel_ = FixedLabel(this, "summaryLabel", QRect(16, 16, 521, 25),
-                             QStringLiteral("Результат анализа: однозначно отнести текст к свободным или формальным "
-                                            "книжным стилям не удалось. Возможные причины: "),
+                             FromText(texts::kUnclassifiedFirstLabel),
                              Qt::AlignHCenter | Qt::AlignTop);
   topicReasonLabel_ = FixedLabel(
       this, "topicReasonLabel", QRect(16, 50, 521, 57),

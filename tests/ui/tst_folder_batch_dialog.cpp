@@ -31,13 +31,20 @@ class FolderBatchDialogTest : public QObject {
     WriteBytes(folder.File("A.TXT"), "x");
     WriteBytes(folder.File(".c.txt"), "x");
     WriteBytes(folder.File("d.md"), "x");
+    // The order is orna-cli --batch's: by letter without regard to case, "ё"
+    // after "я"; a folder named like a text is not a text.
+    WriteBytes(folder.File("яр.txt"), "x");
+    WriteBytes(folder.File("ёж.txt"), "x");
+    WriteBytes(folder.File("Б.txt"), "x");
+    WriteBytes(folder.File("а.TXT"), "x");
+    QDir().mkpath(folder.File("folder.txt"));
     Session s;
     auto* dialog = s.windows->folderBatchDialog;
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Выбор папки "));
     QCOMPARE(dialog->size(), QSize(518, 314));
     QCOMPARE(dialog->CurrentFolder(), folder.Path());
     auto* files = dialog->findChild<QListWidget*>("fileList");
-    QCOMPARE(Items(files), (QStringList{"A.TXT", "b.txt"}));
+    QCOMPARE(Items(files), (QStringList{"A.TXT", "b.txt", "а.TXT", "Б.txt", "яр.txt", "ёж.txt"}));
     auto* folders = dialog->findChild<QListWidget*>("folderList");
     // The chain from the root ends in the start folder, then its subfolders.
     QCOMPARE(folders->currentItem()->text().trimmed(), QFileInfo(folder.Path()).fileName());

@@ -32,7 +32,7 @@ struct WindowEvents {
     });
     dialogs.onShow = [this](QDialog* dialog) {
       if (dialog->objectName() == QStringLiteral("unclassifiedResultDialog"))
-        events.push_back("[Form5]");
+        events.push_back("[unclassified result]");
       else
         events.push_back("[" + dialog->windowTitle().toStdString() + "] " + dialogs.dialogs.back().text.toStdString());
     };
