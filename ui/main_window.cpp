@@ -12,14 +12,18 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/cp1251.h"
@@ -286,14 +290,23 @@ bool MainWindow::LoadTextFile(const QString& path) {
   // worker; only handing the text to the text box is left to this thread.
   const std::string localPath = QFile::encodeName(path).toStdString();
   const QString current = DocumentText();
+  QThread* const windowThread = thread();
   TextLoadResult loaded;
-  std::optional<QString> replacement;
+  std::unique_ptr<QTextDocument> replacement;
   lockForJob(true);
   const bool done = job_.Run([&] {
     loaded = orna::LoadTextFile(localPath);
     // Only a text that differs from the current one counts as a change.
-    if (loaded.status == TextLoadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current))
-      replacement = widgets::FromCp1251WithLfBreaks(loaded.text);
+    if (loaded.status == TextLoadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current)) {
+      // The text box's document is built here, off the window's thread: on a
+      // text of many megabytes splitting it into blocks takes a second or
+      // more, handing a finished document to the text box a few hundredths.
+      // It gets its layout on the window's thread: laying text out needs the
+      // fonts of the thread that paints it.
+      replacement = std::make_unique<QTextDocument>();
+      replacement->setPlainText(widgets::FromCp1251WithLfBreaks(loaded.text));
+      replacement->moveToThread(windowThread);
+    }
     std::string().swap(loaded.text);
   });
   lockForJob(false);
@@ -320,8 +333,21 @@ bool MainWindow::LoadTextFile(const QString& path) {
     widgets::ShowErrorBox(this, problem);
     return false;
   }
-  if (replacement) textEdit_->setPlainText(*replacement);
+  if (replacement) replaceDocument(std::move(replacement));
   return true;
+}
+
+void MainWindow::replaceDocument(std::unique_ptr<QTextDocument> document) {
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  document->setDefaultFont(textEdit_->font());
+  document->setParent(textEdit_);
+  // The text box deletes only the document it made itself; one it was given
+  // is ours to delete when it gives it up.
+  const QPointer<QTextDocument> previous = textEdit_->document();
+  textEdit_->setDocument(document.release());
+  delete previous.data();
+  // The text changed as far as the user can see, as with setPlainText.
+  emit textEdit_->textChanged();
 }
 
 void MainWindow::pasteText() {

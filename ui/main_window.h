@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTextDocument;
 class QProgressBar;
 class QPushButton;
 
@@ -92,6 +93,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void rememberStartDirectory();
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
+  void replaceDocument(std::unique_ptr<QTextDocument> document);
 
   RunState& state_;
   Protocol& protocol_;

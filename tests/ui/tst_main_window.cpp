@@ -218,6 +218,8 @@ class MainWindowTest : public QObject {
     DialogRecorder dialogs;
     auto* textBox = s.mainWindow().findChild<QPlainTextEdit*>("textEdit");
     textBox->setPlainText(QStringLiteral("прежний текст"));
+    auto* status = s.mainWindow().findChild<QLabel*>("statusLabel");
+    status->setText(QStringLiteral("анализ завершен"));
     WriteBytes(folder.File("a.txt"), bytes);
     widgets::SetNextFileName(folder.File("a.txt"));
     s.mainWindow().findChild<QAction*>("loadTextAction")->trigger();
@@ -228,6 +230,15 @@ class MainWindowTest : public QObject {
       QCOMPARE(textBox->toPlainText(), QStringLiteral("прежний текст"));
     } else {
       QVERIFY(dialogs.dialogs.empty());
+      QCOMPARE(textBox->toPlainText(), expected);
+      // A new text resets the status as typing does; it shows in the text
+      // box's face and is edited like typed text.
+      QCOMPARE(status->text(), QStringLiteral("готов"));
+      QCOMPARE(textBox->document()->defaultFont(), textBox->font());
+      textBox->moveCursor(QTextCursor::End);
+      QTest::keyClicks(textBox, QStringLiteral("!"));
+      QCOMPARE(textBox->toPlainText(), expected + QStringLiteral("!"));
+      textBox->undo();
       QCOMPARE(textBox->toPlainText(), expected);
     }
   }
