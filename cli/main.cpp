@@ -11,12 +11,19 @@
 #include "engine/lists_folder.h"
 #include "cli/options.h"
 #include "cli/parallel_runner.h"
+#include "platform/file_system.h"
 
 using namespace orna;
 
 int main(int argc, char** argv) {
   cli::Options options;
   if (const auto exit = cli::ParseCommandLine(argc, argv, options)) return *exit;
+  // A lists folder that is not there is a slip of the command line; a folder
+  // that lacks a list is the run's own failure, which each run reports.
+  if (!options.listsDir.empty() && !fs::DirectoryExists(options.listsDir)) {
+    std::fprintf(stderr, "orna-cli: --lists: no such folder: %s\n", options.listsDir.c_str());
+    return cli::kExitUsage;
+  }
 
   std::vector<std::string> files = options.files;
   if (options.batchDir) {

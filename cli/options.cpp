@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] FILE...\n"
-    "       orna-cli [options] --batch DIR\n"
+    "       orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] --batch DIR\n"
+    "       orna-cli --help\n"
     "\n"
     "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
     "FILE '-' is standard input. A file is read as Windows-1251 with every line break\n"
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "                Without it the topic line is made from the file's name as the\n"
     "                folder batch run makes it.\n"
     "  --lists DIR   the folder of the seven .qlv word lists. Default: ./lists when\n"
-    "                it exists, else the lists installed with the program.\n"
+    "                it exists, else the lists installed with the program. A DIR\n"
+    "                that is no folder is a usage error.\n"
     "  --no-stamp    leave the date-time text out of the protocol lines.\n"
     "  --quiet       quiet runs, as in the folder batch run: no result dialogs.\n"
     "  --json        print one JSON object per file instead of the protocol, with\n"
@@ -56,7 +58,9 @@ constexpr const char* kUsage =
     "verdict or failure; 2 for a usage error; 3 when a file could not be read\n"
     "(missing, unreadable, binary or larger than 128 MiB; no further file is\n"
     "analysed); 4 when a word list exists but cannot be read or holds a threshold\n"
-    "that is not a number (that run still ends, and no further file is analysed).\n";
+    "that is not a number (that run still ends, and no further file is analysed).\n"
+    "\n"
+    "The whole manual: man orna-cli.\n";
 
 constexpr int kMaxJobs = 256;
 

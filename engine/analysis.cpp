@@ -6,6 +6,7 @@
 
 #include "engine/dialog_texts.h"
 #include "engine/list_passes.h"
+#include "engine/lists_folder.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
@@ -132,7 +133,7 @@ class Run {
   Next FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason);
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
 
-  std::string ListPath(const char* name) const { return options_.listsDir + "/" + name; }
+  std::string ListPath(const char* name) const { return listsDir_ + "/" + name; }
   // Opens a list for a step; a list that exists but cannot be read is
   // reported and stops the run here, a missing one is left to the step.
   ListOpening OpenList(std::string_view step, const std::string& path, ListFile& list);
@@ -160,6 +161,7 @@ class Run {
   Protocol& protocol_;
   const AnalysisOptions& options_;
   const bool quiet_;
+  std::string listsDir_;  // the options' folder, or the default one once StartDir is current
   RunOutcome outcome_;
 };
 
@@ -195,6 +197,7 @@ RunOutcome Run::Execute() {
   s_.ResetForRun();
   s_.SourceText = host_.Text();
   fs::SetCurrentDirectory(s_.StartDir);  // a failure is ignored
+  listsDir_ = options_.listsDir.empty() ? DefaultListsFolder() : options_.listsDir;
   NormaliseText(s_.SourceText);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);

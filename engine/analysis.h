@@ -13,8 +13,10 @@ namespace orna {
 
 struct AnalysisOptions {
   // The folder of the seven word lists; relative paths resolve against the
-  // working directory, which the run sets to StartDir first.
-  std::string listsDir = "lists";
+  // working directory, which the run sets to StartDir first. Empty: the
+  // default lookup (DefaultListsFolder), made once StartDir is current, so
+  // that lists/ of the start folder keeps coming first.
+  std::string listsDir;
 };
 
 enum class Verdict { None, Free, Formal, Unclassified };

@@ -1,8 +1,10 @@
 #include "search/search.h"
 
 #include "engine/dialog_texts.h"
+#include "engine/lists_folder.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
+#include "engine/word_list.h"
 #include "engine/primitives.h"
 #include "platform/cp1251.h"
 #include "platform/large_buffer.h"
@@ -50,7 +52,9 @@ std::optional<std::string> CountString(RunState& state, Protocol& protocol, cons
 
 std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                            GroupVariant variant, const std::string& letter, const std::string& text,
-                                           const std::string& serviceWordsPath) {
+                                           const std::string& serviceWordsFile) {
+  const std::string serviceWordsPath =
+      serviceWordsFile.empty() ? DefaultListsFolder() + "/" + lists::kServiceWords : serviceWordsFile;
   switch (variant) {
     case GroupVariant::Typed:
       if (letter.empty()) {

@@ -35,9 +35,10 @@ struct GroupShareResult {
 };
 
 // letter is empty when none was typed or chosen. serviceWordsPath is looked
-// up relative to the working directory at the moment of the call.
+// up relative to the working directory at the moment of the call; empty, it
+// is srv.qlv of the default lists folder (DefaultListsFolder) at that moment.
 std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, const ShowMessageFunction& dialog,
                                            GroupVariant variant, const std::string& letter, const std::string& text,
-                                           const std::string& serviceWordsPath = "lists/srv.qlv");
+                                           const std::string& serviceWordsPath = {});
 
 }  // namespace orna

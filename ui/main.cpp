@@ -1,5 +1,6 @@
 // The desktop analyser: starts the application, creates its six windows and
-// runs until the main window closes. It finds its word lists in ./lists.
+// runs until the main window closes. It finds its word lists in ./lists of
+// the folder it starts in, else those installed with it.
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "ui/protocol_window.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -83,9 +84,12 @@ void ProtocolWindow::saveProtocol() {
   Cleanup(":");
   Cleanup(".");
   Cleanup(" ");
-  // The folder is proposed whether or not it exists; the dialog falls back
-  // to a folder of its own choosing when it does not.
-  const QString folder = QString::fromStdString(fs::CurrentDirectory()) + QStringLiteral("/logs/");
+  // logs/ of the working folder when there is one, else the working folder
+  // itself: a folder of the toolkit's own choosing would hide where the
+  // protocols of this session go.
+  const QString here = QString::fromStdString(fs::CurrentDirectory());
+  const QString logs = QDir(here).filePath(QStringLiteral("logs"));
+  const QString folder = QFileInfo(logs).isDir() ? logs : here;
   const QString name = widgets::GetSaveFileName(this, folder, QStringLiteral("log") + widgets::FromCp1251(LogStamp_),
                                                 QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
   if (name.isEmpty()) return;

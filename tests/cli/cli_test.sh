@@ -92,11 +92,25 @@ x.txt --jobs|--jobs needs a value
 --json --csv x.txt|--json and --csv cannot be given together
 --batch $work x.txt|--batch takes no FILE
 --batch $work/none|no such folder: $work/none
+--lists $work/none x.txt|--lists: no such folder: $work/none
+--lists $work/short.txt x.txt|--lists: no such folder: $work/short.txt
 EOF_CASES
+# A lists folder that is there but lacks a list is no usage error: the run
+# reports the missing list itself and ends.
+mkdir "$work/nolists"
+"$cli" --no-stamp --lists "$work/nolists" --topic ' ' "$work/Отчёт_за_2023-й год.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "a lists folder without lists exits 0" status_is $rc 0
+check "a lists folder without lists: the run's own line" contains "$work/out" "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван"
+check "a lists folder without lists: the run's own dialog" contains "$work/err" "[Ошибка] Ошибка анализатора: не найден файл со списком знаков препинания."
 "$cli" --no-stamp --lists /nonexistent --lists "$lists" --topic ' ' -- "$work/short.txt" > "$work/out" 2>&1; rc=$?
 check "the last of a repeated option counts, -- ends the options" bash -c "[ $rc -eq 0 ] && grep -q 'составляет 9 символов' '$work/out'"
 "$cli" --help > "$work/out"; rc=$?
 check "help" bash -c "[ $rc -eq 0 ] && grep -q -- '--json' '$work/out'"
+sed -n '1,/^$/p' "$work/out" > "$work/usage"
+for option in --topic --lists --no-stamp --quiet --json --csv --jobs --batch --help; do
+  check "the usage lines name $option" contains "$work/usage" "$option"
+done
+check "help points to the manual page" contains "$work/out" "man orna-cli"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

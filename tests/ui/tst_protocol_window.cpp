@@ -69,13 +69,31 @@ class ProtocolWindowTest : public QObject {
 
     const widgets::FileDialogRequest& request = widgets::LastFileDialogRequest();
     QVERIFY(request.save);
-    QCOMPARE(request.directory, folder.Path() + "/logs/");
+    QCOMPARE(request.directory, folder.Path() + "/logs");
     QCOMPARE(request.proposedName, QStringLiteral("log---14-12-2024-9-05-07"));
     QCOMPARE(request.filter, QStringLiteral("Текстовые файлы (*.txt)"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(ReadAll(folder.File("logs/log---14-12-2024-9-05-07.txt")),
              Cp1251(QStringLiteral("14.12.2024 9:05:07  Исследование запущено\r\n  \r\n")));
     QCOMPARE(s.protocol.Lines().size(), size_t(2));  // saving keeps the lines
+  }
+
+  // logs/ of the working folder when there is one, else the working folder.
+  void theDialogOpensInLogsElseInTheWorkingFolder() {
+    StartFolder folder;
+    Session s;
+    widgets::SetNextFileName(QString());
+    s.windows->protocolWindow->saveProtocol();
+    QCOMPARE(widgets::LastFileDialogRequest().directory, folder.Path());
+    WriteBytes(folder.File("logs"), "a file, not a folder");
+    widgets::SetNextFileName(QString());
+    s.windows->protocolWindow->saveProtocol();
+    QCOMPARE(widgets::LastFileDialogRequest().directory, folder.Path());
+    QFile::remove(folder.File("logs"));
+    QDir().mkpath(folder.File("logs"));
+    widgets::SetNextFileName(QString());
+    s.windows->protocolWindow->saveProtocol();
+    QCOMPARE(widgets::LastFileDialogRequest().directory, folder.Path() + "/logs");
   }
 
   void midnightEmptyAndCancelledSaves() {
