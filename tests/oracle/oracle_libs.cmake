@@ -18,6 +18,7 @@ add_library(orna_literal_engine STATIC
   ${CMAKE_SOURCE_DIR}/engine/analysis.cpp
   ${CMAKE_SOURCE_DIR}/engine/file_name_topic.cpp
   ${CMAKE_SOURCE_DIR}/engine/fixed4.cpp
+  ${CMAKE_SOURCE_DIR}/engine/lists_folder.cpp
   ${CMAKE_SOURCE_DIR}/engine/normalisation.cpp
   ${CMAKE_SOURCE_DIR}/engine/preprocessing.cpp
   ${CMAKE_SOURCE_DIR}/engine/word_list.cpp
@@ -30,4 +31,5 @@ add_library(orna_literal_engine STATIC
   ${CMAKE_SOURCE_DIR}/protocol/protocol.cpp
 )
 target_include_directories(orna_literal_engine PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(orna_literal_engine PRIVATE orna=orna_literal ORNA_WHOLE_RUN_FUNCTION=RunLiteral)
+target_compile_definitions(orna_literal_engine PRIVATE orna=orna_literal ORNA_WHOLE_RUN_FUNCTION=RunLiteral
+                           ORNA_INSTALLED_LISTS_DIR="${ORNA_INSTALLED_LISTS_DIR}")

@@ -72,7 +72,7 @@ fi
 installed_lists=$prefix/bin/../share/orna/lists
 mkdir -p "$work/away" "$work/own"
 text=""
-for i in $(seq 1 60); do text+="Мы долго ходили по городу и говорили о жизни, и он сказал, что знает этот мир. "; done
+for i in $(seq 1 100); do text+="Мы долго ходили по городу и говорили о жизни, и он сказал, что знает этот мир. "; done
 printf '%s\n' "$text" > "$work/text.txt"
 
 (cd "$work/away" && "$prefix/bin/orna-cli" --no-stamp --topic " " "$work/text.txt" > "$work/out" 2> "$work/err")

@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&accept, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       accept.stop();
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own Save button does
       if (!dialog->selectedFiles().isEmpty()) savedTo = dialog->selectedFiles().first();
     }
   });

@@ -442,7 +442,15 @@ TEST(HostileLists, OddLineEnds) {
 TEST(HostileLists, MissingListsFolder) {
   Scratch s;
   s.Write("t.txt", FreeText());
-  const CliResult r = RunCli({"--no-stamp", "--lists", "no-such-folder", "t.txt"}, s.Path());
+  // Named on the command line but not there: a usage error, and no run.
+  const CliResult named = RunCli({"--no-stamp", "--lists", "no-such-folder", "t.txt"}, s.Path());
+  EXPECT_EQ(named.status, 2);
+  EXPECT_TRUE(Contains(named.err, "orna-cli: --lists: no such folder: no-such-folder")) << named.err;
+  EXPECT_EQ(named.out, "");
+
+  // A folder without a list in it: every list is missing, and the run says so.
+  stdfs::create_directory(s / "empty-lists");
+  const CliResult r = RunCli({"--no-stamp", "--lists", "empty-lists", "t.txt"}, s.Path());
   EXPECT_EQ(r.status, 0);
   // The service words are missing: reported, and the run goes on...
   EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не найден файл со списком служебных слов.")) << r.err;
