@@ -110,9 +110,22 @@ if [ -x "$probe" ]; then
     chmod 755 "$prefix" "$work"
     home=$work/home
     mkdir -p "$home" && chown 65534:65534 "$home" && chmod 700 "$home"
+    # The sanitizers' settings go along (a sanitized build), with their
+    # suppressions where the user can read them.
+    keep=()
+    for v in ASAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!v:-}" ] && keep+=("$v=${!v}"); done
+    if [ -n "${LSAN_OPTIONS:-}" ]; then
+      lsan=$LSAN_OPTIONS
+      supp=$(sed -En 's/(^|.*:)suppressions=([^:]*).*/\2/p' <<< "$lsan")
+      if [ -n "$supp" ] && cp "$supp" "$work/lsan.supp" 2> /dev/null; then
+        chmod 644 "$work/lsan.supp"
+        lsan=${lsan/"suppressions=$supp"/"suppressions=$work/lsan.supp"}
+      fi
+      keep+=("LSAN_OPTIONS=$lsan")
+    fi
     as_user() {
       setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i HOME="$home" PATH=/usr/bin:/bin \
-        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/.run" "$@"
+        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/.run" "${keep[@]}" "$@"
     }
     as_user test -w "$prefix/share/orna" && fail "the scratch user can write the install tree"
     as_user sh -c 'mkdir -p -m 700 "$XDG_RUNTIME_DIR" && cd && exec "$0" --save' "$probe" > "$work/out" 2> "$work/err"
