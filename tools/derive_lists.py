@@ -35,6 +35,7 @@ from __future__ import annotations
 import argparse
 import collections
 import csv
+import itertools
 import os
 import sys
 
@@ -331,7 +332,21 @@ class Candidates:
         # the group must be clearly denser where it belongs than anywhere else
         if lo <= ratio * hi or lo - hi < 0.02:
             return 0.0
+        if kind == "low" and not self.weak_everywhere(p):
+            return 0.0
         return (lo - hi) * weight
+
+    def weak_everywhere(self, p: bytes) -> bool:
+        """A weak group must be denser in every formal kind of text, the
+        rarest of them included, than in any free kind: a group that only the
+        codes or only the manuals use much (a topic of one source) says
+        nothing of formal prose in general, and one that theology uses no
+        more than the news does cannot tell the two apart. The averages of the
+        styles alone let one dense source carry such a group."""
+        mk = self.stats[p][1]
+        formal = min(v for k, v in mk.items() if self.style_of[k] in FORMAL)
+        free = max(v for k, v in mk.items() if self.style_of[k] in FREE)
+        return formal >= WEAK_EVERY_KIND * free
 
     def ranking(self, kind: str, ratio: float, start: list[bytes] | None = None) -> list[bytes]:
         """Groups by falling score; a group that begins with another chosen
@@ -404,9 +419,13 @@ def pick(grid: dict, spacing: int, reach: int = 1) -> tuple:
     are not favoured by a smaller average. Ties go to the better point itself,
     then to its worst style, then to the wider margin, then to the shorter
     lists."""
+    # the grid is a lattice with the given spacing, inserted in ascending
+    # order, so the neighbours are looked up by offset, in that same order
+    steps = [d * spacing for d in range(-reach, reach + 1)]
+
     def neighbours(key):
-        return [v[0] for other, v in grid.items()
-                if all(abs(a - b) <= reach * spacing for a, b in zip(key, other))]
+        near = (tuple(a + d for a, d in zip(key, off)) for off in itertools.product(steps, repeat=len(key)))
+        return [grid[k][0] for k in near if k in grid]
     full = (2 * reach + 1) ** len(next(iter(grid)))
     inner = [k for k in grid if len(neighbours(k)) == full] or list(grid)
     return max(inner, key=lambda k: (round(sum(neighbours(k)) / len(neighbours(k)), 4), round(grid[k][0], 3),
@@ -472,8 +491,9 @@ def choose_sure(cands, pool: list[bytes]):
     return [(p, thr) for _, p, thr in items[:k]]
 
 
-SURE_MIN_SHARE = 0.05   # per cent of word starts in every free kind of text
+SURE_MIN_SHARE = 0.1    # per cent of word starts in every free kind of text
 STRICT, RELAXED = 1.5, 1.2
+WEAK_EVERY_KIND = 1.2   # least formal kind against the densest free kind
 
 
 def write_list(lines: list[bytes]) -> bytes:
