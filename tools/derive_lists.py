@@ -478,8 +478,12 @@ def choose_sure(cands, pool: list[bytes]):
         if best is not None:
             items.append((best[0], p, best[1]))
     items.sort(key=lambda x: (-x[0][0], -x[0][1], x[1]))
+    if not items:
+        raise SystemExit("no group is common enough in every free kind of text to be reliable")
     grid = {}
-    for k in range(5, min(33, len(items)) + 1, 2):
+    # an odd number of groups, so that a majority always exists; fewer than
+    # five only where fewer qualify
+    for k in range(5 if len(items) >= 5 else 1, min(33, len(items)) + 1, 2):
         chosen = items[:k]
         ok = []
         for i, t in enumerate(build):
