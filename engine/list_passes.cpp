@@ -422,7 +422,22 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
     if (unsorted[t]) std::sort(bucket.begin(), bucket.end());
     // Left to right: each hit can only make the word before it match, and
     // that one is then the leftmost occurrence, so it is taken at once.
-    for (const std::uint32_t start : bucket) {
+    // The word starts of a bucket lie far apart in a long text: what a hit
+    // reads of each (its range and the one before, their bytes, skip and
+    // queued) is fetched a few entries ahead, the bytes once their range is in.
+    const size_t count = bucket.size();
+    for (size_t k = 0; k < count; ++k) {
+      if (k + 16 < count) {
+        const std::uint32_t ahead = bucket[k + 16];
+        __builtin_prefetch(&r.begin[ahead - 1]);
+        __builtin_prefetch(&skip[ahead - 1]);
+        __builtin_prefetch(&queued[ahead]);
+      }
+      if (k + 8 < count) {
+        const std::uint32_t at = r.begin[bucket[k + 8]];
+        __builtin_prefetch(b + (at >= 16 ? at - 16 : 0));
+      }
+      const std::uint32_t start = bucket[k];
       if (!r.Alive(start) || queued[start] != t) continue;
       for (std::uint32_t j = start;;) {
         for (std::uint32_t m = j, next = r.Next(j); m != next; ++m) {
@@ -592,10 +607,13 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
 
   // Whether entry e occurs at word start i: its words are the next alive
   // words from i on, and another word follows them. Gives the last one.
-  const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i) {
+  // from is 1 where i is known to hold the first word: the word starts of a
+  // first word are read from at[], and the id of a word never changes, so
+  // a one-word entry is then decided by the alive set alone.
+  const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i, size_t from = 0) {
     std::uint32_t j = i;
     for (size_t k = 0;; ++k) {
-      if (j > r.last || id[j] != e[k]) return kNone;
+      if (k >= from && (j > r.last || id[j] != e[k])) return kNone;
       if (k + 1 == e.size()) break;
       j = r.Next(j);
     }
@@ -606,13 +624,15 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
     for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
       const std::uint32_t i = at[p];
       if (!r.Alive(i)) continue;
-      std::uint32_t to = match(e, i);
+      std::uint32_t to = match(e, i, 1);
       if (to == kNone) continue;
       std::uint32_t from = i;
       for (;;) {
         const std::uint32_t junction = r.Prev(from);
         r.Unlink(from, to);
-        if (junction == 0) break;
+        // A one-word entry forms no new occurrence: the junction is a word
+        // start passed already, and it had a word after it then as now.
+        if (junction == 0 || back == 0) break;
         // The deletion brought two words together; an occurrence across them
         // starts at most back words before the junction and is the leftmost.
         std::uint32_t c = junction;
