@@ -201,10 +201,10 @@ RunOutcome Run::Execute() {
   NormaliseText(s_.SourceText);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
-  s_.WorkText = s_.SourceText;
   Line("  Исследование запущено");
 
   if (!InputChecks()) {
+    s_.WorkText = s_.SourceText;
     outcome_.steps.stop = RunStop::InputChecks;
     return outcome_;
   }
@@ -248,7 +248,8 @@ void Run::Stage1() {
   host_.StepProgress();
 
   Line("  Шаг 1.1. Удаление знаков препинания");
-  RemovePunctuationAndLineBreaks(s_);
+  // WorkText starts as a copy of SourceText; step 1.1 makes it from SourceText in one pass.
+  RemovePunctuationAndLineBreaks(s_, s_.SourceText);
   Line("  Шаг 1.1 - выполнен");
 
   Line("  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");

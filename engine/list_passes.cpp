@@ -358,6 +358,70 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   text.insert(0, "  ");
 }
 
+void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks) {
+  // The same table and the same pass as above, from source into WorkText
+  // behind the two leading spaces: no copy first and no move of the whole
+  // text to make room for them.
+  std::array<std::uint8_t, 256> kind{};
+  kind[' '] = kind['\n'] = 1;
+  for (const std::string& m : marks) {
+    if (m.size() != 1) {
+      state.WorkText = source;
+      RemoveMarksAndLineBreaks(state, marks);
+      return;
+    }
+    kind[static_cast<unsigned char>(m[0])] = 2;
+  }
+  std::string& text = state.WorkText;
+  const size_t n = source.size();
+  text.resize(n + 2);
+  char* const out = text.data();
+  const char* const in = source.data();
+  out[0] = out[1] = ' ';
+  size_t w = 2, r = 0;
+  bool afterSpace = true;
+#if defined(__SSE2__)
+  // Most of a text is words of letters from 0xC0 on, each after one space:
+  // where none of those bytes is a mark, sixteen such bytes with no two
+  // spaces together go over as they are.
+  bool lettersStay = kind[' '] == 1;
+  for (int c = 0xC0; c < 256; ++c) lettersStay = lettersStay && kind[static_cast<size_t>(c)] == 0;
+  if (lettersStay) {
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0)), space = _mm_set1_epi8(' ');
+    while (r + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
+      const __m128i isSpace = _mm_cmpeq_epi8(v, space);
+      const unsigned plain = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace)));
+      const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
+      if (plain == 0xFFFFu && (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u))) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), v);
+        w += 16;
+        r += 16;
+        afterSpace = (spaces >> 15) & 1;
+        continue;
+      }
+      // A block with anything else: its bytes one by one, as below.
+      for (const size_t end = r + 16; r < end; ++r) {
+        const char c = in[r];
+        const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+        out[w] = k == 1 ? ' ' : c;
+        w += k == 0 || (k == 1 && !afterSpace);
+        if (k != 2) afterSpace = k == 1;
+      }
+    }
+  }
+#endif
+  for (; r < n; ++r) {
+    const char c = in[r];
+    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+    out[w] = k == 1 ? ' ' : c;
+    w += k == 0 || (k == 1 && !afterSpace);
+    if (k != 2) afterSpace = k == 1;
+  }
+  text.resize(w);
+}
+
 namespace {
 
 // The SearchLetter calls of a list one after another on text, in one scan:

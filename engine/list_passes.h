@@ -46,5 +46,8 @@ void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
 // Step 1.1 on WorkText: RemovalS(state, m, 1, false) for every mark m in
 // order, then RemovalS(state, "\n", 1, true) and RemovalS(state, "  ", 2, true).
 void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& marks);
+// The same on a copy of source: WorkText := source, then the above, with no
+// copy made first.
+void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks);
 
 }  // namespace orna

@@ -15,6 +15,12 @@ void RemovePunctuationAndLineBreaks(RunState& state) {
   RemoveMarksAndLineBreaks(state, bytes);
 }
 
+void RemovePunctuationAndLineBreaks(RunState& state, std::string_view source) {
+  std::vector<std::string> bytes(std::begin(kPunctuationMarks), std::end(kPunctuationMarks));
+  bytes.push_back("\r");
+  RemoveMarksAndLineBreaks(state, source, bytes);
+}
+
 void RemoveInitialsAndProperNames(RunState& state) {
   // For each capital L from А to Я: RemovalS(L + ". ", 3), RemovalS(L + ".", 2),
   // RemovalC(" " + L), RemovalS("_", 1), done in one pass.

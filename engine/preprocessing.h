@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/run_state.h"
 
@@ -14,6 +15,8 @@ inline constexpr const char* kPunctuationMarks[] = {
     ",", ":", "\"", ";", "(", ")", "[", "]", "-", "\xAB", "\xBB", "\x91", "\x92", "{", "}", "<", ">"};
 
 void RemovePunctuationAndLineBreaks(RunState& state);
+// The same on a copy of source made WorkText: WorkText := source, then the above.
+void RemovePunctuationAndLineBreaks(RunState& state, std::string_view source);
 void RemoveInitialsAndProperNames(RunState& state);
 
 enum class ListUse { Done, Missing, Unreadable };

@@ -197,6 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       literal::RemovalS(lit, "\n", 1, true);
       literal::RemovalS(lit, "  ", 2, true);
       Same(fast, lit, "RemoveMarksAndLineBreaks", text);
+      {
+        RunState copied;
+        RemoveMarksAndLineBreaks(copied, text, bytes);
+        if (copied.WorkText != lit.WorkText) Differ("RemoveMarksAndLineBreaks from a copy", text);
+      }
       std::string normal = text, literalNormal = text;
       NormaliseText(normal);
       literal::NormaliseText(literalNormal);

@@ -177,6 +177,9 @@ TEST(ListPasses, SearchEachCountsAndRemoveBytesMatchCallByCall) {
     literal::RemovalS(lit, "\n", 1, true);
     literal::RemovalS(lit, "  ", 2, true);
     EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << "step 1.1 " << ShowList(bytes) << " on " << Show(text);
+    RunState copied;
+    RemoveMarksAndLineBreaks(copied, text, bytes);
+    EXPECT_EQ(Show(copied.WorkText), Show(lit.WorkText)) << "step 1.1 from a copy " << ShowList(bytes) << " on " << Show(text);
     if (HasFailure()) return;
   }
 }

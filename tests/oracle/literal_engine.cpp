@@ -100,6 +100,10 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   literal::RemovalS(state, "\n", 1, true);
   literal::RemovalS(state, "  ", 2, true);
 }
+void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks) {
+  state.WorkText = source;
+  RemoveMarksAndLineBreaks(state, marks);
+}
 void RemoveCapitalisedWords(std::string& text) {
   RunState state;
   state.WorkText = std::move(text);
