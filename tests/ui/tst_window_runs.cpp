@@ -63,24 +63,36 @@ class WindowRunsTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("missingList");
-    QTest::newRow("free text") << FreeText() << QStringLiteral("прогулка по городу") << QString();
-    QTest::newRow("topic that refines") << FreeText() << QStringLiteral("мир дом жизнь") << QString();
-    QTest::newRow("too short") << QStringLiteral("Короткий текст.") << QStringLiteral(" ") << QString();
-    QTest::newRow("no topic") << FreeText() << QString() << QString();
+    QTest::addColumn<bool>("reliableGroupsUndecided");
+    QTest::newRow("free text") << FreeText() << QStringLiteral("прогулка по городу") << QString() << false;
+    QTest::newRow("topic that refines") << FreeText() << QStringLiteral("мир дом жизнь") << QString() << false;
+    QTest::newRow("too short") << QStringLiteral("Короткий текст.") << QStringLiteral(" ") << QString() << false;
+    QTest::newRow("no topic") << FreeText() << QString() << QString() << false;
     QTest::newRow("lines and no-break spaces") << FreeText().replace(QStringLiteral(". "), QStringLiteral(".\n\u00a0"))
-                                               << QStringLiteral(" ") << QString();
-    QTest::newRow("a list missing") << FreeText() << QStringLiteral(" ") << QStringLiteral("letterslow.qlv");
-    QTest::newRow("no service words") << FreeText() << QStringLiteral(" ") << QStringLiteral("srv.qlv");
+                                               << QStringLiteral(" ") << QString() << false;
+    QTest::newRow("a list missing") << FreeText() << QStringLiteral(" ") << QStringLiteral("letterslow.qlv") << false;
+    QTest::newRow("no service words") << FreeText() << QStringLiteral(" ") << QStringLiteral("srv.qlv") << false;
+    // Mixed through the extended lists, then half of the reliable groups
+    // reached: the unclassified result comes between steps 4.14's lines.
+    QTest::newRow("unclassified") << QString::fromStdString(testing::WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}))
+                                  << QStringLiteral(" ") << QString() << true;
   }
 
   void aRunThroughTheWindowMatchesTheEngine() {
     QFETCH(QString, text);
     QFETCH(QString, topic);
     QFETCH(QString, missingList);
+    QFETCH(bool, reliableGroupsUndecided);
     StartFolder folder;
     if (!missingList.isEmpty()) QVERIFY(QFile::remove(folder.File("lists/" + missingList)));
 
     testing::RunFixture engine;
+    if (reliableGroupsUndecided) {
+      testing::WriteLists(engine, {"инф"}, {"мир"}, {"инф"}, {"мир"},
+                          {"лад", "85", "мир", "5.01", "инф", "10", "ооо", "0.01"});
+      std::filesystem::copy(engine.ListsDir(), folder.File("lists").toStdString(),
+                            std::filesystem::copy_options::overwrite_existing);
+    }
     engine.options.listsDir = folder.File("lists").toStdString();
     engine.host.text = widgets::ToCp1251(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     engine.host.topic = widgets::ToCp1251(topic);
@@ -96,6 +108,8 @@ class WindowRunsTest : public QObject {
     QVERIFY(!f.RunInProgress());
 
     QCOMPARE(window.events, LinesAndDialogs(engine.host.events));
+    if (reliableGroupsUndecided)
+      QCOMPARE(std::count(window.events.begin(), window.events.end(), "[unclassified result]"), 1);
     QCOMPARE(f.findChild<QPushButton*>("startButton")->isEnabled(), engine.host.startEnabled);
     QCOMPARE(f.findChild<QPushButton*>("protocolButton")->isEnabled(), engine.host.protocolEnabled);
     QCOMPARE(f.findChild<QProgressBar*>("progressBar")->value(), engine.host.progress);
