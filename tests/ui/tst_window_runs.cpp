@@ -51,6 +51,16 @@ std::vector<std::string> LinesAndDialogs(const std::vector<std::string>& events)
   return out;
 }
 
+// The main window shown with a text long enough for the run to take a while,
+// and a topic line of one space.
+ui::MainWindow& ShownWithALongText(Session& s) {
+  auto& f = s.mainWindow();
+  f.show();
+  f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText().repeated(40));
+  f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+  return f;
+}
+
 int Count(const QStringList& lines, const char* message) { return int(lines.count(QString::fromUtf8(message))); }
 
 }  // namespace
@@ -121,10 +131,7 @@ class WindowRunsTest : public QObject {
     StartFolder folder;
     Session s;
     DialogRecorder dialogs;
-    auto& f = s.mainWindow();
-    f.show();
-    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText().repeated(40));
-    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    auto& f = ShownWithALongText(s);
     int ticksDuringTheRun = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&] { ticksDuringTheRun += f.RunInProgress() ? 1 : 0; });
@@ -195,10 +202,7 @@ class WindowRunsTest : public QObject {
     StartFolder folder;
     Session s;
     DialogRecorder dialogs;
-    auto& f = s.mainWindow();
-    f.show();
-    f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText().repeated(40));
-    f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+    auto& f = ShownWithALongText(s);
     bool closedDuringTheRun = false;
     QTimer::singleShot(0, &f, [&] {
       closedDuringTheRun = f.RunInProgress();
