@@ -257,6 +257,8 @@ class Candidates:
         self.counts = [prefix_counts(t) for t in build]
         self.kinds = sorted({t.kind for t in build})
         self.style_of = {t.kind: t.style for t in build}
+        # the mean average word length of each kind, its authors weighing the same
+        self.kind_avg = kind_means(build, [t.avg / 10000 for t in build])
         # summed shares per (kind, author), and the number of texts of each
         by_author: dict = collections.defaultdict(lambda: collections.defaultdict(float))
         n_texts: collections.Counter = collections.Counter()
@@ -361,6 +363,27 @@ class Candidates:
                 continue
             chosen.append(p)
         return chosen
+
+    def short_kind_terms(self) -> list[bytes]:
+        """The terms of the formal kinds whose words are as short as free
+        prose (a mean average word length of at most 6.0, the first
+        criterion's own limit), by falling margin: groups that such a kind
+        uses at least TERM_SHARE % of its word starts and TERM_RATIO times as
+        often as any free kind of text does. For these kinds the word length
+        says "free", so only the group shares stand between them and a wrong
+        verdict; their terms (церковь, епископ, апостол in the theology) are
+        weakly polysemantic and rare in every free kind, so a news item or a
+        story that uses one now and then still looks free."""
+        short = [k for k in self.kinds if self.style_of[k] in FORMAL and self.kind_avg[k] <= 6.0]
+        scored = []
+        for p, (_, mk, rel_poly) in self.stats.items():
+            free = max(v for k, v in mk.items() if self.style_of[k] in FREE)
+            margin = max((mk[k] - free for k in short
+                          if mk[k] >= TERM_SHARE and mk[k] >= TERM_RATIO * free), default=0.0)
+            if margin > 0:
+                scored.append((margin * rel_poly ** -0.25, p))
+        scored.sort(key=lambda x: (-x[0], x[1]))
+        return [p for _, p in scored]
 
     def cumulative(self, groups: list[bytes]) -> list[list[int]]:
         """cum[k][i]: word starts of text i taken by the first k groups."""
@@ -498,6 +521,7 @@ def choose_sure(cands, pool: list[bytes]):
 SURE_MIN_SHARE = 0.1    # per cent of word starts in every free kind of text
 STRICT, RELAXED = 1.5, 1.2
 WEAK_EVERY_KIND = 1.2   # least formal kind against the densest free kind
+TERM_SHARE, TERM_RATIO = 0.1, 6.0   # terms of a short-worded formal kind
 
 
 def write_list(lines: list[bytes]) -> bytes:
@@ -511,9 +535,14 @@ def derive(build, dict_starts, poly):
     high_rank = cands.ranking("high", STRICT)
     nl, nh = choose_base(cands, low_rank, high_rank)
     low, high = low_rank[:nl], high_rank[:nh]
+    # the terms come after the sizes are chosen, so that they do not pull a
+    # longer strong list (and with it the news vocabulary) along with them
+    for p in cands.short_kind_terms():
+        if not any(p.startswith(q) or q.startswith(p) for q in low + high):
+            low.append(p)
     low_ext = cands.ranking("low", RELAXED, low)
     high_ext = cands.ranking("high", RELAXED, high)
-    nla, nha = choose_extended(cands, low_ext, high_ext, nl, nh)
+    nla, nha = choose_extended(cands, low_ext, high_ext, len(low), nh)
     sure = choose_sure(cands, cands.ranking("high", RELAXED))
     return low, high, low_ext[:nla], high_ext[:nha], sure
 
