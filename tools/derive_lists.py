@@ -371,10 +371,10 @@ class Candidates:
         uses at least TERM_SHARE % of its word starts and TERM_RATIO times as
         often as any free kind of text does. For these kinds the word length
         says "free", so only the group shares stand between them and a wrong
-        verdict; their terms (церковь, епископ, апостол in the theology) are
+        verdict; their terms (епископ, апостол, откровение in the theology) are
         weakly polysemantic and rare in every free kind, so a news item or a
         story that uses one now and then still looks free."""
-        short = [k for k in self.kinds if self.style_of[k] in FORMAL and self.kind_avg[k] <= 6.0]
+        short = [k for k in self.kinds if self.style_of[k] in FORMAL and self.kind_avg[k] <= FIRST_CRITERION_LIMIT]
         scored = []
         for p, (_, mk, rel_poly) in self.stats.items():
             free = max(v for k, v in mk.items() if self.style_of[k] in FREE)
@@ -522,6 +522,7 @@ SURE_MIN_SHARE = 0.1    # per cent of word starts in every free kind of text
 STRICT, RELAXED = 1.5, 1.2
 WEAK_EVERY_KIND = 1.2   # least formal kind against the densest free kind
 TERM_SHARE, TERM_RATIO = 0.1, 6.0   # terms of a short-worded formal kind
+FIRST_CRITERION_LIMIT = 6.0   # letters a word: above it the first criterion says formal
 
 
 def write_list(lines: list[bytes]) -> bytes:
