@@ -359,9 +359,8 @@ class Candidates:
         scored.sort(key=lambda x: (-x[0], x[1]))
         chosen: list[bytes] = list(start or [])
         for _, p in scored:
-            if any(p.startswith(q) or q.startswith(p) for q in chosen):
-                continue
-            chosen.append(p)
+            if not overlaps(p, chosen):
+                chosen.append(p)
         return chosen
 
     def short_kind_terms(self) -> list[bytes]:
@@ -395,6 +394,12 @@ class Candidates:
 
 
 GEO_FLOOR = 0.01   # per cent
+
+
+def overlaps(p: bytes, groups: list[bytes]) -> bool:
+    """Whether p begins with one of the groups or one of them begins with p:
+    then some word starts would belong to two groups of one list."""
+    return any(p.startswith(q) or q.startswith(p) for q in groups)
 
 
 def balanced(texts, verdicts) -> tuple[float, float]:
@@ -539,7 +544,7 @@ def derive(build, dict_starts, poly):
     # the terms come after the sizes are chosen, so that they do not pull a
     # longer strong list (and with it the news vocabulary) along with them
     for p in cands.short_kind_terms():
-        if not any(p.startswith(q) or q.startswith(p) for q in low + high):
+        if not overlaps(p, low + high):
             low.append(p)
     low_ext = cands.ranking("low", RELAXED, low)
     high_ext = cands.ranking("high", RELAXED, high)
@@ -586,7 +591,7 @@ def score_model(texts, lists) -> collections.Counter:
     r: collections.Counter = collections.Counter()
     for t in texts:
         want = "free" if t.style in FREE else "formal"
-        first = "formal" if t.avg > 60000 else "free"
+        first = "formal" if t.avg > FIRST_CRITERION_LIMIT * 10000 else "free"
         verdict, _ = sim.run(t, *lists)
         d = sim.fixed4(sum(sim.count_words(t.tokens, lists[0])), t.words) - \
             sim.fixed4(sum(sim.count_words(t.tokens, lists[1])), t.words)
