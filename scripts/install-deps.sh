@@ -13,8 +13,9 @@ packages+=(pybind11-dev python3-pybind11 python3-dev python3-distributed python3
 packages+=(libcli11-dev nlohmann-json3-dev)
 # The dictionaries that tools/derive_lists.py reads.
 packages+=(hunspell-ru mythes-ru)
-# Qt Charts for the summary and batch results windows.
-packages+=(qt6-charts-dev)
+# Qt Charts for the summary and batch results windows; its CMake package needs
+# Qt's OpenGL development files, which qt6-base-dev only recommends.
+packages+=(qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
