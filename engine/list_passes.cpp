@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -607,10 +608,16 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   }
 
   // The words of the entries, numbered from 1, in a small open hash table.
+  // It is sized by the words it can hold, not by the entries: one entry may
+  // hold any number of words, and a full table would never end a lookup of a
+  // word it lacks. At most half its slots are ever taken.
+  size_t wordsInEntries = 0;
+  for (const std::string* e : entries) wordsInEntries += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
   std::vector<std::string_view> words{std::string_view()};
+  words.reserve(wordsInEntries + 1);
   std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
   size_t slots = 64;
-  while (slots < entries.size() * 8) slots *= 2;
+  while (slots < wordsInEntries * 2) slots *= 2;
   std::vector<std::uint32_t> table(slots, 0);
   const auto hash = [](std::string_view w) {
     std::uint64_t h = 1469598103934665603ull;
@@ -622,6 +629,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
       const std::uint32_t id = table[at];
       if (id == 0) {
         if (!add) return 0;
+        assert(words.size() * 2 <= slots);  // a free slot stays for every lookup
         words.push_back(w);
         return table[at] = static_cast<std::uint32_t>(words.size() - 1);
       }

@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,14 +156,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       break;
     }
     case 4: {  // the service-word removal
+      // Small entries from the fuzzer's bytes, or a user's list of another
+      // shape: entries of up to 700 words over a vocabulary of up to 1500
+      // words from an alphabet of up to 32 letters, the words drawn by a
+      // generator the fuzzer seeds; the text then is the fuzzer's bytes
+      // read as words of that vocabulary and pieces between them.
       std::vector<std::string> entries;
-      for (int k = in.ConsumeIntegralInRange<int>(1, 8); k > 0; --k) {
-        std::string e = Piece(in, 5);
-        if (e.empty()) e = "x";
-        entries.push_back(e);
+      if (in.ConsumeBool()) {
+        for (int k = in.ConsumeIntegralInRange<int>(1, 8); k > 0; --k) {
+          std::string e = Piece(in, 5);
+          if (e.empty()) e = "x";
+          entries.push_back(e);
+        }
+        const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
+        fast.WorkText = lit.WorkText = text;
+      } else {
+        const int letters = in.ConsumeIntegralInRange<int>(1, 32);
+        const int vocabulary = in.ConsumeIntegralInRange<int>(1, 1500);
+        const int longestWord = in.ConsumeIntegralInRange<int>(1, 12);
+        const int count = in.ConsumeIntegralInRange<int>(1, 8);
+        const int longestEntry = in.ConsumeIntegralInRange<int>(1, 700);
+        std::uint64_t seed = in.ConsumeIntegral<std::uint32_t>() | 1;
+        const auto next = [&seed](int bound) {
+          seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+          return static_cast<int>(seed % static_cast<std::uint64_t>(bound));
+        };
+        std::vector<std::string> words;
+        for (int w = 0; w < vocabulary; ++w) {
+          std::string word;
+          for (int l = 1 + next(longestWord); l > 0; --l) word.push_back(static_cast<char>(0xE0 + next(letters)));
+          words.push_back(word);
+        }
+        for (int k = 0; k < count; ++k) {
+          std::string e;
+          for (int w = 1 + next(longestEntry); w > 0; --w) e += words[static_cast<size_t>(next(vocabulary))] + " ";
+          if (next(10) == 0) e.pop_back();
+          entries.push_back(e);
+        }
+        std::string text = "  ";
+        for (const unsigned char b : in.ConsumeRemainingBytesAsString()) {
+          if (b < 200) text += words[static_cast<size_t>(b) * static_cast<size_t>(vocabulary) / 200] + " ";
+          else if (b < 240) text += entries[b % entries.size()];
+          else text += std::string(" .\r\n_  -1\xC0\xC8\xE0 ").substr(b % 13, 1 + b % 3);
+          if (text.size() > 60000) break;
+        }
+        fast.WorkText = lit.WorkText = text;
       }
-      const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
-      fast.WorkText = lit.WorkText = text;
+      const std::string text = fast.WorkText;
       RemoveEntries(fast, entries);
       for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
       Same(fast, lit, "RemoveEntries", text);

@@ -109,6 +109,47 @@ TEST(ListPasses, RemoveEntriesMatchesCallByCall) {
   }
 }
 
+// Service-word entries of many words over a larger alphabet, as a user's own
+// list may hold them: more distinct words than entries by far, long lines,
+// and texts that hold whole entries, their beginnings and their words in
+// other orders, so that removals meet and form new occurrences.
+TEST(ListPasses, RemoveEntriesOfManyWordsMatchesCallByCall) {
+  RandomText rnd(18);
+  constexpr std::string_view kAlphabet = "\xE0\xE1\xE2\xE3\xE4\xE5\xE8\xEA\xEB\xEC\xED\xEE\xEF\xF0";
+  const int n = oracle::PropertyIterations(400);
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> entries;
+    std::vector<std::string> words;
+    const int count = rnd.Int(1, 8);
+    const int longest = rnd.Chance(50) ? 150 : 12;
+    for (int k = 0; k < count; ++k) {
+      std::string e;
+      for (int w = rnd.Int(1, longest); w > 0; --w) {
+        const std::string word = words.empty() || rnd.Chance(70) ? rnd.Over(kAlphabet, rnd.Int(1, 4))
+                                                                 : words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))];
+        words.push_back(word);
+        e += word + " ";
+      }
+      if (rnd.Chance(10)) e.pop_back();  // an entry that does not end with a space
+      entries.push_back(e);
+    }
+    std::string text = "  ";
+    for (int piece = rnd.Int(1, 40); piece > 0; --piece) {
+      const std::string& e = entries[static_cast<size_t>(rnd.Int(0, count - 1))];
+      const int kind = rnd.Int(0, 3);
+      if (kind == 0) text += e;
+      else if (kind == 1) text += e.substr(0, static_cast<size_t>(rnd.Int(0, static_cast<int>(e.size()))));
+      else if (kind == 2) text += words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))] + " ";
+      else text += rnd.Over(std::string(kAlphabet) + "  ", rnd.Int(0, 12));
+    }
+    RunState fast, lit;
+    fast.WorkText = lit.WorkText = text;
+    RemoveEntries(fast, entries);
+    for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
+    ASSERT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(entries) << " on " << Show(text);
+  }
+}
+
 // Word starts on long lines, where the count goes sixteen bytes at a time:
 // every byte that starts no word, the bytes next to them in the code page,
 // and line breaks now and then.

@@ -19,6 +19,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "tests/oracle/whole_run.h"
 #include "tests/support/recording_host.h"
 
 namespace orna::testing {
@@ -66,7 +67,9 @@ struct CliResult {
   std::string out, err;
 };
 
-CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, const std::string& input = "/dev/null") {
+// A child still running after deadlineSeconds is killed by its alarm.
+CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, const std::string& input = "/dev/null",
+                 unsigned deadlineSeconds = 0) {
   const stdfs::path outPath = cwd / ".cli-out", errPath = cwd / ".cli-err";
   std::vector<char*> argv;
   std::string exe = ORNA_CLI_PATH;
@@ -82,6 +85,7 @@ CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, c
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    if (deadlineSeconds != 0) alarm(deadlineSeconds);  // the alarm outlives execv
     execv(argv[0], argv.data());
     _exit(122);
   }
@@ -489,6 +493,83 @@ TEST(HostileLists, ListThatIsAFolderOrADanglingLinkCountsAsMissing) {
     const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path());
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.err, "не найден файл со списком знаков препинания")) << r.err;
+  }
+}
+
+// Service-word lists of the shapes a user may write by hand: an entry of
+// thousands of words, many lines of many words, one word over and over, very
+// long words. orna-cli runs each to the end (a child that overruns a minute
+// is killed and fails the case), and the whole run, every protocol line and
+// member of the run state, equals a run on the literal primitives.
+std::string NumberedWord(int k) {
+  // Distinct lower-case words of three to five letters: а..у as digits.
+  std::string w = "\xF4";  // ф
+  for (int v = k;; v /= 20) {
+    w.push_back(static_cast<char>(0xE0 + v % 20));
+    if (v < 20) break;
+  }
+  return w;
+}
+
+std::string WordsLine(int from, int count) {
+  std::string line;
+  for (int k = from; k < from + count; ++k) line += NumberedWord(k) + " ";
+  return line;
+}
+
+TEST(HostileLists, ServiceWordListsOfEveryShape) {
+  struct Shape {
+    const char* name;
+    std::string srv;   // Windows-1251, the lines of srv.qlv
+    std::string text;  // what the text holds besides ordinary words
+  };
+  std::vector<Shape> shapes;
+  shapes.push_back({"one line of 70 words", WordsLine(0, 70) + "\r\n", WordsLine(0, 70) + WordsLine(0, 35)});
+  shapes.push_back({"one line of 500 words", WordsLine(0, 500) + "\r\n", WordsLine(0, 500) + WordsLine(100, 400)});
+  shapes.push_back({"one line of 5000 words", WordsLine(0, 5000) + "\r\n", WordsLine(0, 5000)});
+  {
+    Shape eight{"8 lines of 100 words", "", ""};
+    for (int line = 0; line < 8; ++line) {
+      eight.srv += WordsLine(line * 100, 100) + "\r\n";
+      eight.text += WordsLine(line * 100, line % 2 ? 100 : 50);
+    }
+    eight.text += WordsLine(700, 100) + WordsLine(0, 100);
+    shapes.push_back(eight);
+  }
+  {
+    std::string repeated;
+    for (int i = 0; i < 10000; ++i) repeated += cp1251::W("и ");
+    shapes.push_back({"one word 10 000 times on one line", repeated + "\r\n", repeated + repeated.substr(0, 3000)});
+    std::string lines;
+    for (int i = 0; i < 10000; ++i) lines += cp1251::W("и \r\n");
+    shapes.push_back({"one word on 10 000 lines", lines, cp1251::W("кошка и и собака и ")});
+  }
+  {
+    const std::string longWord(100000, '\xE0');
+    const std::string midWord(5000, '\xE1');
+    shapes.push_back({"very long words", longWord + " \r\n" + midWord + " " + midWord + " \r\n" + midWord + "\r\n",
+                      longWord + " " + midWord + " " + midWord + " " + midWord + " " + longWord.substr(1) + " "});
+  }
+
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Scratch s;
+    stdfs::create_directory(s / "lists");
+    for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+    s.Write("lists/srv.qlv", shape.srv);
+    const std::string text = cp1251::FromUtf8(FreeText()) + shape.text + "\r\n" + cp1251::FromUtf8(FreeText());
+    s.Write("t.txt", text);
+
+    const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "--topic", " ", "t.txt"}, s.Path(), "/dev/null", 60);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "  Шаг 1.3 - выполнен")) << r.out;
+    EXPECT_TRUE(Contains(r.out, kEnded)) << r.out;
+
+    const orna_oracle::RunInput input{text, " ", (s / "lists").string(), true};
+    const orna_oracle::RunRecord fast = orna_oracle::RunFast({input});
+    const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
+    ASSERT_EQ(fast.events.size(), literal.events.size());
+    for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
   }
 }
 
