@@ -17,6 +17,7 @@
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "widgets/scope_exit.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -211,7 +212,7 @@ void FolderBatchDialog::cancelFolderChoice() {
 void FolderBatchDialog::runFolderBatch() {
   BatchFolder_ = folder_;
   if (fileList_->count() == 0) {
-    host_.ShowMessageDialog(W(texts::kCaptionError),
+    host_.showMessageDialog(W(texts::kCaptionError),
                             W(batch::EmptyFolderMessage(QDir::toNativeSeparators(BatchFolder_).toStdString())));
     return;
   }
@@ -220,19 +221,21 @@ void FolderBatchDialog::runFolderBatch() {
   for (int i = 0; i < fileList_->count(); ++i) names << fileList_->item(i)->text();
   const QString separator = BatchFolder_.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
   std::vector<report::RunRecord> runs;
+  host_.batchStarted();
+  const widgets::ScopeExit ended([this] { host_.batchEnded(); });
   for (const QString& name : names) {
-    host_.SetTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(name)));
+    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(name)));
     // A file that cannot be read, or a word list that cannot, ends the batch.
-    if (!host_.LoadTextFile(BatchFolder_ + separator + name)) break;
+    if (!host_.loadTextFile(BatchFolder_ + separator + name)) break;
     report::RunRecord run;
     run.file = widgets::ToCp1251(name);
-    run.topic = host_.TopicLine();
-    run.outcome = host_.RunQuietAnalysis();
+    run.topic = host_.topicLine();
+    run.outcome = host_.runQuietAnalysis();
     const bool listError = run.outcome.listError;
     runs.push_back(std::move(run));
     if (listError) break;
   }
-  if (!runs.empty()) host_.BatchFinished(BatchFolder_, std::move(runs));
+  if (!runs.empty()) host_.batchFinished(BatchFolder_, std::move(runs));
 }
 
 }  // namespace orna::ui

@@ -22,17 +22,21 @@ class BatchHost {
  public:
   virtual ~BatchHost() = default;
   // Sets the topic line (Windows-1251); the topic line lower-cases it.
-  virtual void SetTopicLine(const std::string& topic) = 0;
+  virtual void setTopicLine(const std::string& topic) = 0;
   // Replaces the text with the file's content, as the load command does.
   // On failure the error box has been shown and false is returned.
-  virtual bool LoadTextFile(const QString& path) = 0;
-  virtual RunOutcome RunQuietAnalysis() = 0;
-  virtual void ShowMessageDialog(const std::string& caption, const std::string& text) = 0;
+  virtual bool loadTextFile(const QString& path) = 0;
+  virtual RunOutcome runQuietAnalysis() = 0;
+  virtual void showMessageDialog(const std::string& caption, const std::string& text) = 0;
   // The topic line as the run will read it (Windows-1251, lower case).
-  virtual std::string TopicLine() { return {}; }
+  virtual std::string topicLine() { return {}; }
+  // Around the loop over the files: from the first file's load to the end
+  // of the last run, also when a file or the run throws.
+  virtual void batchStarted() {}
+  virtual void batchEnded() {}
   // Every file analysed, in the order they ran (name, topic line, outcome);
   // also after a batch that a file or a word list ended early.
-  virtual void BatchFinished(const QString& /*folder*/, std::vector<report::RunRecord> /*runs*/) {}
+  virtual void batchFinished(const QString& /*folder*/, std::vector<report::RunRecord> /*runs*/) {}
 };
 
 class FolderBatchDialog final : public QDialog {

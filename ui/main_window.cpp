@@ -38,6 +38,7 @@
 #include "ui/text_file_drop.h"
 #include "ui/threaded_run.h"
 #include "ui/unclassified_result_dialog.h"
+#include "widgets/scope_exit.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -139,7 +140,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   // A text file dropped onto the text box loads as the load command does,
   // whenever that command is available.
   AcceptTextFileDrops(textEdit_, [this](const QString& path) {
-    if (loadTextAction_->isEnabled()) LoadTextFile(path);
+    if (loadTextAction_->isEnabled()) loadTextFile(path);
   });
 
   const int menuHeight = menuBar()->sizeHint().height();
@@ -149,6 +150,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
     move(screen->availableGeometry().center() - rect().center());
 
   rememberStartDirectory();
+  updateActionState();
 }
 
 MainWindow::~MainWindow() = default;
@@ -215,13 +217,17 @@ void MainWindow::resetRunStatus() {
 
 void MainWindow::startAnalysis() { analysisSummaryWindow_->ShowRun(runAnalysis(false)); }
 
-RunOutcome MainWindow::RunQuietAnalysis() {
+RunOutcome MainWindow::runQuietAnalysis() {
   RunOutcome outcome = runAnalysis(true);
   analysisSummaryWindow_->ShowRun(outcome);
   return outcome;
 }
 
-void MainWindow::BatchFinished(const QString& folder, std::vector<report::RunRecord> runs) {
+void MainWindow::batchStarted() { setPhase(Phase::Batch); }
+
+void MainWindow::batchEnded() { setPhase(Phase::Idle); }
+
+void MainWindow::batchFinished(const QString& folder, std::vector<report::RunRecord> runs) {
   batchResultsWindow_->ShowResults(folder, std::move(runs));
   batchResultsWindow_->show();
   batchResultsWindow_->raise();
@@ -236,28 +242,53 @@ void MainWindow::showAnalysisSummary() {
 RunOutcome MainWindow::runAnalysis(bool quiet) {
   RunOutcome outcome;
   if (job_.Running() || closing_) return outcome;
-  lockForJob(true);
-  job_.Run([this, quiet, &outcome] {
-    GuiThreadRunHost host(job_, *this, [this] { return DocumentText(); });
+  // The buffers go back also when the run throws.
+  const widgets::ScopeExit release([this] { state_.ReleaseBuffers(); });
+  runJob(Phase::Running, [this, quiet, &outcome] {
+    GuiThreadRunHost host(job_, *this, [this] { return documentText(); });
     ProtocolRelay relay(job_, protocol_);
     outcome = Analysis(state_, host, relay.ForRun(), options_, quiet);
   });
-  lockForJob(false);
-  state_.ReleaseBuffers();
   return outcome;
+}
+
+bool MainWindow::runJob(Phase phase, std::function<void()> job) {
+  const Phase before = phase_;
+  setPhase(phase);
+  const widgets::ScopeExit restore([this, before, phase] {
+    // A run that ended early, by a throw or by closing, never gave its
+    // buttons back; the next run must find them usable.
+    if (phase == Phase::Running) startButtonWanted_ = protocolButtonWanted_ = true;
+    setPhase(before);
+  });
+  return job_.Run(std::move(job));
+}
+
+void MainWindow::setPhase(Phase phase) {
+  phase_ = phase;
+  updateActionState();
 }
 
 // While a job runs the window keeps painting and taking input, which it
 // never did while a run had the GUI thread. What would start a second job,
 // show the dialog the run may need, use the run state, or change what the
 // run reads or the folder it reads its lists from is closed until the job
-// ends; the two buttons follow the run itself, as they always did.
-void MainWindow::lockForJob(bool locked) {
+// ends, and through the whole of a batch. The two buttons follow what the
+// run asked of them, as they always did: a run that stops at its input
+// checks never disables them.
+void MainWindow::updateActionState() {
+  const bool idle = phase_ == Phase::Idle;
   for (QAction* action : {loadTextAction_, pasteTextAction_, folderBatchAction_, searchToolAction_, aboutAction_})
-    action->setEnabled(!locked);
-  textEdit_->setReadOnly(locked);
-  topicEdit_->setReadOnly(locked);
-  if (folderBatchDialog_ != nullptr) folderBatchDialog_->setEnabled(!locked);
+    action->setEnabled(idle);
+  // These two press the buttons, which decide for them.
+  startAnalysisAction_->setEnabled(true);
+  showProtocolAction_->setEnabled(true);
+  for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_}) action->setEnabled(true);
+  startButton_->setEnabled(startButtonWanted_);
+  protocolButton_->setEnabled(protocolButtonWanted_);
+  textEdit_->setReadOnly(!idle);
+  topicEdit_->setReadOnly(!idle);
+  if (folderBatchDialog_ != nullptr) folderBatchDialog_->setEnabled(idle);
 }
 
 // Closing the main window ends the program, also while a job runs: the job
@@ -281,20 +312,19 @@ void MainWindow::showProtocol() {
 
 void MainWindow::loadTextFromFile() {
   const QString path = widgets::GetOpenFileName(this, QStringLiteral("Текстовые файлы (*.txt)"));
-  if (!path.isEmpty()) LoadTextFile(path);
+  if (!path.isEmpty()) loadTextFile(path);
 }
 
-bool MainWindow::LoadTextFile(const QString& path) {
+bool MainWindow::loadTextFile(const QString& path) {
   if (job_.Running() || closing_) return false;
   // Reading, decoding and comparing a text of many megabytes run on the
   // worker; only handing the text to the text box is left to this thread.
   const std::string localPath = QFile::encodeName(path).toStdString();
-  const QString current = DocumentText();
+  const QString current = documentText();
   QThread* const windowThread = thread();
   TextLoadResult loaded;
   std::unique_ptr<QTextDocument> replacement;
-  lockForJob(true);
-  const bool done = job_.Run([&] {
+  const bool done = runJob(Phase::Loading, [&] {
     loaded = orna::LoadTextFile(localPath);
     // Only a text that differs from the current one counts as a change.
     if (loaded.status == TextLoadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current)) {
@@ -309,7 +339,6 @@ bool MainWindow::LoadTextFile(const QString& path) {
     }
     std::string().swap(loaded.text);
   });
-  lockForJob(false);
   if (!done) return false;
   QString problem;
   switch (loaded.status) {
@@ -381,9 +410,9 @@ void MainWindow::showAbout() {
 // --- RunHost ------------------------------------------------------------------
 
 // The raw text keeps no-break spaces; its paragraphs become CR LF lines.
-QString MainWindow::DocumentText() const { return textEdit_->document()->toRawText(); }
+QString MainWindow::documentText() const { return textEdit_->document()->toRawText(); }
 
-std::string MainWindow::Text() { return widgets::DocumentTextToCp1251(DocumentText()); }
+std::string MainWindow::Text() { return widgets::DocumentTextToCp1251(documentText()); }
 
 std::string MainWindow::TopicLine() { return cp1251::Lower(widgets::ToCp1251(topicEdit_->text())); }
 
@@ -397,7 +426,8 @@ void MainWindow::SetProgressToMaximum() { progressBar_->setValue(progressBar_->m
 void MainWindow::SetStatus(const std::string& status) { statusLabel_->setText(widgets::FromCp1251(status)); }
 
 void MainWindow::SetButtonEnabled(Button button, bool enabled) {
-  (button == Button::Start ? startButton_ : protocolButton_)->setEnabled(enabled);
+  (button == Button::Start ? startButtonWanted_ : protocolButtonWanted_) = enabled;
+  updateActionState();
 }
 
 void MainWindow::ClearText() {
@@ -414,6 +444,6 @@ void MainWindow::ShowMessageDialog(const std::string& caption, const std::string
 
 void MainWindow::ShowUnclassifiedDialog() { unclassifiedResultDialog_->ShowModal(); }
 
-void MainWindow::SetTopicLine(const std::string& topic) { topicEdit_->setText(widgets::FromCp1251(topic)); }
+void MainWindow::setTopicLine(const std::string& topic) { topicEdit_->setText(widgets::FromCp1251(topic)); }
 
 }  // namespace orna::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,7 +57,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void showHelp();
   void showAbout();
 
-  const std::string& StartDir() const { return state_.StartDir; }
+  const std::string& startDir() const { return state_.StartDir; }
 
   // RunHost
   std::string Text() override;
@@ -71,14 +72,24 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void ShowUnclassifiedDialog() override;
 
   // The text box's document as it holds it, before any conversion.
-  QString DocumentText() const;
-  bool RunInProgress() const { return job_.Running(); }
+  QString documentText() const;
+  bool runInProgress() const { return job_.Running(); }
+
+  // What the window is doing; every control that may be used follows from it.
+  enum class Phase { Idle, Loading, Running, Batch };
+  Phase phase() const { return phase_; }
 
   // BatchHost
-  void SetTopicLine(const std::string& topic) override;
-  bool LoadTextFile(const QString& path) override;
-  RunOutcome RunQuietAnalysis() override;
-  void BatchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
+  void setTopicLine(const std::string& topic) override;
+  std::string topicLine() override { return TopicLine(); }
+  bool loadTextFile(const QString& path) override;
+  RunOutcome runQuietAnalysis() override;
+  void showMessageDialog(const std::string& caption, const std::string& text) override {
+    ShowMessageDialog(caption, text);
+  }
+  void batchStarted() override;
+  void batchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
+  void batchEnded() override;
 
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
@@ -89,7 +100,13 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
  private:
   void buildMenu();
   RunOutcome runAnalysis(bool quiet);
-  void lockForJob(bool locked);
+  // Runs a job in the given phase and returns to the phase before it, also
+  // when the job throws.
+  bool runJob(Phase phase, std::function<void()> job);
+  void setPhase(Phase phase);
+  // Sets every action and button from the phase and from what the run asked
+  // of its two buttons; called on every change of either.
+  void updateActionState();
   void rememberStartDirectory();
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
@@ -132,6 +149,10 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   FolderBatchDialog* folderBatchDialog_ = nullptr;
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
+  Phase phase_ = Phase::Idle;
+  // What the run asked of "Запустить анализ" and "Просмотреть протокол".
+  bool startButtonWanted_ = true;
+  bool protocolButtonWanted_ = true;
   // Analyses and file loads run here while the event loop serves the windows.
   widgets::WorkerJob job_;
   bool closing_ = false;  // closed during a job: the program is ending

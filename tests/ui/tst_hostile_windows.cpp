@@ -210,13 +210,13 @@ class RecordingBatchHost : public ui::BatchHost {
  public:
   std::vector<std::string> topics;
   QStringList paths;
-  void SetTopicLine(const std::string& topic) override { topics.push_back(topic); }
-  bool LoadTextFile(const QString& path) override {
+  void setTopicLine(const std::string& topic) override { topics.push_back(topic); }
+  bool loadTextFile(const QString& path) override {
     paths << path;
     return true;
   }
-  RunOutcome RunQuietAnalysis() override { return {}; }
-  void ShowMessageDialog(const std::string&, const std::string&) override {}
+  RunOutcome runQuietAnalysis() override { return {}; }
+  void showMessageDialog(const std::string&, const std::string&) override {}
 };
 }  // namespace
 

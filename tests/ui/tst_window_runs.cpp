@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "ui/folder_batch_dialog.h"
 #include "engine/analysis.h"
@@ -115,7 +118,7 @@ class WindowRunsTest : public QObject {
     f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(text);
     f.findChild<QLineEdit*>("topicEdit")->setText(topic);
     QTest::mouseClick(f.findChild<QPushButton*>("startButton"), Qt::LeftButton);
-    QVERIFY(!f.RunInProgress());
+    QVERIFY(!f.runInProgress());
 
     QCOMPARE(window.events, LinesAndDialogs(engine.host.events));
     if (reliableGroupsUndecided)
@@ -134,7 +137,7 @@ class WindowRunsTest : public QObject {
     auto& f = ShownWithALongText(s);
     int ticksDuringTheRun = 0;
     QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&] { ticksDuringTheRun += f.RunInProgress() ? 1 : 0; });
+    connect(&timer, &QTimer::timeout, this, [&] { ticksDuringTheRun += f.runInProgress() ? 1 : 0; });
     timer.start(0);
     f.startAnalysis();
     timer.stop();
@@ -175,6 +178,56 @@ class WindowRunsTest : public QObject {
     QVERIFY(s.windows->folderBatchDialog->isEnabled());
   }
 
+  // A job that throws (here a dialog of the run, after the run disabled its
+  // buttons) must not leave the window locked: neither a run of its own nor
+  // one of a batch.
+  void aRunThatThrowsLeavesTheWindowUsable() {
+    StartFolder folder;
+    QVERIFY(QFile::remove(folder.File("lists/punct.qlv")));  // step 2.2 shows its error dialog
+    QDir().mkpath(folder.File("texts"));
+    WriteBytes(folder.File("texts/a.txt"), Cp1251(FreeText()));
+    Session s;
+    DialogRecorder dialogs;
+    auto& f = s.mainWindow();
+    f.show();
+    auto* startButton = f.findChild<QPushButton*>("startButton");
+    auto* protocolButton = f.findChild<QPushButton*>("protocolButton");
+    const std::vector<std::pair<const char*, std::function<void()>>> starts = {
+        {"run", [&] { f.startAnalysis(); }},
+        {"batch", [&] {
+           QVERIFY(s.windows->folderBatchDialog->OpenFolder(folder.File("texts")));
+           s.windows->folderBatchDialog->runFolderBatch();
+         }},
+    };
+    for (const auto& [how, start] : starts) {
+      f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText());
+      f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
+      bool lockedDuringTheRun = false;
+      dialogs.onShow = [&](QDialog*) {
+        lockedDuringTheRun = !startButton->isEnabled() && !protocolButton->isEnabled() &&
+                             !f.findChild<QAction*>("loadTextAction")->isEnabled();
+        throw std::runtime_error("dialog failed");
+      };
+      bool thrown = false;
+      try {
+        start();
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
+      QVERIFY2(thrown, how);
+      QVERIFY2(lockedDuringTheRun, how);
+      QVERIFY(!f.runInProgress());
+      QCOMPARE(f.phase(), ui::MainWindow::Phase::Idle);
+      for (const char* name : {"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction", "aboutAction"})
+        QVERIFY2(f.findChild<QAction*>(name)->isEnabled(), name);
+      QVERIFY(startButton->isEnabled());
+      QVERIFY(protocolButton->isEnabled());
+      QVERIFY(!f.findChild<QPlainTextEdit*>("textEdit")->isReadOnly());
+      QVERIFY(!f.findChild<QLineEdit*>("topicEdit")->isReadOnly());
+      QVERIFY(s.windows->folderBatchDialog->isEnabled());
+    }
+  }
+
   // Closed while the run waits on its verdict dialog: the run stops there,
   // and nothing more of it reaches the protocol or the window.
   void closingDuringADialogOfTheRun() {
@@ -187,7 +240,7 @@ class WindowRunsTest : public QObject {
     f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
     dialogs.onShow = [&](QDialog*) { QVERIFY(f.close()); };
     f.startAnalysis();
-    QVERIFY(!f.RunInProgress());
+    QVERIFY(!f.runInProgress());
     QVERIFY(!f.isVisible());
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     const qsizetype lines = s.protocol.Lines().size();
@@ -205,12 +258,12 @@ class WindowRunsTest : public QObject {
     auto& f = ShownWithALongText(s);
     bool closedDuringTheRun = false;
     QTimer::singleShot(0, &f, [&] {
-      closedDuringTheRun = f.RunInProgress();
+      closedDuringTheRun = f.runInProgress();
       f.close();
     });
     f.startAnalysis();
     QVERIFY(closedDuringTheRun);
-    QVERIFY(!f.RunInProgress());
+    QVERIFY(!f.runInProgress());
     QVERIFY(dialogs.dialogs.empty());
     QCOMPARE(Count(s.Messages(), "  Исследование завершено"), 0);
   }
@@ -232,7 +285,7 @@ class WindowRunsTest : public QObject {
     batchDialog->runFolderBatch();
     QCOMPARE(dialogs.dialogs.size(), size_t(1));  // a.txt is too short
     QCOMPARE(Count(s.Messages(), "  Исследование запущено"), 1);
-    QVERIFY(!s.mainWindow().RunInProgress());
+    QVERIFY(!s.mainWindow().runInProgress());
   }
 };
 
