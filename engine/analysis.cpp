@@ -23,16 +23,6 @@ using texts::kCaptionError;
 using texts::kCaptionResult;
 using texts::kCaptionWarning;
 
-// The input checks and the thresholds of the criteria; metrics in Fixed4.
-constexpr size_t kMinTextBytes = 5000;
-constexpr std::int32_t kMinWords = 100;
-constexpr Fixed4 kMinAvgWordLength = 30000;       // 3.0: below it the text holds too little to analyse
-constexpr Fixed4 kFormalAvgWordLength = 60000;    // 6.0: above it the first criterion says formal
-constexpr Fixed4 kMinGroupShare = 2400;           // 0.24 %: one of the two group shares must reach it
-constexpr Fixed4 kFormalShareDifference = 30000;  // 3.0: a larger difference votes formal (step 4.10)
-constexpr Fixed4 kFreeHighShare = 67500;          // 6.75 %: a strong-group share from here votes free
-constexpr Fixed4 kFreeShareRatio = 7500;          // 0.75: a ratio from here votes free
-
 constexpr std::string_view kGroupListMissingText =
     "Ошибка анализатора: не найден файл со списком словарных групп. Анализ не может быть выполнен надлежащим образом.";
 constexpr std::string_view kFreeResultText =
@@ -56,7 +46,7 @@ enum class Next { Continue, Stop };
 // A group-counting step: 3.1 and 4.5 count the weakly polysemantic groups,
 // 3.2 and 4.6 the strongly polysemantic ones.
 struct GroupCountStep {
-  std::string_view step;
+  RunStep step;
   const char* list;
   GroupCounter counter;
   std::int32_t RunState::*count;
@@ -64,29 +54,29 @@ struct GroupCountStep {
   Fixed4 RunState::*share;
 };
 
-const GroupCountStep kLowGroups31{"3.1", lists::kLow, GroupCounter::Low, &RunState::LowGroupCount, &RunState::LowSum,
+const GroupCountStep kLowGroups31{RunStep::WeakGroups, lists::kLow, GroupCounter::Low, &RunState::LowGroupCount, &RunState::LowSum,
                                   &RunState::LowShare};
-const GroupCountStep kHighGroups32{"3.2", lists::kHigh, GroupCounter::High, &RunState::HighGroupCount,
+const GroupCountStep kHighGroups32{RunStep::StrongGroups, lists::kHigh, GroupCounter::High, &RunState::HighGroupCount,
                                    &RunState::HighSum, &RunState::HighShare};
-const GroupCountStep kLowGroups45{"4.5", lists::kLowExtended, GroupCounter::Low, &RunState::LowGroupCount,
+const GroupCountStep kLowGroups45{RunStep::ExtendedWeakGroups, lists::kLowExtended, GroupCounter::Low, &RunState::LowGroupCount,
                                   &RunState::LowSum, &RunState::LowShare};
-const GroupCountStep kHighGroups46{"4.6", lists::kHighExtended, GroupCounter::High, &RunState::HighGroupCount,
+const GroupCountStep kHighGroups46{RunStep::ExtendedStrongGroups, lists::kHighExtended, GroupCounter::High, &RunState::HighGroupCount,
                                    &RunState::HighSum, &RunState::HighShare};
 
 // The texts of the two keyword refinement passes.
 struct RefinementVariant {
   const char* weakList;
   const char* strongList;
-  std::string_view step;  // "4.4" or "4.12"
+  RunStep step;  // 4.4 or 4.12
   std::string_view restart;
   bool RunState::*doneFlag;
 };
 
-const RefinementVariant kRefinement44{lists::kLow, lists::kHigh, "4.4",
+const RefinementVariant kRefinement44{lists::kLow, lists::kHigh, RunStep::TopicRefinement,
                                       "  Начинаем перерасчет показателей. Будет произведен повторный запуск 4 этапа",
                                       &RunState::RefinementDone};
 const RefinementVariant kRefinement412{
-    lists::kLowExtended, lists::kHighExtended, "4.12",
+    lists::kLowExtended, lists::kHighExtended, RunStep::ExtendedTopicRefinement,
     "  Начинаем перерасчет показателей. Будет произведен повторный запуск расширенного исследования",
     &RunState::ExtendedRefinementDone};
 
@@ -104,6 +94,7 @@ class Run {
   void Line(std::string_view utf8) { protocol_.AddProtocolLine(W(utf8)); }
   void LineRaw(const std::string& cp1251) { protocol_.AddProtocolLine(cp1251); }
   void StepLine(std::string_view step, std::string_view ending) { LineRaw(W("  Шаг ") + W(step) + W(ending)); }
+  void StepLine(RunStep step, std::string_view ending) { StepLine(StepSpelling(step), ending); }
   void Dialog(std::string_view caption, std::string_view text) { host_.ShowMessageDialog(W(caption), W(text)); }
   std::string Show(Fixed4 value) const { return Fixed4ToText(value, protocol_.Settings().decimalSeparator); }
   static std::string Num(std::int64_t n) { return std::to_string(n); }
@@ -118,25 +109,26 @@ class Run {
     outcome_.stoppedLine = cp1251Line;
     return Next::Stop;
   }
-  Next FailMissingGroupList(std::string_view step) {
+  Next FailMissingGroupList(RunStep step) {
     StopAt(RunStop::MissingList, step);
     Dialog(kCaptionError, kGroupListMissingText);
-    return StopWithLine(W("  Шаг ") + W(step) + W(" не выполнен: не найден список словарных групп. Анализ прерван"));
+    return StopWithLine(W("  Шаг ") + W(StepSpelling(step)) +
+                        W(" не выполнен: не найден список словарных групп. Анализ прерван"));
   }
   // Notes for the reports where the run stopped short of a verdict.
-  void StopAt(RunStop stop, std::string_view step) {
+  void StopAt(RunStop stop, RunStep step) {
     outcome_.steps.stop = stop;
-    outcome_.steps.stoppedAtStep = std::string(step);
+    outcome_.steps.stoppedAt = step;
   }
   GroupFigures Groups() const { return {s_.LowShare, s_.HighShare, s_.ShareDifference, s_.ShareRatio}; }
   // A list that exists but cannot be read, or a threshold that is not a number.
-  Next FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason);
+  Next FailUnreadableList(RunStep step, const std::string& path, const std::string& reason);
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
 
   std::string ListPath(const char* name) const { return listsDir_ + "/" + name; }
   // Opens a list for a step; a list that exists but cannot be read is
   // reported and stops the run here, a missing one is left to the step.
-  ListOpening OpenList(std::string_view step, const std::string& path, ListFile& list);
+  ListOpening OpenList(RunStep step, const std::string& path, ListFile& list);
 
   bool InputChecks();
   void Stage1();
@@ -151,7 +143,7 @@ class Run {
   Refinement RefineByKeywords(const RefinementVariant& variant);
   bool TopicConflicts(std::string_view topic, std::string_view group) const;
   void SecondCriterionLine(std::string_view step, bool free);
-  Next Decide(std::string_view step, bool free);
+  Next Decide(RunStep step, bool free);
   // Steps 4.3, 4.11 and 4.14: VerdictSum, and whether both criteria say
   // the same (2 free, 0 formal; 1 is mixed).
   bool CriteriaAgree();
@@ -165,19 +157,19 @@ class Run {
   RunOutcome outcome_;
 };
 
-Next Run::FailUnreadableList(std::string_view step, const std::string& path, const std::string& reason) {
+Next Run::FailUnreadableList(RunStep step, const std::string& path, const std::string& reason) {
   outcome_.listError = true;
   StopAt(RunStop::UnreadableList, step);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: не удалось прочитать файл со списком ") + file +
                                                 " (" + W(reason) + W("). Анализ не может быть выполнен надлежащим образом."));
-  return StopWithLine(W("  Шаг ") + W(step) + W(" не выполнен: не удалось прочитать список ") + file +
+  return StopWithLine(W("  Шаг ") + W(StepSpelling(step)) + W(" не выполнен: не удалось прочитать список ") + file +
                       W(". Анализ прерван"));
 }
 
 Next Run::FailBadThreshold(const std::string& path, const std::string& group, const std::string& token) {
   outcome_.listError = true;
-  StopAt(RunStop::UnreadableList, "4.13");
+  StopAt(RunStop::UnreadableList, RunStep::ReliableGroups);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: в файле со списком ") + file +
                                                 W(" порог словарной группы ") + group + W(" не является числом: ") + token +
@@ -186,7 +178,7 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
                       W(" не является числом. Анализ прерван"));
 }
 
-ListOpening Run::OpenList(std::string_view step, const std::string& path, ListFile& list) {
+ListOpening Run::OpenList(RunStep step, const std::string& path, ListFile& list) {
   std::string error;
   const ListOpening opening = OpenWordList(path, list, error);
   if (opening == ListOpening::Unreadable) FailUnreadableList(step, path, error);
@@ -272,7 +264,7 @@ void Run::Stage1() {
       Line("  Шаг 1.3 не выполнен: не найден список служебных слов для очистки. При анализе возможны погрешности");
       break;
     case ListUse::Unreadable:
-      FailUnreadableList("1.3", path, error);
+      FailUnreadableList(RunStep::ServiceWords, path, error);
       break;
   }
 }
@@ -288,9 +280,9 @@ Next Run::Stage2() {
 
   Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте");
   ListFile list;
-  switch (OpenList("2.2", ListPath(lists::kPunctuation), list)) {
+  switch (OpenList(RunStep::ServiceSymbols, ListPath(lists::kPunctuation), list)) {
     case ListOpening::Missing:
-      StopAt(RunStop::MissingList, "2.2");
+      StopAt(RunStop::MissingList, RunStep::ServiceSymbols);
       return Fail(kCaptionError,
                   "Ошибка анализатора: не найден файл со списком знаков препинания. Анализ не может быть выполнен "
                   "надлежащим образом.",
@@ -315,7 +307,7 @@ Next Run::Stage2() {
   s_.WordCount = CountWordStarts(s_.SourceText);
   outcome_.steps.wordCount = s_.WordCount;
   if (s_.WordCount < kMinWords) {
-    StopAt(RunStop::TooFewWords, "2.3");
+    StopAt(RunStop::TooFewWords, RunStep::WordCount);
     return Fail(kCaptionError,
                 "Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст характеризуется "
                 "некорректным оформлением. Убедитесь, что слова в тексте отделены друг от друга корректно.",
@@ -328,7 +320,7 @@ Next Run::Stage2() {
   LineRaw(W("  Шаг 2.4 - выполнен. Средняя длина слова - ") + Show(s_.AvgWordLength));
   outcome_.steps.avgWordLength = s_.AvgWordLength;
   if (s_.AvgWordLength < kMinAvgWordLength) {
-    StopAt(RunStop::ShortWords, "2.4");
+    StopAt(RunStop::ShortWords, RunStep::AvgWordLength);
     return Fail(kCaptionError,
                 "Ошибка анализатора: средняя длина слова слишком мала. Вероятно, во введенном в анализатор образце "
                 "слишком мало полезного текста, подлежащего исследованию.",
@@ -355,7 +347,7 @@ Next Run::CountGroupList(const GroupCountStep& step) {
 
   s_.*step.sum = s_.*step.count;
   s_.*step.share = Fixed4Share(s_.*step.count, s_.WordCount);
-  LineRaw(W("  Шаг ") + W(step.step) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) + W(". Массовая доля - ") +
+  LineRaw(W("  Шаг ") + W(StepSpelling(step.step)) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) + W(". Массовая доля - ") +
           Show(s_.*step.share) + "%");
   return Next::Continue;
 }
@@ -367,7 +359,7 @@ Next Run::Stage3() {
   if (CountGroupList(kLowGroups31) == Next::Stop || CountGroupList(kHighGroups32) == Next::Stop) return Next::Stop;
   outcome_.steps.stage3 = Groups();
   if (!(s_.LowShare >= kMinGroupShare || s_.HighShare >= kMinGroupShare)) {
-    StopAt(RunStop::SmallShares, "3");
+    StopAt(RunStop::SmallShares, RunStep::GroupSharesGate);
     return Fail(kCaptionError,
                 "Ошибка анализатора: массовые доли характеристических словарных групп ничтожно малы. Вероятно, вы "
                 "ввели в анализатор текст на иностранном языке. Данная программа может обрабатывать только "
@@ -391,14 +383,14 @@ void Run::SecondCriterionLine(std::string_view step, bool free) {
   StepLine(step, free ? kPolysemyFreeEnding : kPolysemyFormalEnding);
 }
 
-Next Run::Decide(std::string_view step, bool free) {
+Next Run::Decide(RunStep step, bool free) {
   if (!quiet_) Dialog(kCaptionResult, free ? kFreeResultText : kFormalResultText);
   StepLine(step, free ? " - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный "
                         "анализ не требуется"
                       : " - выполнен. Текст принадлежит к научному либо официально-деловому стилю. Дополнительный "
                         "анализ не требуется");
   outcome_.verdict = free ? Verdict::Free : Verdict::Formal;
-  outcome_.decidedAt = std::string(step);
+  outcome_.decidedAt = step;
   return Next::Stop;
 }
 
@@ -489,14 +481,14 @@ Next Run::Stage4() {
     outcome_.steps.comparisons.push_back({Groups(), s_.FirstVerdict, std::nullopt});
     Line("  Шаг 4.2. Анализ данных по второму критерию");
     // A difference of exactly 0 goes straight to the mixed line.
-    if (s_.ShareDifference != 0) {
-      s_.SecondVerdict = s_.ShareDifference > 0 ? 0 : 1;
+    if (s_.ShareDifference != kNeutralShareDifference) {
+      s_.SecondVerdict = s_.ShareDifference > kNeutralShareDifference ? 0 : 1;
       SecondCriterionLine("4.2", s_.SecondVerdict == 1);
       outcome_.steps.comparisons.back().secondVerdict = s_.SecondVerdict;
       Line("  Шаг 4.3. Сопоставление данных по первому и второму критериям");
-      if (CriteriaAgree()) return Decide("4.3", s_.VerdictSum == 2);
+      if (CriteriaAgree()) return Decide(RunStep::Comparison, s_.VerdictSum == 2);
     }
-    StepLine("4.3", kMixedEnding);
+    StepLine(RunStep::Comparison, kMixedEnding);
     if (s_.RefinementDone) break;
 
     const Refinement r = RefineByKeywords(kRefinement44);
@@ -525,14 +517,13 @@ Next Run::ExtendedAnalysis() {
     s_.DifferenceVote = s_.ShareDifference > kFormalShareDifference ? 0 : 1;
     s_.HighShareVote = s_.HighShare >= kFreeHighShare ? 1 : 0;
     s_.RatioVote = s_.ShareRatio >= kFreeShareRatio ? 1 : 0;
-    // Two of the three votes make the text free.
-    s_.SecondVerdict = s_.DifferenceVote + s_.HighShareVote + s_.RatioVote < 2 ? 0 : 1;
+    s_.SecondVerdict = s_.DifferenceVote + s_.HighShareVote + s_.RatioVote < kFreeVotesNeeded ? 0 : 1;
     SecondCriterionLine("4.10", s_.SecondVerdict == 1);
     outcome_.steps.votes.push_back({Groups(), s_.DifferenceVote, s_.HighShareVote, s_.RatioVote, s_.SecondVerdict});
 
     Line("  Шаг 4.11. Сопоставление данных по первому и второму критериям");
-    if (CriteriaAgree()) return Decide("4.11", s_.VerdictSum == 2);
-    StepLine("4.11", kMixedEnding);
+    if (CriteriaAgree()) return Decide(RunStep::ExtendedComparison, s_.VerdictSum == 2);
+    StepLine(RunStep::ExtendedComparison, kMixedEnding);
     if (s_.ExtendedRefinementDone) break;
 
     const Refinement r = RefineByKeywords(kRefinement412);
@@ -549,8 +540,8 @@ Next Run::ReliableGroups() {
   int nextSlot = 1;
   const std::string surePath = ListPath(lists::kSure);
   ListFile list;
-  switch (OpenList("4.13", surePath, list)) {
-    case ListOpening::Missing: return FailMissingGroupList("4.13");
+  switch (OpenList(RunStep::ReliableGroups, surePath, list)) {
+    case ListOpening::Missing: return FailMissingGroupList(RunStep::ReliableGroups);
     case ListOpening::Unreadable: return Next::Stop;
     case ListOpening::Opened: break;
   }
@@ -581,8 +572,7 @@ Next Run::ReliableGroups() {
         {s_.SureGroupNames[k], s_.SureGroupThresholds[k], hits[static_cast<size_t>(k - 1)], s_.SureShare, reached});
   }
   steps.sureGroupHits = s_.SureGroupHits;
-  // More than half of the reliable groups at their thresholds make the text free.
-  if (static_cast<long double>(s_.SureGroupTotal) / 2 >= s_.SureGroupHits) {
+  if (!ReliableGroupsSayFree(s_.SureGroupHits, s_.SureGroupTotal)) {
     Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей");
     s_.SecondVerdict = 0;
   } else {
@@ -592,11 +582,11 @@ Next Run::ReliableGroups() {
   Line("  Начинаем повторное сопоставление");
 
   Line("  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям");
-  if (CriteriaAgree()) return Decide("4.14", s_.VerdictSum == 2);
+  if (CriteriaAgree()) return Decide(RunStep::FinalComparison, s_.VerdictSum == 2);
   if (!quiet_) host_.ShowUnclassifiedDialog();
   Line("  Шаг 4.14 - выполнен. Текст не удалось однозначно классифицировать");
   outcome_.verdict = Verdict::Unclassified;
-  outcome_.decidedAt = "4.14";
+  outcome_.decidedAt = RunStep::FinalComparison;
   return Next::Stop;
 }
 

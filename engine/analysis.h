@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/decision_rules.h"
 #include "engine/step_figures.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
@@ -26,7 +27,7 @@ enum class Verdict { None, Free, Formal, Unclassified };
 struct RunOutcome {
   bool passedChecks = false;    // got past the input checks
   Verdict verdict = Verdict::None;
-  std::string decidedAt;        // "4.3", "4.11", "4.14", or empty
+  RunStep decidedAt = RunStep::None;  // one of kDecidingSteps, or None
   std::string stoppedLine;      // the message of the failure that stopped the run
   bool listError = false;       // a list existed but could not be read, or a bad threshold
   std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decision_rules.h"
 #include "engine/fixed4.h"
 
 namespace orna {
@@ -73,7 +74,7 @@ struct StepFigures {
   int sureGroupHits = 0;
 
   RunStop stop = RunStop::None;
-  std::string stoppedAtStep;  // "2.3", "3", "4.12" …; empty when no step stopped it
+  RunStep stoppedAt = RunStep::None;  // the step that stopped it; None when no step did
 };
 
 }  // namespace orna

@@ -5,8 +5,12 @@
 namespace orna::report {
 namespace {
 
+std::string Shown(Fixed4 value, const RegionalSettings& settings) {
+  return cp1251::ToUtf8(Fixed4ToText(value, settings.decimalSeparator));
+}
+
 std::string Figure(std::optional<Fixed4> value, const RegionalSettings& settings) {
-  return value ? cp1251::ToUtf8(Fixed4ToText(*value, settings.decimalSeparator)) : std::string();
+  return value ? Shown(*value, settings) : std::string();
 }
 
 // A spreadsheet takes a cell that begins with one of these for a formula; a
@@ -61,17 +65,17 @@ std::string VerdictText(const RunOutcome& outcome) {
 }
 
 std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings) {
-  if (!outcome.decidedAt.empty()) return outcome.decidedAt;
+  if (outcome.decidedAt != RunStep::None) return std::string(StepSpelling(outcome.decidedAt));
   const StepFigures& f = outcome.steps;
-  const std::string step = f.stoppedAtStep == "3" ? "этап 3" : "шаг " + f.stoppedAtStep;
+  const std::string spelling(StepSpelling(f.stoppedAt));
+  const std::string step = f.stoppedAt == RunStep::GroupSharesGate ? "этап " + spelling : "шаг " + spelling;
   switch (f.stop) {
     case RunStop::InputChecks: return "проверка входных данных";
     case RunStop::MissingList: return step + ": не найден список";
     case RunStop::UnreadableList: return step + ": список не прочитан";
     case RunStop::TooFewWords: return step + ": слишком мало слов";
-    case RunStop::ShortWords: return step + ": средняя длина слова меньше 3";
-    case RunStop::SmallShares:
-      return step + ": доли групп меньше 0" + cp1251::ToUtf8(settings.decimalSeparator) + "24 %";
+    case RunStop::ShortWords: return step + ": средняя длина слова меньше " + Shown(kMinAvgWordLength, settings);
+    case RunStop::SmallShares: return step + ": доли групп меньше " + Shown(kMinGroupShare, settings) + " %";
     case RunStop::None: break;
   }
   return "";

@@ -29,7 +29,8 @@ enum BatchColumn {
 
 // The figures the table shows: the average word length and the two shares
 // with their difference as stage 3 computed them from the basic lists, the
-// pair the two criteria are first judged on (6.0 and 0). A figure the run did
+// pair the two criteria are first judged on (kFormalAvgWordLength and
+// kNeutralShareDifference). A figure the run did
 // not reach is absent.
 struct CriteriaPoint {
   std::optional<Fixed4> avgWordLength;
@@ -43,8 +44,8 @@ std::vector<std::string> BatchHeader();
 // "остановлен" for a run that reached no verdict.
 std::string VerdictText(const RunOutcome& outcome);
 
-// The deciding step ("4.3", "4.11", "4.14"), or the gate that stopped the run,
-// such as "шаг 2.3: слишком мало слов".
+// The deciding step (one of kDecidingSteps, as the protocol spells it), or
+// the gate that stopped the run, such as "шаг 2.3: слишком мало слов".
 std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings);
 
 // The cells of one file's row: its name without the folder, the topic line,

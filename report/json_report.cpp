@@ -108,7 +108,7 @@ ordered_json JsonReport(const RunRecord& record) {
   report["file"] = Text(record.file);
   report["topic"] = Text(record.topic);
   report["verdict"] = VerdictName(record.outcome.verdict);
-  report["decided_at"] = TextOrNull(record.outcome.decidedAt);
+  report["decided_at"] = TextOrNull(StepSpelling(record.outcome.decidedAt));
   report["stopped"] = TextOrNull(record.outcome.stoppedLine);
   report["metrics"] = {
       {"symbols", f.symbols},

@@ -93,6 +93,8 @@ void HideFromLegend(QChart* chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
 }
 
+QString Spelled(RunStep step) { return QString::fromLatin1(StepSpelling(step)); }
+
 QString VerdictWords(std::uint8_t verdict) {
   return verdict ? QStringLiteral("свободные стили") : QStringLiteral("формальные стили");
 }
@@ -165,7 +167,7 @@ void AnalysisSummaryWindow::Redraw() {
     stopLabel_->setText(QStringLiteral("Сводка покажет последний текст, прошедший проверку входных данных."));
   } else {
     const RunOutcome& r = *run_;
-    const QString step = QString::fromStdString(r.decidedAt);
+    const QString step = Spelled(r.decidedAt);
     switch (r.verdict) {
       case Verdict::Free:
         verdictLabel_->setText(QStringLiteral("Вердикт: художественный либо публицистический стиль "
@@ -185,11 +187,18 @@ void AnalysisSummaryWindow::Redraw() {
     }
     QString path;
     if (!f.comparisons.empty()) {
-      path = QStringLiteral("Путь: сопоставление критериев (шаги 4.1–4.3)");
-      if (f.comparisons.size() > 1) path += QStringLiteral(" → уточнение по теме (4.4) и повторное сопоставление");
-      if (!f.votes.empty()) path += QStringLiteral(" → расширенные списки (4.5–4.11)");
-      if (f.votes.size() > 1) path += QStringLiteral(" → уточнение по теме (4.12) и повторное голосование");
-      if (f.reachedSureGroups) path += QStringLiteral(" → надежные группы (4.13–4.14)");
+      path = QStringLiteral("Путь: сопоставление критериев (шаги 4.1–%1)").arg(Spelled(RunStep::Comparison));
+      if (f.comparisons.size() > 1)
+        path += QStringLiteral(" → уточнение по теме (%1) и повторное сопоставление").arg(Spelled(RunStep::TopicRefinement));
+      if (!f.votes.empty())
+        path += QStringLiteral(" → расширенные списки (%1–%2)")
+                    .arg(Spelled(RunStep::ExtendedWeakGroups), Spelled(RunStep::ExtendedComparison));
+      if (f.votes.size() > 1)
+        path += QStringLiteral(" → уточнение по теме (%1) и повторное голосование")
+                    .arg(Spelled(RunStep::ExtendedTopicRefinement));
+      if (f.reachedSureGroups)
+        path += QStringLiteral(" → надежные группы (%1–%2)")
+                    .arg(Spelled(RunStep::ReliableGroups), Spelled(RunStep::FinalComparison));
       path += QStringLiteral(".");
     }
     if (r.verdict == Verdict::None && !r.stoppedLine.empty()) {
@@ -210,17 +219,23 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
   const std::optional<Fixed4> avg = f.avgWordLength;
   if (!avg)
     wordLengthNote_->setText(QStringLiteral("Не рассчитана: анализ остановлен раньше."));
-  else if (*avg < 30000)
-    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — меньше 3: в тексте слишком мало полезного текста, анализ "
-                                                         "прерван."));
-  else if (*avg > 60000)
-    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — больше 6: характерна для формальных стилей."));
+  else if (*avg < kMinAvgWordLength)
+    wordLengthNote_->setText(
+        Show(*avg) + QStringLiteral(" — меньше %1: в тексте слишком мало полезного текста, анализ прерван.")
+                         .arg(Show(kMinAvgWordLength)));
+  else if (*avg > kFormalAvgWordLength)
+    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — больше %1: характерна для формальных стилей.")
+                                              .arg(Show(kFormalAvgWordLength)));
   else
-    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — не больше 6: характерна для свободных стилей."));
+    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — не больше %1: характерна для свободных стилей.")
+                                              .arg(Show(kFormalAvgWordLength)));
 
   const double value = avg ? Real(*avg) : 0.0;
-  const double minX = std::min(2.0, std::floor(value));
-  const double maxX = std::max(9.0, std::ceil(value + 0.5));
+  const double gate = Real(kMinAvgWordLength), boundary = Real(kFormalAvgWordLength);
+  // A letter below the gate and three above the boundary at least, and room
+  // for the text's own point.
+  const double minX = std::min(std::floor(gate) - 1, std::floor(value));
+  const double maxX = std::max(std::ceil(boundary) + 3, std::ceil(value + 0.5));
   auto zone = [&](double from, double to, ChartColour colour, const QString& name) {
     // An area series does not own its boundary lines: parent them to it so
     // they go with the chart.
@@ -238,10 +253,11 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
     area->setBorderColor(ZoneColour(colour));
     chart->addSeries(area);
   };
-  zone(minX, 3, ChartColour::Stopped, QStringLiteral("меньше 3"));
-  zone(3, 6, ChartColour::Free, QStringLiteral("свободные стили"));
-  zone(6, maxX, ChartColour::Formal, QStringLiteral("формальные стили"));
-  HideFromLegend(chart, Rule(chart, {6, 0}, {6, 1}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine), QString()));
+  zone(minX, gate, ChartColour::Stopped, QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength)));
+  zone(gate, boundary, ChartColour::Free, QStringLiteral("свободные стили"));
+  zone(boundary, maxX, ChartColour::Formal, QStringLiteral("формальные стили"));
+  HideFromLegend(chart, Rule(chart, {boundary, 0}, {boundary, 1}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
+                             QString()));
   if (avg) {
     auto* text = new QScatterSeries;
     text->setObjectName(QStringLiteral("textPoint"));
@@ -256,7 +272,7 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
   x->setRange(minX, maxX);
   x->setTickCount(static_cast<int>(maxX - minX) + 1);
   x->setLabelFormat(QStringLiteral("%.0f"));
-  x->setTitleText(QStringLiteral("букв на слово; граница — 6"));
+  x->setTitleText(QStringLiteral("букв на слово; граница — %1").arg(Show(kFormalAvgWordLength)));
   auto* y = new QValueAxis;
   y->setRange(0, 1);
   y->setVisible(false);
@@ -284,7 +300,8 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   std::vector<std::pair<QString, GroupFigures>> passes;
   if (f.comparisons.empty()) passes.push_back({QStringLiteral("этап 3"), *f.stage3});
   for (size_t i = 0; i < f.comparisons.size(); ++i)
-    passes.push_back({i == 0 ? QStringLiteral("этап 3") : QStringLiteral("после уточнения по теме (шаг 4.4)"),
+    passes.push_back({i == 0 ? QStringLiteral("этап 3")
+                             : QStringLiteral("после уточнения по теме (шаг %1)").arg(Spelled(RunStep::TopicRefinement)),
                       f.comparisons[i].groups});
   const bool withDifference = f.stage3Complete;
   QStringList categories{QStringLiteral("слабые"), QStringLiteral("сильные")};
@@ -292,7 +309,8 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
 
   auto* series = new QBarSeries;
   series->setObjectName(QStringLiteral("groupShares"));
-  double low = 0, high = withDifference ? 0 : 0.24;
+  const double gate = Real(kMinGroupShare);
+  double low = 0, high = withDifference ? 0 : gate;
   for (size_t i = 0; i < passes.size(); ++i) {
     const GroupFigures& g = passes[i].second;
     auto* set = new QBarSet(passes[i].first);
@@ -312,14 +330,18 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
                      .arg(Show(last.lowShare), Show(last.highShare));
   if (!withDifference)
     note += QStringLiteral(": обе доли меньше %1 % — похоже на текст не на русском языке, анализ прерван.")
-                .arg(Show(2400));
-  else if (last.shareDifference > 0)
-    note += QStringLiteral(", разность %1 больше 0 — формальные стили.").arg(Show(last.shareDifference));
-  else if (last.shareDifference < 0)
-    note += QStringLiteral(", разность %1 меньше 0 — свободные стили.").arg(Show(last.shareDifference));
+                .arg(Show(kMinGroupShare));
+  else if (last.shareDifference > kNeutralShareDifference)
+    note += QStringLiteral(", разность %1 больше %2 — формальные стили.")
+                .arg(Show(last.shareDifference), Show(kNeutralShareDifference));
+  else if (last.shareDifference < kNeutralShareDifference)
+    note += QStringLiteral(", разность %1 меньше %2 — свободные стили.")
+                .arg(Show(last.shareDifference), Show(kNeutralShareDifference));
   else
-    note += QStringLiteral(", разность равна 0 — вывода нет.");
-  if (passes.size() > 1) note += QStringLiteral(" Тема сняла конфликтующие группы, доли пересчитаны (шаг 4.4).");
+    note += QStringLiteral(", разность равна %1 — вывода нет.").arg(Show(kNeutralShareDifference));
+  if (passes.size() > 1)
+    note += QStringLiteral(" Тема сняла конфликтующие группы, доли пересчитаны (шаг %1).")
+                .arg(Spelled(RunStep::TopicRefinement));
   groupSharesNote_->setText(note);
 
   auto* x = new QBarCategoryAxis;
@@ -337,10 +359,10 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   zero->attachAxis(y);
   HideFromLegend(chart, zero);
   if (!withDifference) {
-    QLineSeries* gate = Rule(chart, {-0.5, 0.24}, {right, 0.24}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
-                             QStringLiteral("порог ") + Show(2400) + QStringLiteral(" %"));
-    gate->attachAxis(x);
-    gate->attachAxis(y);
+    QLineSeries* gateLine = Rule(chart, {-0.5, gate}, {right, gate}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
+                                 QStringLiteral("порог ") + Show(kMinGroupShare) + QStringLiteral(" %"));
+    gateLine->attachAxis(x);
+    gateLine->attachAxis(y);
   }
   ReplaceChart(groupSharesChart_, chart);
 }
@@ -351,7 +373,7 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
   if (!drawn) {
     votesNote_->setText(run_ && run_->verdict != Verdict::None
                             ? QStringLiteral("Не понадобились: вердикт вынесен на шаге %1.")
-                                  .arg(QString::fromStdString(run_->decidedAt))
+                                  .arg(Spelled(run_->decidedAt))
                             : QStringLiteral("Анализ до них не дошел."));
     ReplaceChart(votesChart_, NewStyledChart(settings_));
     return;
@@ -361,25 +383,29 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
   const int free = last.differenceVote + last.highShareVote + last.ratioVote;
   auto vote = [](std::uint8_t v) { return v ? QStringLiteral("за свободные") : QStringLiteral("за формальные"); };
   const GroupFigures& g = last.groups;
-  QString note = QStringLiteral("Разность %1 %2 3 — %3; сильные группы %4 % %5 %6 % — %7; отношение %8 %9 %10 — %11. "
-                                "Голосов за свободные стили: %12 из 3 — %13.")
+  QString note = QStringLiteral("Разность %1 %2 %3 — %4; сильные группы %5 % %6 %7 % — %8; отношение %9 ")
                      .arg(Show(g.shareDifference), last.differenceVote ? QStringLiteral("≤") : QStringLiteral(">"),
-                          vote(last.differenceVote), Show(g.highShare),
-                          last.highShareVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(67500),
-                          vote(last.highShareVote), Show(g.shareRatio),
-                          last.ratioVote ? QStringLiteral("≥") : QStringLiteral("<"))
-                     .arg(Show(7500), vote(last.ratioVote))
-                     .arg(free)
-                     .arg(VerdictWords(last.secondVerdict));
-  if (f.votes.size() > 1) note += QStringLiteral(" Тема сняла конфликтующие группы, голосование повторено (шаг 4.12).");
+                          Show(kFormalShareDifference), vote(last.differenceVote), Show(g.highShare),
+                          last.highShareVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeHighShare),
+                          vote(last.highShareVote), Show(g.shareRatio));
+  note += QStringLiteral("%1 %2 — %3. Голосов за свободные стили: %4 из %5 — %6.")
+              .arg(last.ratioVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeShareRatio),
+                   vote(last.ratioVote))
+              .arg(free)
+              .arg(kVoteCount)
+              .arg(VerdictWords(last.secondVerdict));
+  if (f.votes.size() > 1)
+    note += QStringLiteral(" Тема сняла конфликтующие группы, голосование повторено (шаг %1).")
+                .arg(Spelled(RunStep::ExtendedTopicRefinement));
   votesNote_->setText(note);
 
   auto* series = new QBarSeries;
   series->setObjectName(QStringLiteral("votes"));
-  double low = 0, high = 6.75;
+  double low = 0, high = Real(kFreeHighShare);
   for (size_t i = 0; i < f.votes.size(); ++i) {
     const GroupFigures& pass = f.votes[i].groups;
-    auto* set = new QBarSet(i == 0 ? QStringLiteral("текст") : QStringLiteral("после уточнения (шаг 4.12)"));
+    auto* set = new QBarSet(i == 0 ? QStringLiteral("текст")
+                                   : QStringLiteral("после уточнения (шаг %1)").arg(Spelled(RunStep::ExtendedTopicRefinement)));
     *set << Real(pass.shareDifference) << Real(pass.highShare) << Real(pass.shareRatio);
     set->setColor(i == 0 ? QColor(0x5B, 0x84, 0xB1) : QColor(0xE0, 0x8E, 0x3C));
     for (int k = 0; k < set->count(); ++k) {
@@ -390,7 +416,7 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
   }
   auto* constants = new QBarSet(QStringLiteral("граница"));
   constants->setObjectName(QStringLiteral("voteConstants"));
-  *constants << 3.0 << 6.75 << 0.75;
+  *constants << Real(kFormalShareDifference) << Real(kFreeHighShare) << Real(kFreeShareRatio);
   constants->setColor(QColor(0xB8, 0xB8, 0xB8));
   series->append(constants);
   chart->addSeries(series);
@@ -418,7 +444,7 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
                                               "формальные стили."));
     else if (run_ && run_->verdict != Verdict::None)
       sureGroupsNote_->setText(QStringLiteral("Не понадобились: вердикт вынесен на шаге %1.")
-                                   .arg(QString::fromStdString(run_->decidedAt)));
+                                   .arg(Spelled(run_->decidedAt)));
     else
       sureGroupsNote_->setText(QStringLiteral("Анализ до них не дошел."));
     ReplaceChart(sureGroupsChart_, NewStyledChart(settings_));
@@ -429,7 +455,7 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
   sureGroupsNote_->setText(QStringLiteral("Порог достигнут у %1 из %2 групп (нужно больше половины) — %3.")
                                .arg(f.sureGroupHits)
                                .arg(total)
-                               .arg(VerdictWords(2 * f.sureGroupHits > total ? 1 : 0)));
+                               .arg(VerdictWords(ReliableGroupsSayFree(f.sureGroupHits, total) ? 1 : 0)));
   QStringList categories;
   auto* shares = new QBarSet(QStringLiteral("доля, %"));
   auto* thresholds = new QBarSet(QStringLiteral("порог, %"));

@@ -1,9 +1,10 @@
 // The window "Сводка анализа": the last run at a glance. It draws where the
 // text stands on each criterion and why the run came out as it did: the
-// average word length against 6.0, the group shares and their difference
-// against 0, the extended lists' three votes against their constants and the
-// reliable groups against their thresholds, as far as the run got; or the
-// gate that stopped it. Its figures come from the run's RunOutcome.
+// average word length against its boundary, the group shares and their
+// difference against theirs, the extended lists' three votes against their
+// constants and the reliable groups against their thresholds, as far as the
+// run got; or the gate that stopped it. Its figures come from the run's
+// RunOutcome, its boundaries from the engine's decision rules.
 #pragma once
 
 #include <QWidget>

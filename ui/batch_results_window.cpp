@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "ui/chart_style.h"
@@ -54,10 +55,8 @@ class SortedCell final : public QTableWidgetItem {
 // The order of the step column: the deciding steps in the order a run meets
 // them, the runs stopped at a gate after them.
 double StepKey(const RunOutcome& outcome) {
-  if (outcome.decidedAt == "4.3") return 1;
-  if (outcome.decidedAt == "4.11") return 2;
-  if (outcome.decidedAt == "4.14") return 3;
-  return 4;
+  const auto at = std::find(std::begin(kDecidingSteps), std::end(kDecidingSteps), outcome.decidedAt);
+  return static_cast<double>(at - std::begin(kDecidingSteps) + 1);
 }
 
 const char* const kSeriesNames[] = {"свободные стили", "формальные стили", "не классифицирован", "остановлен"};
@@ -181,7 +180,10 @@ void BatchResultsWindow::DrawMap() {
     series[i]->setBorderColor(VerdictColour(static_cast<ChartColour>(i)).darker(140));
     series[i]->setMarkerSize(10);
   }
-  double minX = 5.5, maxX = 6.5, minY = -1, maxY = 1;
+  // At least half a letter either side of the first criterion's boundary,
+  // and one per cent either side of the second's.
+  const double boundaryX = Real(kFormalAvgWordLength), boundaryY = Real(kNeutralShareDifference);
+  double minX = boundaryX - 0.5, maxX = boundaryX + 0.5, minY = boundaryY - 1, maxY = boundaryY + 1;
   for (const report::RunRecord& row : rows_) {
     const report::CriteriaPoint point = report::CriteriaOf(row.outcome.steps);
     if (!point.avgWordLength || !point.shareDifference) continue;
@@ -196,11 +198,13 @@ void BatchResultsWindow::DrawMap() {
   auto* x = new QValueAxis;
   x->setRange(minX - padX, maxX + padX);
   NiceTicks(x);
-  x->setTitleText(QStringLiteral("средняя длина слова (граница 6)"));
+  const auto shown = [this](Fixed4 value) { return FromCp1251(Fixed4ToText(value, settings_.decimalSeparator)); };
+  x->setTitleText(QStringLiteral("средняя длина слова (граница %1)").arg(shown(kFormalAvgWordLength)));
   auto* y = new QValueAxis;
   y->setRange(minY - padY, maxY + padY);
   NiceTicks(y);
-  y->setTitleText(QStringLiteral("разность долей слабых и сильных групп (граница 0)"));
+  y->setTitleText(
+      QStringLiteral("разность долей слабых и сильных групп (граница %1)").arg(shown(kNeutralShareDifference)));
   minX = x->min();
   maxX = x->max();
   minY = y->min();
@@ -218,8 +222,8 @@ void BatchResultsWindow::DrawMap() {
     line->attachAxis(y);
     for (QLegendMarker* marker : chart->legend()->markers(line)) marker->setVisible(false);
   };
-  rule({6, minY}, {6, maxY});
-  rule({minX, 0}, {maxX, 0});
+  rule({boundaryX, minY}, {boundaryX, maxY});
+  rule({minX, boundaryY}, {maxX, boundaryY});
   for (QScatterSeries* s : series) {
     chart->addSeries(s);
     s->attachAxis(x);

@@ -1,7 +1,8 @@
 // The window "Результаты пакетной обработки": every file of the last folder
 // batch run in a table sortable by any column, saved as CSV on request, and
 // a map of the files: average word length against the difference of the
-// group shares, with the 6.0 and 0 lines, each point coloured by its verdict.
+// group shares, with the boundaries of the two criteria drawn, each point
+// coloured by its verdict.
 #pragma once
 
 #include <QString>

@@ -97,7 +97,7 @@ TEST(AnalysisRun, FreeVerdictAtFirstComparison) {
                                  "clear text", "clear topic"});
   EXPECT_EQ(fx.host.progress, 101);
   EXPECT_EQ(out.verdict, Verdict::Free);
-  EXPECT_EQ(out.decidedAt, "4.3");
+  EXPECT_EQ(out.decidedAt, RunStep::Comparison);
   EXPECT_TRUE(fx.host.text.empty());
   EXPECT_TRUE(fx.host.topic.empty());
 }
@@ -298,7 +298,7 @@ TEST(AnalysisRun, KeywordRefinementRecomputesAndComparesAgain) {
       "|  ",
   };
   ExpectEndsWith(fx.Lines(), want);
-  EXPECT_EQ(out.decidedAt, "4.3");
+  EXPECT_EQ(out.decidedAt, RunStep::Comparison);
   // Every weak word start belonged to the conflicting group: the ratio with a
   // zero divisor is the strong count itself, and the weak share is 0.
   EXPECT_EQ(fx.state.LowSumAdjusted, 0);
@@ -330,7 +330,7 @@ TEST(AnalysisRun, ExtendedListsDecideAtStepFourEleven) {
       "  Шаг 4.11 - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный анализ не требуется",
       "  Исследование завершено",
   });
-  EXPECT_EQ(out.decidedAt, "4.11");
+  EXPECT_EQ(out.decidedAt, RunStep::ExtendedComparison);
   EXPECT_EQ(out.verdict, Verdict::Free);
 }
 
@@ -342,7 +342,7 @@ TEST(AnalysisRun, LongRunLeavesNoScratchOnItsThread) {
   std::string text;
   const std::string piece = ShortMixedText();
   while (text.size() < (std::size_t{3} << 20)) text += piece + "\r\n";
-  EXPECT_EQ(fx.Run(text, " ").decidedAt, "4.11");
+  EXPECT_EQ(fx.Run(text, " ").decidedAt, RunStep::ExtendedComparison);
   EXPECT_EQ(LargeScratchBytes(), 0u);
 }
 
@@ -390,7 +390,7 @@ TEST(AnalysisRun, ReliableGroupsDecideAtStepFourteen) {
     const RunOutcome out = fx.Run(c.text, " ");
     ExpectInOrder(fx.host.events, c.want);
     EXPECT_EQ(out.verdict, c.verdict);
-    EXPECT_EQ(out.decidedAt, "4.14");
+    EXPECT_EQ(out.decidedAt, RunStep::FinalComparison);
   }
 }
 

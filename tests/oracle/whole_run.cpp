@@ -105,7 +105,7 @@ RunRecord ORNA_WHOLE_RUN_FUNCTION(const std::vector<RunInput>& runs) {
     AnalysisOptions options;
     options.listsDir = in.listsDir;
     const RunOutcome outcome = Analysis(state, host, protocol, options, in.quiet);
-    record.events.push_back("outcome " + std::to_string(static_cast<int>(outcome.verdict)) + " " + outcome.decidedAt +
+    record.events.push_back("outcome " + std::to_string(static_cast<int>(outcome.verdict)) + " " + std::string(StepSpelling(outcome.decidedAt)) +
                             " " + outcome.stoppedLine + " " + std::to_string(outcome.serviceSymbols));
     record.events.push_back(Dump(state));
   }

@@ -37,7 +37,7 @@ TEST(JsonReport, VerdictsAndDecidingStep) {
   for (const auto& [verdict, name] : {std::pair{Verdict::Free, "\"free\""}, std::pair{Verdict::Formal, "\"formal\""},
                                       std::pair{Verdict::Unclassified, "\"unclassified\""}}) {
     r.outcome.verdict = verdict;
-    r.outcome.decidedAt = "4.11";
+    r.outcome.decidedAt = RunStep::ExtendedComparison;
     const std::string json = RenderJson(JsonReport(r));
     EXPECT_NE(json.find(std::string("\"verdict\":") + name + ",\"decided_at\":\"4.11\",\"stopped\":null,"),
               std::string::npos)

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -97,7 +98,7 @@ class AnalysisSummaryTest : public QObject {
                                  ? WordsText({{"мирок", 100}, {"инфор", 50}, {"ладно", 850}})
                                  : MixedText();
     const RunOutcome out = fx.Run(text, topic.toStdString(), true);
-    QCOMPARE(QString::fromStdString(out.decidedAt), decidedAt);
+    QCOMPARE(QString::fromLatin1(StepSpelling(out.decidedAt)), decidedAt);
     const RunState& s = fx.state;
 
     ui::AnalysisSummaryWindow window(RegionalSettings::Russian(), nullptr);
@@ -129,7 +130,8 @@ class AnalysisSummaryTest : public QObject {
                qPrintable(title));
       for (QBarSet* set : Bars(window.votesChart_)->barSets())
         if (set->objectName() == QLatin1String("voteConstants"))
-          QCOMPARE((std::vector<qreal>{set->at(0), set->at(1), set->at(2)}), (std::vector<qreal>{3.0, 6.75, 0.75}));
+          QCOMPARE((std::vector<Fixed4>{Held(set->at(0)), Held(set->at(1)), Held(set->at(2))}),
+                   (std::vector<Fixed4>{kFormalShareDifference, kFreeHighShare, kFreeShareRatio}));
     }
 
     const bool sureDrawn = decidedAt == "4.14";
@@ -194,6 +196,78 @@ class AnalysisSummaryTest : public QObject {
     // A run refused at the input checks computed nothing and replaces nothing.
     window.ShowRun(fx.Run("", "тема", true));
     QCOMPARE(window.verdictLabel_->text(), QStringLiteral("Анализ остановлен: ") + gate);
+  }
+
+  // Every boundary a note names or a chart draws is the engine's own: a
+  // threshold changed there changes the summary with it. The outcomes are
+  // made by hand just beside each boundary.
+  void thresholdLinesAreTheEnginesValues() {
+    const auto shown = [](Fixed4 value) { return QString::fromStdString(cp1251::ToUtf8(Fixed4ToText(value, ","))); };
+    ui::AnalysisSummaryWindow window(RegionalSettings::Russian(), nullptr);
+    auto noteAfter = [&](StepFigures steps) {
+      RunOutcome run;
+      run.passedChecks = true;
+      run.steps = std::move(steps);
+      window.ShowRun(run);
+    };
+
+    const struct {
+      Fixed4 avg;
+      QString says;
+    } lengths[] = {
+        {kMinAvgWordLength - 1, QStringLiteral(" — меньше %1: ").arg(shown(kMinAvgWordLength))},
+        {kFormalAvgWordLength, QStringLiteral(" — не больше %1: ").arg(shown(kFormalAvgWordLength))},
+        {kFormalAvgWordLength + 1, QStringLiteral(" — больше %1: ").arg(shown(kFormalAvgWordLength))},
+    };
+    for (const auto& c : lengths) {
+      StepFigures steps;
+      steps.avgWordLength = c.avg;
+      noteAfter(steps);
+      QVERIFY2(window.wordLengthNote_->text().contains(c.says), qPrintable(window.wordLengthNote_->text()));
+      const QString axis = window.wordLengthChart_->chart()->axes(Qt::Horizontal).first()->titleText();
+      QVERIFY2(axis.endsWith(QStringLiteral("граница — ") + shown(kFormalAvgWordLength)), qPrintable(axis));
+    }
+
+    // Stopped at the gate of stage 3: the note and the dashed line.
+    StepFigures gate;
+    gate.avgWordLength = kFormalAvgWordLength;
+    gate.stage3 = GroupFigures{kMinGroupShare - 1, kMinGroupShare - 2, 0, 0};
+    gate.stop = RunStop::SmallShares;
+    noteAfter(gate);
+    QVERIFY2(window.groupSharesNote_->text().contains(QStringLiteral("обе доли меньше %1 %").arg(shown(kMinGroupShare))),
+             qPrintable(window.groupSharesNote_->text()));
+    bool drawn = false;
+    for (QAbstractSeries* series : window.groupSharesChart_->chart()->series())
+      if (series->name() == QStringLiteral("порог %1 %").arg(shown(kMinGroupShare))) {
+        QCOMPARE(Held(static_cast<QLineSeries*>(series)->at(0).y()), kMinGroupShare);
+        drawn = true;
+      }
+    QVERIFY(drawn);
+
+    // The three votes, each on the formal side of its boundary.
+    StepFigures voted = gate;
+    voted.stage3 = GroupFigures{5000, 4000, 1000, 8000};
+    voted.stage3Complete = true;
+    voted.stop = RunStop::None;
+    voted.comparisons.push_back({*voted.stage3, 0, 1});
+    voted.votes.push_back({GroupFigures{1, kFreeHighShare - 1, kFormalShareDifference + 1, kFreeShareRatio - 1}, 0, 0, 0, 0});
+    noteAfter(voted);
+    const QString votes = window.votesNote_->text();
+    for (const QString& part : {QStringLiteral("> %1 —").arg(shown(kFormalShareDifference)),
+                                QStringLiteral("< %1 % —").arg(shown(kFreeHighShare)),
+                                QStringLiteral("< %1 —").arg(shown(kFreeShareRatio)),
+                                QStringLiteral("0 из %1").arg(kVoteCount)})
+      QVERIFY2(votes.contains(part), qPrintable(votes + " / " + part));
+
+    // The reliable groups: exactly half reached is not more than half.
+    StepFigures sure = voted;
+    sure.reachedSureGroups = true;
+    sure.sureGroups = {{"a", 100, 1, 100, true}, {"b", 100, 0, 0, false}};
+    sure.sureGroupHits = 1;
+    noteAfter(sure);
+    QVERIFY(!ReliableGroupsSayFree(1, 2));
+    QVERIFY2(window.sureGroupsNote_->text().endsWith(QStringLiteral("формальные стили.")),
+             qPrintable(window.sureGroupsNote_->text()));
   }
 
   // The program's own window, after a run started from the main window,
