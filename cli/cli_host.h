@@ -59,7 +59,6 @@ class FileRunner {
   // Analyses one file into result. The text of "-" is stdinText, read before.
   void Run(const std::string& file, const std::string* stdinText, FileResult& result);
 
-  RunState& State() { return state_; }
 
  private:
   const Options& options_;

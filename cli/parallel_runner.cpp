@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -23,25 +22,6 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
   const std::string line = options.csv ? report::BatchCsvLine(record, settings)
                                        : report::RenderJson(report::JsonReport(record)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
-}
-
-// A run that stops early leaves the metrics of the run before it in the run
-// state, and one thread shows those. Each of several threads has its own run
-// state, so a thread marks the metrics unset before each run and the writer
-// carries the last set values over in the order of the files.
-constexpr Fixed4 kUnset = std::numeric_limits<Fixed4>::min();
-
-void MarkMetricsUnset(RunState& s) {
-  s.AvgWordLength = s.LowShare = s.HighShare = s.ShareDifference = s.ShareRatio = kUnset;
-}
-
-void CarryMetrics(report::RunFigures& figures, report::RunFigures& carried) {
-  for (Fixed4 report::RunFigures::*metric :
-       {&report::RunFigures::avgWordLength, &report::RunFigures::lowShare, &report::RunFigures::highShare,
-        &report::RunFigures::shareDifference, &report::RunFigures::shareRatio}) {
-    if (figures.*metric != kUnset) carried.*metric = figures.*metric;
-    figures.*metric = carried.*metric;
-  }
 }
 
 int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTexts& stdinTexts, FileRunner& runner,
@@ -98,7 +78,6 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
         if (i >= count) break;
         FileResult& result = results[i];
         if (i <= stopAfter.load()) {
-          MarkMetricsUnset(runner.State());
           runner.Run(files[i], stdinTexts.For(i), result);
           if (result.exit != kExitOk) {
             size_t seen = stopAfter.load();
@@ -115,7 +94,10 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
     });
   }
   int exitCode = kExitOk;
-  report::RunFigures carried;
+  // A run that stops early shows the metrics of the run before it, which one
+  // thread's run state gives by itself; the runs of several threads get them
+  // here, in the order of the files.
+  report::RunFigures lastComputed;
   for (size_t i = 0; i < count; ++i) {
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -124,7 +106,7 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
     FileResult& result = results[i];
     result.out.Flush();
     if (result.record) {
-      CarryMetrics(result.record->figures, carried);
+      report::CarryOverInSequence(*result.record, lastComputed);
       WriteRecord(*result.record, options, settings);
     }
     std::fflush(stdout);

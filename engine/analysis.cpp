@@ -51,17 +51,17 @@ struct GroupCountStep {
   GroupCounter counter;
   std::int32_t RunState::*count;
   std::int32_t RunState::*sum;
-  Fixed4 RunState::*share;
+  Metric share;
 };
 
-const GroupCountStep kLowGroups31{RunStep::WeakGroups, lists::kLow, GroupCounter::Low, &RunState::LowGroupCount, &RunState::LowSum,
-                                  &RunState::LowShare};
-const GroupCountStep kHighGroups32{RunStep::StrongGroups, lists::kHigh, GroupCounter::High, &RunState::HighGroupCount,
-                                   &RunState::HighSum, &RunState::HighShare};
-const GroupCountStep kLowGroups45{RunStep::ExtendedWeakGroups, lists::kLowExtended, GroupCounter::Low, &RunState::LowGroupCount,
-                                  &RunState::LowSum, &RunState::LowShare};
-const GroupCountStep kHighGroups46{RunStep::ExtendedStrongGroups, lists::kHighExtended, GroupCounter::High, &RunState::HighGroupCount,
-                                   &RunState::HighSum, &RunState::HighShare};
+const GroupCountStep kLowGroups31{RunStep::WeakGroups, lists::kLow, GroupCounter::Low, &RunState::LowGroupCount,
+                                  &RunState::LowSum, Metric::LowShare};
+const GroupCountStep kHighGroups32{RunStep::StrongGroups, lists::kHigh, GroupCounter::High,
+                                   &RunState::HighGroupCount, &RunState::HighSum, Metric::HighShare};
+const GroupCountStep kLowGroups45{RunStep::ExtendedWeakGroups, lists::kLowExtended, GroupCounter::Low,
+                                  &RunState::LowGroupCount, &RunState::LowSum, Metric::LowShare};
+const GroupCountStep kHighGroups46{RunStep::ExtendedStrongGroups, lists::kHighExtended, GroupCounter::High,
+                                   &RunState::HighGroupCount, &RunState::HighSum, Metric::HighShare};
 
 // The texts of the two keyword refinement passes.
 struct RefinementVariant {
@@ -121,6 +121,12 @@ class Run {
     outcome_.steps.stoppedAt = step;
   }
   GroupFigures Groups() const { return {s_.LowShare, s_.HighShare, s_.ShareDifference, s_.ShareRatio}; }
+  // Every write of a metric goes here, so that the outcome knows which
+  // metrics this run computed.
+  void SetMetric(Metric metric, Fixed4 value) {
+    MetricIn(s_, metric) = value;
+    outcome_.computedMetrics.Add(metric);
+  }
   // A list that exists but cannot be read, or a threshold that is not a number.
   Next FailUnreadableList(RunStep step, const std::string& path, const std::string& reason);
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
@@ -316,7 +322,7 @@ Next Run::Stage2() {
   LineRaw(W("  Шаг 2.3 - выполнен. В исследуемом тексте найдено ") + Num(s_.WordCount) + W(" признаков начала слова"));
 
   Line("  Шаг 2.4. Расчет средней длины слова в тексте");
-  s_.AvgWordLength = Fixed4Quotient(letters, s_.WordCount);
+  SetMetric(Metric::AvgWordLength, Fixed4Quotient(letters, s_.WordCount));
   LineRaw(W("  Шаг 2.4 - выполнен. Средняя длина слова - ") + Show(s_.AvgWordLength));
   outcome_.steps.avgWordLength = s_.AvgWordLength;
   if (s_.AvgWordLength < kMinAvgWordLength) {
@@ -346,9 +352,9 @@ Next Run::CountGroupList(const GroupCountStep& step) {
   CountGroupsIn(s_, s_.WorkText, patterns, step.counter);
 
   s_.*step.sum = s_.*step.count;
-  s_.*step.share = Fixed4Share(s_.*step.count, s_.WordCount);
-  LineRaw(W("  Шаг ") + W(StepSpelling(step.step)) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) + W(". Массовая доля - ") +
-          Show(s_.*step.share) + "%");
+  SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));
+  LineRaw(W("  Шаг ") + W(StepSpelling(step.step)) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) +
+          W(". Массовая доля - ") + Show(MetricIn(s_, step.share)) + "%");
   return Next::Continue;
 }
 
@@ -368,11 +374,11 @@ Next Run::Stage3() {
   }
 
   Line("  Шаг 3.3. Расчет разности словарных групп");
-  s_.ShareDifference = s_.LowShare - s_.HighShare;
+  SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
   LineRaw(W("  Шаг 3.3 - выполнен. Разность составляет ") + Show(s_.ShareDifference));
 
   Line("  Шаг 3.4. Расчет отношения словарных групп");
-  s_.ShareRatio = Fixed4Ratio(s_.HighGroupCount, s_.LowGroupCount);
+  SetMetric(Metric::ShareRatio, Fixed4Ratio(s_.HighGroupCount, s_.LowGroupCount));
   LineRaw(W("  Шаг 3.4 - выполнен. Отношение составляет ") + Show(s_.ShareRatio));
   outcome_.steps.stage3 = Groups();
   outcome_.steps.stage3Complete = true;
@@ -456,10 +462,10 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
   }
   StepLine(v.step, " - выполнен. Обнаружены конфликтующие ключевые слова или сведения о тематике");
   Line(v.restart);
-  if (s_.LowConflict) s_.LowShare = Fixed4Share(s_.LowSumAdjusted, s_.WordCount);
-  if (s_.HighConflict) s_.HighShare = Fixed4Share(s_.HighSumAdjusted, s_.WordCount);
-  s_.ShareDifference = s_.LowShare - s_.HighShare;
-  s_.ShareRatio = Fixed4Ratio(s_.HighSumAdjusted, s_.LowSumAdjusted);
+  if (s_.LowConflict) SetMetric(Metric::LowShare, Fixed4Share(s_.LowSumAdjusted, s_.WordCount));
+  if (s_.HighConflict) SetMetric(Metric::HighShare, Fixed4Share(s_.HighSumAdjusted, s_.WordCount));
+  SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
+  SetMetric(Metric::ShareRatio, Fixed4Ratio(s_.HighSumAdjusted, s_.LowSumAdjusted));
   s_.*v.doneFlag = true;
   return Refinement::Recomputed;
 }
@@ -505,11 +511,11 @@ Next Run::ExtendedAnalysis() {
   if (CountGroupList(kLowGroups45) == Next::Stop || CountGroupList(kHighGroups46) == Next::Stop) return Next::Stop;
 
   Line("  Шаг 4.7. Расчет разности словарных групп");
-  s_.ShareDifference = s_.LowShare - s_.HighShare;
+  SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
   LineRaw(W("  Шаг 4.7 - выполнен. Разность составляет ") + Show(s_.ShareDifference));
 
   Line("  Шаг 4.8. Расчет отношения словарных групп");
-  s_.ShareRatio = Fixed4Ratio(s_.HighSum, s_.LowSum);
+  SetMetric(Metric::ShareRatio, Fixed4Ratio(s_.HighSum, s_.LowSum));
   LineRaw(W("  Шаг 4.8 - выполнен. Отношение составляет ") + Show(s_.ShareRatio));
 
   for (;;) {
@@ -602,6 +608,10 @@ void Run::EndOfRun() {
 }
 
 }  // namespace
+
+MetricSource SourceOf(const RunOutcome& outcome, Metric metric) {
+  return outcome.computedMetrics.Has(metric) ? MetricSource::Computed : MetricSource::CarriedOver;
+}
 
 RunOutcome Analysis(RunState& state, RunHost& host, Protocol& protocol, const AnalysisOptions& options, bool Quiet) {
   Run run(state, host, protocol, options, Quiet);

@@ -7,6 +7,7 @@
 #include "engine/decision_rules.h"
 #include "engine/step_figures.h"
 #include "engine/run_host.h"
+#include "engine/run_metrics.h"
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
 
@@ -32,7 +33,14 @@ struct RunOutcome {
   bool listError = false;       // a list existed but could not be read, or a bad threshold
   std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached
   StepFigures steps;            // what the run computed and judged, step by step
+  MetricSet computedMetrics;    // the metrics this run wrote; the others are the run before it's
 };
+
+// Where the value of a metric after a run comes from: this run computed it,
+// or it stopped before the metric's step and the value is carried over from
+// the run before it on the same run state.
+enum class MetricSource { Computed, CarriedOver };
+MetricSource SourceOf(const RunOutcome& outcome, Metric metric);
 
 RunOutcome Analysis(RunState& state, RunHost& host, Protocol& protocol, const AnalysisOptions& options, bool Quiet);
 

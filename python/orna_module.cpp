@@ -6,7 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <limits>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/analysis.h"
+#include "engine/decision_rules.h"
 #include "engine/file_name_topic.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
@@ -61,12 +62,6 @@ py::object ToPython(const nlohmann::ordered_json& j) {
   }
 }
 
-// A metric that a run did not reach keeps the value of the run before it.
-// Where the runs of one sequence are spread over several analysers, the
-// analyser marks the metrics unset before a run, and the unset ones come out
-// as None for the caller to carry over in the sequence's order.
-constexpr Fixed4 kUnset = std::numeric_limits<Fixed4>::min();
-
 class Analyser {
  public:
   Analyser(std::string listsDir, bool quiet) : protocol_(clock_, RegionalSettings::FromEnvironment()), quiet_(quiet) {
@@ -79,8 +74,8 @@ class Analyser {
   // text load_text gave). file names the text in the result; topic is the
   // topic line as given (UTF-8), or made from the file's name when absent.
   py::dict Run(const std::string& bytes, const std::string& file, const std::optional<std::string>& topic,
-               bool markMetricsUnset, bool decoded) {
-    if (decoded) return RunText(bytes, file, topic, markMetricsUnset);
+               bool carriedAsNone, bool decoded) {
+    if (decoded) return RunText(bytes, file, topic, carriedAsNone);
     TextLoadResult loaded;
     {
       py::gil_scoped_release release;
@@ -88,25 +83,29 @@ class Analyser {
       else if (!DecodeTextBytes(bytes, loaded.text)) loaded.status = TextLoadStatus::Binary;
     }
     if (loaded.status != TextLoadStatus::Ok) ThrowLoadFailure(file, loaded);
-    return RunText(std::move(loaded.text), file, topic, markMetricsUnset);
+    return RunText(std::move(loaded.text), file, topic, carriedAsNone);
   }
 
-  py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool markMetricsUnset) {
+  py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone) {
     TextLoadResult loaded;
     {
       py::gil_scoped_release release;
       loaded = LoadTextFile(path);
     }
     if (loaded.status != TextLoadStatus::Ok) ThrowLoadFailure(path, loaded);
-    return RunText(std::move(loaded.text), path, topic, markMetricsUnset);
+    return RunText(std::move(loaded.text), path, topic, carriedAsNone);
   }
 
   std::string ListsDir() const { return options_.listsDir; }
   bool Quiet() const { return quiet_; }
 
  private:
+  // A metric that a run did not reach keeps the value of the run before it.
+  // Where the runs of one sequence are spread over several analysers, the
+  // caller asks for the metrics the run carried over as None, and carries
+  // them over itself in the sequence's order.
   py::dict RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                   bool markMetricsUnset) {
+                   bool carriedAsNone) {
     report::RunRecord record;
     nlohmann::ordered_json json;
     {
@@ -117,8 +116,6 @@ class Analyser {
       request.text = std::move(text);
       request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic)) : FileNameTopicLine(state_, file);
       request.quiet = quiet_;
-      if (markMetricsUnset)
-        state_.AvgWordLength = state_.LowShare = state_.HighShare = state_.ShareDifference = state_.ShareRatio = kUnset;
       // Each record carries its own lines; the protocol itself would only grow
       // with every run of a long-lived analyser.
       protocol_.Clear();
@@ -127,12 +124,9 @@ class Analyser {
     }
     py::dict result = ToPython(json);
     py::dict metrics = result["metrics"];
-    const std::pair<const char*, Fixed4> carried[] = {
-        {"avg_word_length", record.figures.avgWordLength}, {"low_share", record.figures.lowShare},
-        {"high_share", record.figures.highShare}, {"share_difference", record.figures.shareDifference},
-        {"share_ratio", record.figures.shareRatio}};
-    for (const auto& [name, value] : carried)
-      if (value == kUnset) metrics[name] = py::none();
+    if (carriedAsNone)
+      for (const Metric metric : kRunMetrics)
+        if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) metrics[report::MetricKey(metric)] = py::none();
     if (record.outcome.listError) {
       // The word list's own message, from the run's error dialog.
       const std::string message = cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine
@@ -179,11 +173,32 @@ PYBIND11_MODULE(_orna, m) {
 
   py::class_<Analyser>(m, "Analyser")
       .def(py::init<std::string, bool>(), py::arg("lists_dir"), py::arg("quiet"))
-      .def("run", &Analyser::Run, py::arg("data"), py::arg("file"), py::arg("topic"), py::arg("mark_metrics_unset"),
+      .def("run", &Analyser::Run, py::arg("data"), py::arg("file"), py::arg("topic"), py::arg("carried_as_none"),
            py::arg("decoded"))
-      .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("mark_metrics_unset"))
+      .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"))
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);
   m.def("load_text", &LoadText, py::arg("path"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
+
+  // What a run is judged against, as the engine has it: the figures in the
+  // units of the metrics (per cent for the shares), the steps as the
+  // protocol spells them.
+  const auto real = [](Fixed4 value) { return static_cast<double>(value) / 10000.0; };
+  m.attr("MIN_TEXT_BYTES") = kMinTextBytes;
+  m.attr("MIN_WORDS") = kMinWords;
+  m.attr("MIN_AVG_WORD_LENGTH") = real(kMinAvgWordLength);
+  m.attr("FORMAL_AVG_WORD_LENGTH") = real(kFormalAvgWordLength);
+  m.attr("MIN_GROUP_SHARE") = real(kMinGroupShare);
+  m.attr("NEUTRAL_SHARE_DIFFERENCE") = real(kNeutralShareDifference);
+  m.attr("FORMAL_SHARE_DIFFERENCE") = real(kFormalShareDifference);
+  m.attr("FREE_HIGH_SHARE") = real(kFreeHighShare);
+  m.attr("FREE_SHARE_RATIO") = real(kFreeShareRatio);
+  m.attr("FREE_VOTES_NEEDED") = kFreeVotesNeeded;
+  py::tuple deciding(std::size(kDecidingSteps));
+  for (size_t i = 0; i < std::size(kDecidingSteps); ++i) deciding[i] = py::str(std::string(StepSpelling(kDecidingSteps[i])));
+  m.attr("DECIDING_STEPS") = deciding;
+  py::tuple carried(std::size(kRunMetrics));
+  for (size_t i = 0; i < std::size(kRunMetrics); ++i) carried[i] = py::str(report::MetricKey(kRunMetrics[i]));
+  m.attr("CARRIED_METRICS") = carried;
 }

@@ -29,7 +29,7 @@ ordered_json VerdictName(Verdict verdict) {
 
 // A metric as a JSON number: a whole value as an integer, any other as the
 // double nearest to it.
-ordered_json Metric(Fixed4 value) {
+ordered_json MetricValue(Fixed4 value) {
   if (value % 10000 == 0) return value / 10000;
   return static_cast<double>(value) / 10000.0;
 }
@@ -110,16 +110,10 @@ ordered_json JsonReport(const RunRecord& record) {
   report["verdict"] = VerdictName(record.outcome.verdict);
   report["decided_at"] = TextOrNull(StepSpelling(record.outcome.decidedAt));
   report["stopped"] = TextOrNull(record.outcome.stoppedLine);
-  report["metrics"] = {
-      {"symbols", f.symbols},
-      {"service_symbols", f.serviceSymbols},
-      {"words", f.words},
-      {"avg_word_length", Metric(f.avgWordLength)},
-      {"low_share", Metric(f.lowShare)},
-      {"high_share", Metric(f.highShare)},
-      {"share_difference", Metric(f.shareDifference)},
-      {"share_ratio", Metric(f.shareRatio)},
-  };
+  ordered_json metrics = {{"symbols", f.symbols}, {"service_symbols", f.serviceSymbols}, {"words", f.words}};
+  RunFigures figures = f;
+  for (const Metric metric : kRunMetrics) metrics[MetricKey(metric)] = MetricValue(MetricIn(figures, metric));
+  report["metrics"] = std::move(metrics);
   report["dialogs"] = std::move(dialogs);
   report["protocol"] = std::move(protocol);
   return report;

@@ -75,6 +75,39 @@ RunFigures FiguresOf(const RunState& state, const RunOutcome& outcome) {
   return f;
 }
 
+Fixed4& MetricIn(RunFigures& figures, Metric metric) {
+  switch (metric) {
+    case Metric::AvgWordLength: return figures.avgWordLength;
+    case Metric::LowShare: return figures.lowShare;
+    case Metric::HighShare: return figures.highShare;
+    case Metric::ShareDifference: return figures.shareDifference;
+    case Metric::ShareRatio: break;
+  }
+  return figures.shareRatio;
+}
+
+const char* MetricKey(Metric metric) {
+  switch (metric) {
+    case Metric::AvgWordLength: return "avg_word_length";
+    case Metric::LowShare: return "low_share";
+    case Metric::HighShare: return "high_share";
+    case Metric::ShareDifference: return "share_difference";
+    case Metric::ShareRatio: break;
+  }
+  return "share_ratio";
+}
+
+void CarryOverInSequence(RunRecord& record, RunFigures& lastComputed) {
+  for (const Metric metric : kRunMetrics) {
+    Fixed4& figure = MetricIn(record.figures, metric);
+    Fixed4& last = MetricIn(lastComputed, metric);
+    if (SourceOf(record.outcome, metric) == MetricSource::Computed)
+      last = figure;
+    else
+      figure = last;
+  }
+}
+
 RunRecord RecordRun(RunState& state, Protocol& protocol, const AnalysisOptions& options, RunRequest request,
                     const DialogListener& onDialog) {
   RunRecord record;

@@ -35,6 +35,10 @@ struct RunFigures {
 
 RunFigures FiguresOf(const RunState& state, const RunOutcome& outcome);
 
+// A metric's figure in the record, and its name in the JSON report.
+Fixed4& MetricIn(RunFigures& figures, Metric metric);
+const char* MetricKey(Metric metric);
+
 struct RunRecord {
   std::string file;                   // the text's file name as given, Windows-1251
   std::string topic;                  // the topic line the run read, Windows-1251
@@ -43,5 +47,12 @@ struct RunRecord {
   std::vector<DialogRecord> dialogs;  // in the order shown
   std::vector<std::string> protocol;  // the run's lines without date-time text, Windows-1251
 };
+
+// For a host whose runs of one sequence ran on run states of their own: the
+// metrics the record's run carried over are replaced by the last ones
+// computed before it in the sequence (lastComputed, all 0 at its start), and
+// the ones it computed become the last computed. Over the records in the
+// sequence's order, the figures are those of one run state running them all.
+void CarryOverInSequence(RunRecord& record, RunFigures& lastComputed);
 
 }  // namespace orna::report

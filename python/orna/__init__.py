@@ -11,7 +11,8 @@ the object ``orna-cli --json`` prints for the same text.
 
 Texts are loaded as the program loads a file: Windows-1251, or UTF-8 when the
 bytes are valid UTF-8 with non-ASCII bytes; every line break becomes CR LF.
-A run that the analyser itself stops (a text shorter than 5000 bytes, an empty
+A run that the analyser itself stops (a text shorter than
+:data:`MIN_TEXT_BYTES` bytes, an empty
 topic line, a missing word list, a gate of the refinement) is a result with
 ``stopped`` set, not an exception. Exceptions are kept for what orna-cli
 refuses: a file that cannot be read (:class:`OSError`) and a word list that
@@ -32,13 +33,42 @@ from typing import Any, Dict, Optional, Tuple, Union
 from . import _orna
 from ._orna import ListError
 
-__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "default_lists_dir"]
+__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "default_lists_dir",
+           "MAX_TEXT_BYTES", "MIN_TEXT_BYTES", "MIN_WORDS", "MIN_AVG_WORD_LENGTH", "FORMAL_AVG_WORD_LENGTH",
+           "MIN_GROUP_SHARE", "NEUTRAL_SHARE_DIFFERENCE", "FORMAL_SHARE_DIFFERENCE", "FREE_HIGH_SHARE",
+           "FREE_SHARE_RATIO", "FREE_VOTES_NEEDED", "DECIDING_STEPS", "CARRIED_METRICS"]
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 TextLike = Union[str, bytes, bytearray, memoryview]
 
 #: The largest text accepted, in bytes (128 MiB), as in orna-cli.
 MAX_TEXT_BYTES: int = _orna.MAX_TEXT_BYTES
+
+# What a run is judged against, as the analyser itself has it; the shares are
+# in per cent, as in Metrics.
+#: The shortest text a run accepts, in bytes.
+MIN_TEXT_BYTES: int = _orna.MIN_TEXT_BYTES
+#: Fewer words than this stop the run (step 2.3).
+MIN_WORDS: int = _orna.MIN_WORDS
+#: A shorter average word length stops the run (step 2.4).
+MIN_AVG_WORD_LENGTH: float = _orna.MIN_AVG_WORD_LENGTH
+#: A longer average word length points to the formal styles (step 4.1).
+FORMAL_AVG_WORD_LENGTH: float = _orna.FORMAL_AVG_WORD_LENGTH
+#: One of the two group shares must reach it, or the run stops (stage 3).
+MIN_GROUP_SHARE: float = _orna.MIN_GROUP_SHARE
+#: A share difference above it points to the formal styles, below it to the free ones (step 4.2).
+NEUTRAL_SHARE_DIFFERENCE: float = _orna.NEUTRAL_SHARE_DIFFERENCE
+#: The three votes of the extended lists (step 4.10): a larger difference votes
+#: formal, a strong-group share or a ratio from these values votes free.
+FORMAL_SHARE_DIFFERENCE: float = _orna.FORMAL_SHARE_DIFFERENCE
+FREE_HIGH_SHARE: float = _orna.FREE_HIGH_SHARE
+FREE_SHARE_RATIO: float = _orna.FREE_SHARE_RATIO
+#: How many of the three votes make the text free.
+FREE_VOTES_NEEDED: int = _orna.FREE_VOTES_NEEDED
+#: The steps that give a verdict, as ``decided_at`` spells them.
+DECIDING_STEPS: Tuple[str, ...] = _orna.DECIDING_STEPS
+#: The metrics that a run which stops before them keeps from the run before it.
+CARRIED_METRICS: Tuple[str, ...] = _orna.CARRIED_METRICS
 
 
 @dataclass(frozen=True)
@@ -79,7 +109,7 @@ class Result:
     - ``file``: the file's path as given (``"-"`` for a text given directly).
     - ``topic``: the topic line of the run, lower-cased.
     - ``verdict``: ``"free"``, ``"formal"``, ``"unclassified"`` or None.
-    - ``decided_at``: the step that decided, ``"4.3"``, ``"4.11"``, ``"4.14"``, or None.
+    - ``decided_at``: the step that decided, one of :data:`DECIDING_STEPS`, or None.
     - ``stopped``: the protocol line of the failure that stopped the run, or None.
     - ``metrics``: :class:`Metrics`.
     - ``dialogs``: the dialogs of the run, in order.

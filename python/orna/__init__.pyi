@@ -8,6 +8,18 @@ PathLike = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 TextLike = Union[str, bytes, bytearray, memoryview]
 
 MAX_TEXT_BYTES: int
+MIN_TEXT_BYTES: int
+MIN_WORDS: int
+MIN_AVG_WORD_LENGTH: float
+FORMAL_AVG_WORD_LENGTH: float
+MIN_GROUP_SHARE: float
+NEUTRAL_SHARE_DIFFERENCE: float
+FORMAL_SHARE_DIFFERENCE: float
+FREE_HIGH_SHARE: float
+FREE_SHARE_RATIO: float
+FREE_VOTES_NEEDED: int
+DECIDING_STEPS: Tuple[str, ...]
+CARRIED_METRICS: Tuple[str, ...]
 
 class Metrics:
     """The run's figures; see orna.Metrics."""

@@ -1,7 +1,19 @@
 # The compiled core of the package orna; use orna itself.
-from typing import Any, Dict, Optional
+from typing import Any, Dict, Optional, Tuple
 
 MAX_TEXT_BYTES: int
+MIN_TEXT_BYTES: int
+MIN_WORDS: int
+MIN_AVG_WORD_LENGTH: float
+FORMAL_AVG_WORD_LENGTH: float
+MIN_GROUP_SHARE: float
+NEUTRAL_SHARE_DIFFERENCE: float
+FORMAL_SHARE_DIFFERENCE: float
+FREE_HIGH_SHARE: float
+FREE_SHARE_RATIO: float
+FREE_VOTES_NEEDED: int
+DECIDING_STEPS: Tuple[str, ...]
+CARRIED_METRICS: Tuple[str, ...]
 
 class ListError(Exception):
     result: Dict[str, Any]
@@ -12,8 +24,8 @@ class Analyser:
     def lists_dir(self) -> str: ...
     @property
     def quiet(self) -> bool: ...
-    def run(self, data: bytes, file: bytes, topic: Optional[bytes], mark_metrics_unset: bool,
+    def run(self, data: bytes, file: bytes, topic: Optional[bytes], carried_as_none: bool,
             decoded: bool) -> Dict[str, Any]: ...
-    def run_file(self, path: bytes, topic: Optional[bytes], mark_metrics_unset: bool) -> Dict[str, Any]: ...
+    def run_file(self, path: bytes, topic: Optional[bytes], carried_as_none: bool) -> Dict[str, Any]: ...
 
 def load_text(path: bytes) -> bytes: ...

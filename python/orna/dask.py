@@ -48,8 +48,9 @@ METRIC_COLUMNS = ["symbols", "service_symbols", "words", "avg_word_length", "low
 #: The object columns added by ``details=True``.
 DETAIL_COLUMNS = ["dialogs", "protocol"]
 
-# The metrics that a run leaves as they were when it stops before them.
-_CARRIED = ["avg_word_length", "low_share", "high_share", "share_difference", "share_ratio"]
+# The metrics that a run leaves as they were when it stops before them; the
+# analyser says which of them each run carried over.
+_CARRIED = list(_orna.CARRIED_METRICS)
 _LIST_NAMES = ["srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
                "lettershighadd.qlv", "letterssure.qlv"]
 
@@ -259,7 +260,9 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
 
     frame = pd.DataFrame([row for rows in results for row in rows or []], columns=columns)
     # A run that stops early keeps the metrics of the run before it; the
-    # workers leave such metrics empty and the order of the files fills them.
+    # workers leave the metrics each run carried over empty (the analyser
+    # says which), and the order of the files fills them as one run state
+    # would.
     frame[_CARRIED] = frame[_CARRIED].astype(float)
     if keep_errors:
         ran = frame["error"].isna()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/large_buffer.h"
 #include "tests/support/recording_host.h"
@@ -228,6 +229,42 @@ TEST(AnalysisRun, StageThreeGates) {
       return out;
     }();
     ExpectEndsWith(lines, tail);
+  }
+}
+
+// Which metrics a run computed is what the hosts that carry metrics over
+// rely on: it must be exactly the metrics whose values the run wrote, for
+// every place a run can stop.
+TEST(AnalysisRun, MetricsCarriedOverAreThoseTheRunDidNotWrite) {
+  using M = Metric;
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string missingList;
+    Lines low, high;
+    std::vector<Metric> computed;
+  };
+  const Case cases[] = {
+      {"input checks", "", "", {"инф"}, {"мир"}, {}},
+      {"too few words", std::string(5000, 'a'), "", {"инф"}, {"мир"}, {}},
+      {"short words", WordsText({{"да", 2000}}), "", {"инф"}, {"мир"}, {M::AvgWordLength}},
+      {"strong list missing", ShortFreeText(), "lettershigh.qlv", {"инф"}, {"мир"}, {M::AvgWordLength, M::LowShare}},
+      {"negligible shares", ShortFreeText(), "", {"щщщ"}, {"ъъъ"}, {M::AvgWordLength, M::LowShare, M::HighShare}},
+      {"decided", ShortFreeText(), "", {"инф"}, {"мир"}, {std::begin(kRunMetrics), std::end(kRunMetrics)}},
+  };
+  constexpr Fixed4 kBefore = -123456789;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture fx;
+    WriteLists(fx, c.low, c.high);
+    if (!c.missingList.empty()) fx.RemoveList(c.missingList);
+    for (const Metric m : kRunMetrics) MetricIn(fx.state, m) = kBefore;
+    const RunOutcome out = fx.Run(c.text, "тема");
+    for (const Metric m : kRunMetrics) {
+      const bool listed = std::find(c.computed.begin(), c.computed.end(), m) != c.computed.end();
+      EXPECT_EQ(SourceOf(out, m) == MetricSource::Computed, listed) << static_cast<int>(m);
+      EXPECT_EQ(MetricIn(fx.state, m) != kBefore, listed) << static_cast<int>(m);
+    }
   }
 }
 

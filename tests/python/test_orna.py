@@ -43,6 +43,22 @@ def test_one_analyser_shares_its_run_state_as_orna_cli(cli, lists, texts):
     assert expected[1]["metrics"]["avg_word_length"] == expected[0]["metrics"]["avg_word_length"]
 
 
+def test_exported_thresholds_are_the_ones_the_runs_apply(lists, texts):
+    # The first criterion's line and the deciding step of every run agree
+    # with the constants the module exports from the engine.
+    formal_line = "  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для формальных стилей"
+    free_line = "  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для свободных стилей"
+    for name in ["free.txt", "Отчёт_за_2023-й год.txt", "cp1251.txt", "mixed.txt"]:
+        r = orna.analyse_file(texts[name], lists=lists)
+        assert r.decided_at in orna.DECIDING_STEPS
+        first = formal_line if r.metrics.avg_word_length > orna.FORMAL_AVG_WORD_LENGTH else free_line
+        assert first in r.protocol
+    short = orna.analyse("а" * (orna.MIN_TEXT_BYTES - 1), " ", lists=lists)
+    assert short.stopped.endswith(f" {orna.MIN_TEXT_BYTES - 1} символов.")
+    assert orna.analyse("а" * orna.MIN_TEXT_BYTES, " ", lists=lists).stopped != short.stopped
+    assert set(orna.CARRIED_METRICS) < set(orna.Metrics.__dataclass_fields__)
+
+
 @pytest.mark.parametrize("text", [FREE_WORDS, FREE_WORDS.encode("utf-8"), FREE_WORDS.encode("cp1251"),
                                   bytearray(FREE_WORDS.replace(" ", "\n").encode("cp1251"))])
 def test_text_equals_orna_cli_on_standard_input(cli, lists, text):

@@ -90,5 +90,31 @@ TEST(RecordRun, RecordsTheRunsLinesAndDialogsAndPassesDialogsOn) {
   EXPECT_EQ(r.protocol.size() + 2, fx.GetProtocol().Lines().size());
 }
 
+// A sequence of runs spread over two run states, with the carried metrics
+// carried over in the sequence's order, gives the figures of one run state
+// running them all: the stopped runs show the metrics of the run before them.
+TEST(RecordRun, CarryingOverInSequenceEqualsOneRunState) {
+  const std::vector<std::string> texts = {
+      testing::WordsText({{"мирок", 100}, {"инфор", 50}, {"ладно", 850}}),  // decided
+      "короткий текст",                                                    // refused at the input checks
+      testing::WordsText({{"да", 2000}}),                                  // stops at step 2.4
+      testing::WordsText({{"инфор", 300}, {"ладно", 700}}),                // decided
+      std::string(5000, 'a'),                                              // stops at step 2.3
+  };
+  testing::RunFixture one, even, odd;
+  for (testing::RunFixture* fx : {&one, &even, &odd}) testing::WriteLists(*fx);
+  auto request = [](const std::string& text) { return RunRequest{"t.txt", cp1251::FromUtf8(text), " ", true}; };
+
+  RunFigures lastComputed;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RunRecord alone = RecordRun(one.state, one.GetProtocol(), one.options, request(texts[i]));
+    testing::RunFixture& split = i % 2 ? odd : even;
+    RunRecord spread = RecordRun(split.state, split.GetProtocol(), split.options, request(texts[i]));
+    CarryOverInSequence(spread, lastComputed);
+    EXPECT_EQ(RenderJson(JsonReport(spread)), RenderJson(JsonReport(alone)));
+  }
+}
+
 }  // namespace
 }  // namespace orna::report
