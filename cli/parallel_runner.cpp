@@ -41,8 +41,8 @@ int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTex
 int RunFiles(const Options& options, const std::vector<std::string>& files, const AnalysisOptions& analysisOptions) {
   SystemClock clock;
   const RegionalSettings settings = RegionalSettings::FromEnvironment();
-  // Every run makes StartDir current; all threads share the one directory, so
-  // the change never moves anything under another thread.
+  // The runs resolve the lists against the folder orna-cli was started in and
+  // never change the working directory, which all threads share.
   const std::string startDir = fs::CurrentDirectory();
   const StandardInputTexts stdinTexts(files);
   if (options.csv) {

@@ -12,7 +12,6 @@
 #include "engine/primitives.h"
 #include "engine/word_list.h"
 #include "platform/cp1251.h"
-#include "platform/file_system.h"
 #include "platform/large_buffer.h"
 
 namespace orna {
@@ -131,7 +130,9 @@ class Run {
   Next FailUnreadableList(RunStep step, const std::string& path, const std::string& reason);
   Next FailBadThreshold(const std::string& path, const std::string& group, const std::string& token);
 
+  // A list's path as the messages name it; it is opened resolved against StartDir.
   std::string ListPath(const char* name) const { return listsDir_ + "/" + name; }
+  std::string Resolved(const std::string& path) const { return ResolvedAgainst(s_.StartDir, path); }
   // Opens a list for a step; a list that exists but cannot be read is
   // reported and stops the run here, a missing one is left to the step.
   ListOpening OpenList(RunStep step, const std::string& path, ListFile& list);
@@ -159,7 +160,7 @@ class Run {
   Protocol& protocol_;
   const AnalysisOptions& options_;
   const bool quiet_;
-  std::string listsDir_;  // the options' folder, or the default one once StartDir is current
+  std::string listsDir_;  // the options' folder, or the default one of StartDir
   RunOutcome outcome_;
 };
 
@@ -186,7 +187,7 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
 
 ListOpening Run::OpenList(RunStep step, const std::string& path, ListFile& list) {
   std::string error;
-  const ListOpening opening = OpenWordList(path, list, error);
+  const ListOpening opening = OpenWordList(Resolved(path), list, error);
   if (opening == ListOpening::Unreadable) FailUnreadableList(step, path, error);
   return opening;
 }
@@ -194,8 +195,7 @@ ListOpening Run::OpenList(RunStep step, const std::string& path, ListFile& list)
 RunOutcome Run::Execute() {
   s_.ResetForRun();
   s_.SourceText = host_.Text();
-  fs::SetCurrentDirectory(s_.StartDir);  // a failure is ignored
-  listsDir_ = options_.listsDir.empty() ? DefaultListsFolder() : options_.listsDir;
+  listsDir_ = options_.listsDir.empty() ? DefaultListsFolder(s_.StartDir) : options_.listsDir;
   NormaliseText(s_.SourceText);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
@@ -257,7 +257,7 @@ void Run::Stage1() {
   Line("  Шаг 1.3. Удаление служебных слов");
   const std::string path = ListPath(lists::kServiceWords);
   std::string error;
-  switch (RemoveServiceWords(s_, path, error)) {
+  switch (RemoveServiceWords(s_, Resolved(path), error)) {
     case ListUse::Done:
       Line("  Шаг 1.3 - выполнен");
       Line("  Результат предварительной обработки сохранен");

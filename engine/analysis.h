@@ -14,10 +14,13 @@
 namespace orna {
 
 struct AnalysisOptions {
-  // The folder of the seven word lists; relative paths resolve against the
-  // working directory, which the run sets to StartDir first. Empty: the
-  // default lookup (DefaultListsFolder), made once StartDir is current, so
-  // that lists/ of the start folder keeps coming first.
+  // The folder of the seven word lists; a relative path resolves against
+  // StartDir (or the working directory when StartDir is empty), as if the
+  // run had made StartDir current. Empty: the default lookup
+  // (DefaultListsFolder) from StartDir, so that lists/ of the start folder
+  // keeps coming first. The run itself never changes the working directory:
+  // a host whose other parts read it (the main window) makes StartDir
+  // current before the run.
   std::string listsDir;
 };
 

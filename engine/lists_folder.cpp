@@ -6,8 +6,13 @@
 
 namespace orna {
 
-std::string DefaultListsFolder() {
-  if (fs::DirectoryExists("lists")) return "lists";
+std::string ResolvedAgainst(const std::string& startDir, const std::string& path) {
+  if (path.empty() || path.front() == '/' || startDir.empty() || !fs::DirectoryExists(startDir)) return path;
+  return startDir.back() == '/' ? startDir + path : startDir + "/" + path;
+}
+
+std::string DefaultListsFolder(const std::string& startDir) {
+  if (fs::DirectoryExists(ResolvedAgainst(startDir, "lists"))) return "lists";
   // Installed beside the program: <prefix>/bin/orna-cli and <prefix>/share/orna/lists.
   std::string exe(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);

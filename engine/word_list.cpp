@@ -1,6 +1,5 @@
 #include "engine/word_list.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -47,12 +46,7 @@ bool ParseThreshold(std::string_view token, Fixed4& value) {
 bool ListFile::Open(const std::string& path, std::string& error) {
   fs::ReadResult read = fs::ReadWholeFile(path);
   if (read.status != fs::ReadStatus::Ok) {
-    switch (read.errorCode) {
-      case EACCES: case EPERM: error = "нет прав на чтение"; break;
-      case EISDIR: error = "это папка"; break;
-      case ENOENT: error = "файл исчез"; break;
-      default: error = "ошибка чтения"; break;
-    }
+    error = fs::ReadErrorText(read.errorCode);
     data_.clear();
     pos_ = 0;
     return false;

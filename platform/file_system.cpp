@@ -82,4 +82,16 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
   return result;
 }
 
+std::string ReadErrorText(int errorCode) {
+  switch (errorCode) {
+    case ENOENT: return "файл не найден";
+    case EACCES: case EPERM: return "нет прав на чтение";
+    case EISDIR: return "это папка";
+    case ENOTDIR: return "путь проходит через файл, а не через папку";
+    case ELOOP: return "слишком много символических ссылок";
+    case ENAMETOOLONG: return "слишком длинное имя";
+    default: return "ошибка чтения";
+  }
+}
+
 }  // namespace orna::fs

@@ -28,4 +28,9 @@ struct ReadResult {
 // Reads a whole file. Files above maxBytes are refused before reading.
 ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
 
+// Why a file could not be read (the errorCode of a ReadResult), in Russian
+// UTF-8: the texts and the word lists give the same reasons, and the C
+// library's own text would come in English.
+std::string ReadErrorText(int errorCode);
+
 }  // namespace orna::fs

@@ -1,6 +1,5 @@
 #include "platform/text_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -101,31 +100,13 @@ bool DecodeTextBytes(std::string_view bytes, std::string& text) {
   return DecodeTextInPlace(text);
 }
 
-namespace {
-
-// Why a file could not be read, in the program's own language, as the word
-// lists give theirs; the C library's text would come in English.
-std::string ReasonText(int code) {
-  switch (code) {
-    case ENOENT: return "файл не найден";
-    case EACCES: case EPERM: return "нет прав на чтение";
-    case EISDIR: return "это папка";
-    case ENOTDIR: return "путь проходит через файл, а не через папку";
-    case ELOOP: return "слишком много символических ссылок";
-    case ENAMETOOLONG: return "слишком длинное имя";
-    default: return "ошибка чтения";
-  }
-}
-
-}  // namespace
-
 TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
   TextLoadResult result;
   fs::ReadResult read = fs::ReadWholeFile(path, maxBytes);
   switch (read.status) {
     case fs::ReadStatus::Ok: break;
-    case fs::ReadStatus::Missing: result.status = TextLoadStatus::Missing; result.error = ReasonText(read.errorCode); return result;
-    case fs::ReadStatus::Unreadable: result.status = TextLoadStatus::Unreadable; result.error = ReasonText(read.errorCode); return result;
+    case fs::ReadStatus::Missing: result.status = TextLoadStatus::Missing; result.error = fs::ReadErrorText(read.errorCode); return result;
+    case fs::ReadStatus::Unreadable: result.status = TextLoadStatus::Unreadable; result.error = fs::ReadErrorText(read.errorCode); return result;
     case fs::ReadStatus::TooLarge: result.status = TextLoadStatus::TooLarge; return result;
   }
   // The bytes read become the text where they are: a long text is held once.

@@ -242,6 +242,11 @@ void MainWindow::showAnalysisSummary() {
 RunOutcome MainWindow::runAnalysis(bool quiet) {
   RunOutcome outcome;
   if (job_.Running() || closing_) return outcome;
+  // The run finds its lists from StartDir without changing directory; the
+  // window still makes StartDir current at the start of every run, because
+  // the help, the protocol's save dialog and the search tool look in the
+  // working directory, which browsing in the folder window moves.
+  fs::SetCurrentDirectory(state_.StartDir);  // a failure is ignored
   // The buffers go back also when the run throws.
   const widgets::ScopeExit release([this] { state_.ReleaseBuffers(); });
   runJob(Phase::Running, [this, quiet, &outcome] {

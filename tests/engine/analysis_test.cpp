@@ -286,27 +286,33 @@ TEST(AnalysisRun, MissingServiceWordListIsReportedAndTheRunGoesOn) {
 // Without a lists folder of its own the run takes lists/ of the start
 // folder, looked up once the start folder is current again: the host may have
 // moved elsewhere in the meantime (the folder batch run browses folders).
-TEST(AnalysisRun, DefaultListsAreThoseOfTheStartFolder) {
-  RunFixture fx;
-  WriteLists(fx);
-  const std::filesystem::path scratch = fx.ListsDir().string() + "-folders";
-  std::filesystem::create_directories(scratch / "start");
-  std::filesystem::create_directories(scratch / "elsewhere");
-  std::filesystem::copy(fx.ListsDir(), scratch / "start" / "lists");
-  const std::filesystem::path before = std::filesystem::current_path();
-  fx.options.listsDir.clear();
-  fx.state.StartDir = (scratch / "start").string();
-  std::filesystem::current_path(scratch / "elsewhere");
+// The lists are those of the start folder, by the default lookup or a
+// relative folder, wherever the working directory is; the run leaves the
+// working directory where it was (threads of one process share it).
+TEST(AnalysisRun, ListsAreThoseOfTheStartFolderAndTheWorkingDirectoryStays) {
+  for (const std::string listsDir : {"", "lists"}) {
+    SCOPED_TRACE("lists folder: \"" + listsDir + "\"");
+    RunFixture fx;
+    WriteLists(fx);
+    const std::filesystem::path scratch = fx.ListsDir().string() + "-folders";
+    std::filesystem::create_directories(scratch / "start");
+    std::filesystem::create_directories(scratch / "elsewhere");
+    std::filesystem::copy(fx.ListsDir(), scratch / "start" / "lists");
+    const std::filesystem::path before = std::filesystem::current_path();
+    fx.options.listsDir = listsDir;
+    fx.state.StartDir = (scratch / "start").string();
+    std::filesystem::current_path(scratch / "elsewhere");
 
-  const RunOutcome out = fx.Run(ShortFreeText(), "тема");
-  const std::filesystem::path after = std::filesystem::current_path();
-  std::filesystem::current_path(before);
-  std::filesystem::remove_all(scratch);
-  EXPECT_EQ(out.verdict, Verdict::Free);
-  EXPECT_EQ(std::count_if(fx.host.events.begin(), fx.host.events.end(),
-                          [](const std::string& e) { return e.rfind("[Ошибка]", 0) == 0; }),
-            0);
-  EXPECT_EQ(after, scratch / "start");
+    const RunOutcome out = fx.Run(ShortFreeText(), "тема");
+    const std::filesystem::path after = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(out.verdict, Verdict::Free);
+    EXPECT_EQ(std::count_if(fx.host.events.begin(), fx.host.events.end(),
+                            [](const std::string& e) { return e.rfind("[Ошибка]", 0) == 0; }),
+              0);
+    EXPECT_EQ(after, scratch / "elsewhere");
+  }
 }
 
 TEST(AnalysisRun, KeywordRefinementRecomputesAndComparesAgain) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/word_list.h"
+#include "platform/text_file.h"
 
 namespace orna {
 namespace {
@@ -99,11 +100,17 @@ TEST(ParseThreshold, Syntax) {
   }
 }
 
-TEST(ListFile, MissingFileCannotBeOpened) {
-  ListFile f;
-  std::string error;
-  EXPECT_FALSE(f.Open("/nonexistent/orna/list.qlv", error));
-  EXPECT_FALSE(error.empty());
+// A list and a text that cannot be read for the same reason say the same.
+TEST(ListFile, UnreadableListsGiveTheReasonsTextsGive) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (const std::string path : {std::string("/nonexistent/orna/list.qlv"), folder.string(), std::string("/proc/self/mem")}) {
+    SCOPED_TRACE(path);
+    ListFile f;
+    std::string error;
+    EXPECT_FALSE(f.Open(path, error));
+    EXPECT_EQ(error, LoadTextFile(path).error);
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 }  // namespace
