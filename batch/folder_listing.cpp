@@ -40,7 +40,8 @@ bool HasTextExtension(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folder) {
+std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folder,
+                                                       const std::function<bool(const std::string&)>& alsoTake) {
   namespace stdfs = std::filesystem;
   std::error_code ec;
   if (!stdfs::is_directory(folder, ec)) return std::nullopt;
@@ -51,7 +52,7 @@ std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folde
   std::vector<Named> named;
   for (auto it = stdfs::directory_iterator(folder, ec); !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !HasTextExtension(name)) continue;
+    if (name.empty() || name[0] == '.' || !(HasTextExtension(name) || (alsoTake && alsoTake(name)))) continue;
     std::error_code fileEc;
     if (!it->is_regular_file(fileEc)) continue;
     named.push_back({CaseFoldedKey(name), name});

@@ -2,6 +2,7 @@
 // The folder batch window and orna-cli --batch both list a folder with it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@ namespace orna::batch {
 // the hidden (dot) files, sorted by name without regard to case, the way the
 // code page pairs capitals and small letters. Nothing when the folder does
 // not exist or cannot be listed.
-std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folder);
+// alsoTake, when given, admits other names besides ("--documents": the
+// documents the reader layer opens); the rest of the rules stay.
+std::optional<std::vector<std::string>> ListBatchFolder(
+    const std::string& folder, const std::function<bool(const std::string&)>& alsoTake = nullptr);
 
 // The folder batch run's message for a folder without texts (UTF-8); folder
 // as the user sees it.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "documents/document_text.h"
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
@@ -11,12 +12,16 @@
 namespace orna::cli {
 namespace {
 
-TextLoadResult LoadText(const std::string& file, const std::string* stdinText) {
-  if (file != "-") return LoadTextFile(file);
-  TextLoadResult loaded;
-  if (stdinText->size() > kMaxTextBytes) loaded.status = TextLoadStatus::TooLarge;
-  else if (!DecodeTextBytes(*stdinText, loaded.text)) loaded.status = TextLoadStatus::Binary;
-  return loaded;
+documents::DocumentText LoadText(const std::string& file, const std::string* stdinText, const Options& options) {
+  documents::ReadOptions readOptions;
+  readOptions.encoding = options.encoding;
+  if (file != "-") return documents::ReadDocumentFile(file, readOptions);
+  if (stdinText->size() > kMaxTextBytes) {
+    documents::DocumentText loaded;
+    loaded.status = documents::ReadStatus::TooLarge;
+    return loaded;
+  }
+  return documents::ReadDocumentBytes(*stdinText, readOptions);
 }
 
 }  // namespace
@@ -58,18 +63,21 @@ FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, con
 
 void FileRunner::Run(const std::string& file, const std::string* stdinText, FileResult& result) {
   out_ = &result.out;
-  TextLoadResult loaded = LoadText(file, stdinText);
-  if (loaded.status != TextLoadStatus::Ok) {
-    result.out.Err("orna-cli: " + TextLoadFailure(file, loaded) + "\n");
+  documents::DocumentText loaded = LoadText(file, stdinText, options_);
+  if (loaded.status != documents::ReadStatus::Ok) {
+    result.out.Err("orna-cli: " + documents::DocumentReadFailure(file, loaded) + "\n");
     result.exit = kExitUnreadableFile;
     return;
   }
+  if (loaded.ManyLettersLost()) result.out.Err("orna-cli: " + documents::LostLettersWarning(file, loaded) + "\n");
+  report::SourceRecord source{true, loaded.format, loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding,
+                              loaded.replaced};
 
   report::RunRequest request;
   request.file = cp1251::FromUtf8(file);
   request.text = std::move(loaded.text);
   request.topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
-                                 : FileNameTopicLine(state_, file);
+                                 : FileNameTopicLine(state_, documents::TopicFileName(file));
   request.quiet = options_.quiet;
 
   report::DialogListener toStandardError;
@@ -80,6 +88,7 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   }
   report::RunRecord record = report::RecordRun(state_, protocol_, analysisOptions_, std::move(request), toStandardError);
   if (record.outcome.listError) result.exit = kExitListError;
+  record.source = std::move(source);
   if (options_.json || options_.csv) result.record = std::move(record);
 }
 

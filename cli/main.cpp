@@ -4,12 +4,14 @@
 // goes to standard output and the dialogs to standard error.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batch/folder_listing.h"
 #include "engine/lists_folder.h"
 #include "cli/options.h"
+#include "documents/document_text.h"
 #include "cli/parallel_runner.h"
 #include "platform/file_system.h"
 
@@ -28,7 +30,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> files = options.files;
   if (options.batchDir) {
     const std::string& folder = *options.batchDir;
-    const auto names = batch::ListBatchFolder(folder);
+    std::function<bool(const std::string&)> alsoTake;
+    if (options.documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
+    const auto names = batch::ListBatchFolder(folder, alsoTake);
     if (!names) {
       std::fprintf(stderr, "orna-cli: no such folder: %s\n", folder.c_str());
       return cli::kExitUsage;

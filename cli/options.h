@@ -22,6 +22,8 @@ struct Options {
   bool csv = false;
   int jobs = 1;
   std::optional<std::string> batchDir;
+  bool documents = false;  // --batch takes documents besides *.txt
+  std::string encoding;    // canonical name of --encoding, empty: detected
   std::vector<std::string> files;
 };
 

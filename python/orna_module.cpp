@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents/document_text.h"
 #include "engine/analysis.h"
 #include "engine/decision_rules.h"
 #include "engine/file_name_topic.h"
@@ -33,11 +34,35 @@ using namespace orna;
 py::handle listErrorType;
 
 // OSError, or FileNotFoundError for a missing file, with orna-cli's message.
-[[noreturn]] void ThrowLoadFailure(const std::string& file, const TextLoadResult& loaded) {
-  const std::string message = TextLoadFailure(file, loaded);
-  PyErr_SetString(loaded.status == TextLoadStatus::Missing ? PyExc_FileNotFoundError : PyExc_OSError,
+[[noreturn]] void ThrowLoadFailure(const std::string& file, const documents::DocumentText& loaded) {
+  const std::string message = documents::DocumentReadFailure(file, loaded);
+  PyErr_SetString(loaded.status == documents::ReadStatus::Missing ? PyExc_FileNotFoundError : PyExc_OSError,
                   message.c_str());
   throw py::error_already_set();
+}
+
+// The reader options of an encoding as the caller named it; ValueError, with
+// orna-cli's message, for a name that is not one of the known encodings.
+documents::ReadOptions ReadOptionsFor(const std::optional<std::string>& encoding) {
+  documents::ReadOptions options;
+  if (encoding) {
+    options.encoding = documents::CanonicalEncodingName(*encoding);
+    if (options.encoding.empty())
+      throw py::value_error("неизвестная кодировка «" + *encoding + "»; известны: " + documents::KnownEncodingNames());
+  }
+  return options;
+}
+
+// What the reader found, as the run's record keeps it.
+report::SourceRecord SourceRecordOf(const documents::DocumentText& loaded) {
+  return {true, loaded.format, loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding, loaded.replaced};
+}
+
+// The warning orna-cli prints on standard error goes to Python's warnings.
+void WarnAboutLostLetters(const std::string& file, const documents::DocumentText& loaded) {
+  if (!loaded.ManyLettersLost()) return;
+  const std::string message = documents::LostLettersWarning(file, loaded);
+  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 py::object ToPython(const nlohmann::ordered_json& j) {
@@ -73,27 +98,44 @@ class Analyser {
   // Analyses the bytes of a file, decoded as a file is (or, with decoded, the
   // text load_text gave). file names the text in the result; topic is the
   // topic line as given (UTF-8), or made from the file's name when absent.
+  // With decoded, source is what load_text found: (format, encoding, replaced).
   py::dict Run(const std::string& bytes, const std::string& file, const std::optional<std::string>& topic,
-               bool carriedAsNone, bool decoded) {
-    if (decoded) return RunText(bytes, file, topic, carriedAsNone);
-    TextLoadResult loaded;
+               bool carriedAsNone, bool decoded, const std::optional<std::string>& encoding,
+               const std::optional<py::tuple>& source) {
+    if (decoded) {
+      report::SourceRecord record;
+      if (source && source->size() == 3) {
+        record = {true, (*source)[0].cast<std::string>(),
+                  (*source)[1].is_none() ? std::string() : (*source)[1].cast<std::string>(),
+                  (*source)[2].cast<std::uint64_t>()};
+      }
+      return RunText(bytes, file, topic, carriedAsNone, record);
+    }
+    const documents::ReadOptions options = ReadOptionsFor(encoding);
+    documents::DocumentText loaded;
     {
       py::gil_scoped_release release;
-      if (bytes.size() > kMaxTextBytes) loaded.status = TextLoadStatus::TooLarge;
-      else if (!DecodeTextBytes(bytes, loaded.text)) loaded.status = TextLoadStatus::Binary;
+      if (bytes.size() > kMaxTextBytes) loaded.status = documents::ReadStatus::TooLarge;
+      else loaded = documents::ReadDocumentBytes(bytes, options);
     }
-    if (loaded.status != TextLoadStatus::Ok) ThrowLoadFailure(file, loaded);
-    return RunText(std::move(loaded.text), file, topic, carriedAsNone);
+    if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(file, loaded);
+    WarnAboutLostLetters(file, loaded);
+    const report::SourceRecord record = SourceRecordOf(loaded);
+    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record);
   }
 
-  py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone) {
-    TextLoadResult loaded;
+  py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone,
+                   const std::optional<std::string>& encoding) {
+    const documents::ReadOptions options = ReadOptionsFor(encoding);
+    documents::DocumentText loaded;
     {
       py::gil_scoped_release release;
-      loaded = LoadTextFile(path);
+      loaded = documents::ReadDocumentFile(path, options);
     }
-    if (loaded.status != TextLoadStatus::Ok) ThrowLoadFailure(path, loaded);
-    return RunText(std::move(loaded.text), path, topic, carriedAsNone);
+    if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(path, loaded);
+    WarnAboutLostLetters(path, loaded);
+    const report::SourceRecord record = SourceRecordOf(loaded);
+    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record);
   }
 
   std::string ListsDir() const { return options_.listsDir; }
@@ -105,7 +147,7 @@ class Analyser {
   // caller asks for the metrics the run carried over as None, and carries
   // them over itself in the sequence's order.
   py::dict RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                   bool carriedAsNone) {
+                   bool carriedAsNone, const report::SourceRecord& source) {
     report::RunRecord record;
     nlohmann::ordered_json json;
     {
@@ -114,12 +156,14 @@ class Analyser {
       report::RunRequest request;
       request.file = cp1251::FromUtf8(file);
       request.text = std::move(text);
-      request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic)) : FileNameTopicLine(state_, file);
+      request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic))
+                            : FileNameTopicLine(state_, documents::TopicFileName(file));
       request.quiet = quiet_;
       // Each record carries its own lines; the protocol itself would only grow
       // with every run of a long-lived analyser.
       protocol_.Clear();
       record = report::RecordRun(state_, protocol_, options_, std::move(request));
+      record.source = source;
       json = report::JsonReport(record);
     }
     py::dict result = ToPython(json);
@@ -147,16 +191,22 @@ class Analyser {
   bool quiet_;
 };
 
-// A text file loaded as a run takes it (Windows-1251, CR LF), for Run with
-// decoded set; refused as orna-cli refuses it.
-py::bytes LoadText(const std::string& path) {
-  TextLoadResult loaded;
+// A file loaded as a run takes it (Windows-1251, CR LF), for Run with decoded
+// set, with what the reader found: (text, format, encoding, replaced);
+// refused as orna-cli refuses it.
+py::tuple LoadText(const std::string& path, const std::optional<std::string>& encoding) {
+  const documents::ReadOptions options = ReadOptionsFor(encoding);
+  documents::DocumentText loaded;
   {
     py::gil_scoped_release release;
-    loaded = LoadTextFile(path);
+    loaded = documents::ReadDocumentFile(path, options);
   }
-  if (loaded.status != TextLoadStatus::Ok) ThrowLoadFailure(path, loaded);
-  return py::bytes(loaded.text);
+  if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(path, loaded);
+  WarnAboutLostLetters(path, loaded);
+  const report::SourceRecord source = SourceRecordOf(loaded);
+  return py::make_tuple(py::bytes(loaded.text), source.format,
+                        source.encoding.empty() ? py::object(py::none()) : py::object(py::str(source.encoding)),
+                        source.replaced);
 }
 
 struct ListErrorTag {};
@@ -174,11 +224,13 @@ PYBIND11_MODULE(_orna, m) {
   py::class_<Analyser>(m, "Analyser")
       .def(py::init<std::string, bool>(), py::arg("lists_dir"), py::arg("quiet"))
       .def("run", &Analyser::Run, py::arg("data"), py::arg("file"), py::arg("topic"), py::arg("carried_as_none"),
-           py::arg("decoded"))
-      .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"))
+           py::arg("decoded"), py::arg("encoding") = py::none(), py::arg("source") = py::none())
+      .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"),
+           py::arg("encoding") = py::none())
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);
-  m.def("load_text", &LoadText, py::arg("path"));
+  m.def("load_text", &LoadText, py::arg("path"), py::arg("encoding") = py::none());
+  m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
 
   // What a run is judged against, as the engine has it: the figures in the

@@ -116,6 +116,12 @@ ordered_json JsonReport(const RunRecord& record) {
   report["metrics"] = std::move(metrics);
   report["dialogs"] = std::move(dialogs);
   report["protocol"] = std::move(protocol);
+  // Last, so that a reader of the older form finds every field where it was.
+  if (record.source.known) {
+    report["format"] = record.source.format;
+    report["encoding"] = record.source.encoding.empty() ? ordered_json(nullptr) : ordered_json(record.source.encoding);
+    report["replaced"] = record.source.replaced;
+  }
   return report;
 }
 

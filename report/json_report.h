@@ -1,6 +1,7 @@
 // The JSON form of one run, as orna-cli --json prints it: one object per
 // run, with the fields file, topic, verdict, decided_at, stopped, metrics,
-// dialogs and protocol, in that order. Every text is UTF-8 in the JSON.
+// dialogs and protocol, in that order, and, for a file read through the
+// document readers, format, encoding and replaced after them. Every text is UTF-8 in the JSON.
 #pragma once
 
 #include <string>

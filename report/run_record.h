@@ -39,6 +39,16 @@ RunFigures FiguresOf(const RunState& state, const RunOutcome& outcome);
 Fixed4& MetricIn(RunFigures& figures, Metric metric);
 const char* MetricKey(Metric metric);
 
+// What the reader layer found in the file: its format, its encoding and the
+// characters Windows-1251 could not hold. Known only where a file was read
+// through that layer.
+struct SourceRecord {
+  bool known = false;
+  std::string format;    // "txt", "docx", ...
+  std::string encoding;  // canonical name, empty where the format carries its own (PDF, RTF)
+  std::uint64_t replaced = 0;
+};
+
 struct RunRecord {
   std::string file;                   // the text's file name as given, Windows-1251
   std::string topic;                  // the topic line the run read, Windows-1251
@@ -46,6 +56,7 @@ struct RunRecord {
   RunFigures figures;
   std::vector<DialogRecord> dialogs;  // in the order shown
   std::vector<std::string> protocol;  // the run's lines without date-time text, Windows-1251
+  SourceRecord source;
 };
 
 // For a host whose runs of one sequence ran on run states of their own: the

@@ -16,6 +16,9 @@ packages+=(hunspell-ru mythes-ru)
 # Qt Charts for the summary and batch results windows; its CMake package needs
 # Qt's OpenGL development files, which qt6-base-dev only recommends.
 packages+=(qt6-charts-dev libqt6opengl6-dev)
+# The document readers: zip containers, XML, the Cyrillic encoding detector,
+# PDF text and HTML (documents/).
+packages+=(pkg-config libzip-dev libpugixml-dev libenca-dev libpoppler-cpp-dev libxml2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,8 +9,14 @@ the object ``orna-cli --json`` prints for the same text.
     >>> r.verdict, r.decided_at, r.metrics.avg_word_length
     ('free', '4.3', 5.0598)
 
-Texts are loaded as the program loads a file: Windows-1251, or UTF-8 when the
-bytes are valid UTF-8 with non-ASCII bytes; every line break becomes CR LF.
+Files are read as ``orna-cli`` reads them: plain text in Windows-1251, or
+UTF-8 when the bytes are valid UTF-8 with non-ASCII bytes, UTF-8 or UTF-16
+after a byte-order mark, KOI8-R, CP866 or Mac Cyrillic when the statistics
+find them (``encoding=`` names one instead); documents (.docx, .odt, .rtf,
+PDF, .fb2, .epub, .html) as the text a paste of them gives. Every line break
+becomes CR LF. The result says what was found (``format``, ``encoding``) and
+how many characters Windows-1251 could not hold (``replaced``); when more
+than 1 % of the letters were lost so, a :class:`UserWarning` says it.
 A run that the analyser itself stops (a text shorter than
 :data:`MIN_TEXT_BYTES` bytes, an empty
 topic line, a missing word list, a gate of the refinement) is a result with
@@ -114,6 +120,11 @@ class Result:
     - ``metrics``: :class:`Metrics`.
     - ``dialogs``: the dialogs of the run, in order.
     - ``protocol``: the run's protocol lines, without their date-time text.
+    - ``format``: what the file turned out to be (``"txt"``, ``"docx"``, ``"odt"``,
+      ``"rtf"``, ``"pdf"``, ``"fb2"``, ``"epub"``, ``"html"``).
+    - ``encoding``: the encoding read (``"windows-1251"``, ``"utf-8"``,
+      ``"koi8-r"``, ...), None for PDF and RTF, which carry their own.
+    - ``replaced``: characters Windows-1251 could not hold, each made ``?``.
     """
 
     file: str
@@ -124,6 +135,9 @@ class Result:
     metrics: Metrics
     dialogs: Tuple[Dialog, ...]
     protocol: Tuple[str, ...]
+    format: Optional[str] = None
+    encoding: Optional[str] = None
+    replaced: Optional[int] = None
 
     @classmethod
     def from_dict(cls, d: Dict[str, Any]) -> "Result":
@@ -139,11 +153,14 @@ class Result:
                                for k, v in d["metrics"].items()}),
             dialogs=tuple(Dialog(x["caption"], x["text"]) for x in d["dialogs"]),
             protocol=tuple(d["protocol"]),
+            format=d.get("format"),
+            encoding=d.get("encoding"),
+            replaced=d.get("replaced"),
         )
 
     def to_dict(self) -> Dict[str, Any]:
         """The object ``orna-cli --json`` prints for this run, as ``json.loads`` gives it."""
-        return {
+        d = {
             "file": self.file,
             "topic": self.topic,
             "verdict": self.verdict,
@@ -153,6 +170,9 @@ class Result:
             "dialogs": [x.to_dict() for x in self.dialogs],
             "protocol": list(self.protocol),
         }
+        if self.format is not None:
+            d.update(format=self.format, encoding=self.encoding, replaced=self.replaced)
+        return d
 
 
 def default_lists_dir() -> str:
@@ -185,6 +205,13 @@ def _text_bytes(text: TextLike) -> bytes:
     if isinstance(text, (bytes, bytearray, memoryview)):
         return bytes(text)
     raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+
+
+def _check_encoding(encoding: str) -> None:
+    """ValueError, with orna-cli's message, unless encoding names a known encoding."""
+    if not isinstance(encoding, str):
+        raise TypeError(f"encoding must be str, not {type(encoding).__name__}")
+    _orna.check_encoding(encoding)
 
 
 def _topic_bytes(topic: Optional[str]) -> Optional[bytes]:
@@ -222,31 +249,38 @@ class Analyser:
     def quiet(self) -> bool:
         return self._core.quiet
 
-    def analyse(self, text: TextLike, topic: str) -> Result:
+    def analyse(self, text: TextLike, topic: str, *, encoding: Optional[str] = None) -> Result:
         """Analyses a text with a topic line, as ``orna-cli --topic TOPIC -``
         analyses it on standard input (``file`` is ``"-"``). ``text``: ``str``,
-        or ``bytes`` decoded as a file's. Raises :class:`OSError` for bytes that
-        hold a NUL byte or exceed 128 MiB, :class:`ListError` for an unreadable
-        word list."""
+        or ``bytes`` read as a file's (a document's bytes too). Raises
+        :class:`OSError` for bytes that hold a NUL byte, exceed 128 MiB or are a
+        document that cannot be read, :class:`ValueError` for an unknown
+        ``encoding``, :class:`ListError` for an unreadable word list."""
         if topic is None:
             raise TypeError("topic must be str: a text given directly has no file name to make it of")
-        return Result.from_dict(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False))
+        return Result.from_dict(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False,
+                                               encoding))
 
-    def analyse_file(self, path: PathLike, topic: Optional[str] = None) -> Result:
-        """Analyses a text file, as ``orna-cli FILE`` does. Without ``topic``
-        the topic line is made from the file's name as the folder batch run
-        makes it. Raises :class:`OSError` (:class:`FileNotFoundError` when it
-        is missing) when the file cannot be read, is binary or exceeds
-        128 MiB, :class:`ListError` for an unreadable word list."""
-        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False))
+    def analyse_file(self, path: PathLike, topic: Optional[str] = None, *, encoding: Optional[str] = None) -> Result:
+        """Analyses a text file or document, as ``orna-cli FILE`` does. Without
+        ``topic`` the topic line is made from the file's name as the folder
+        batch run makes it (a document's extension counting as ``.txt``).
+        ``encoding`` reads plain text in that encoding (as ``orna-cli
+        --encoding``: ``"koi8-r"``, ``"cp866"``, ...) instead of finding it.
+        Raises :class:`OSError` (:class:`FileNotFoundError` when it is missing)
+        when the file cannot be read, is binary, exceeds 128 MiB or is a
+        document that cannot be read, :class:`ValueError` for an unknown
+        ``encoding``, :class:`ListError` for an unreadable word list."""
+        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False, encoding))
 
 
-def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = None, quiet: bool = False) -> Result:
+def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = None, quiet: bool = False,
+            encoding: Optional[str] = None) -> Result:
     """Analyses a text with a fresh :class:`Analyser`; see :meth:`Analyser.analyse`."""
-    return Analyser(lists, quiet=quiet).analyse(text, topic)
+    return Analyser(lists, quiet=quiet).analyse(text, topic, encoding=encoding)
 
 
 def analyse_file(path: PathLike, topic: Optional[str] = None, *, lists: Optional[PathLike] = None,
-                 quiet: bool = False) -> Result:
-    """Analyses a text file with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`."""
-    return Analyser(lists, quiet=quiet).analyse_file(path, topic)
+                 quiet: bool = False, encoding: Optional[str] = None) -> Result:
+    """Analyses a text file or document with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`."""
+    return Analyser(lists, quiet=quiet).analyse_file(path, topic, encoding=encoding)

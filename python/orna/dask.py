@@ -15,7 +15,9 @@ The frame has one row per file, in the order of ``paths``, with the fields of
 ``orna-cli --json`` flattened: ``file``, ``topic``, ``verdict``,
 ``decided_at``, ``stopped``, then the metrics under their own names
 (``symbols``, ``service_symbols``, ``words``, ``avg_word_length``,
-``low_share``, ``high_share``, ``share_difference``, ``share_ratio``), and with
+``low_share``, ``high_share``, ``share_difference``, ``share_ratio``), what the
+reader found (``format``, ``encoding``, ``replaced``; files and documents are
+read as :func:`orna.analyse_file` reads them, ``encoding=`` as there), and with
 ``details=True`` the object columns ``dialogs`` (lists of
 ``{"caption", "text"}``) and ``protocol`` (lists of lines). The frame equals
 ``orna-cli --json`` over the same files in the same order, row for row: a run
@@ -38,13 +40,15 @@ import pandas as pd
 
 from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, default_lists_dir
 
-__all__ = ["analyse_paths", "COLUMNS", "METRIC_COLUMNS", "DETAIL_COLUMNS"]
+__all__ = ["analyse_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS"]
 
 #: The columns of every frame, in order.
 COLUMNS = ["file", "topic", "verdict", "decided_at", "stopped"]
 #: The metric columns that follow them.
 METRIC_COLUMNS = ["symbols", "service_symbols", "words", "avg_word_length", "low_share", "high_share",
                   "share_difference", "share_ratio"]
+#: What the reader found in each file, after the metrics.
+SOURCE_COLUMNS = ["format", "encoding", "replaced"]
 #: The object columns added by ``details=True``.
 DETAIL_COLUMNS = ["dialogs", "protocol"]
 
@@ -119,6 +123,8 @@ def _analyser_on_worker(folder: str, quiet: bool) -> "_orna.Analyser":
 def _flatten(d: Dict[str, Any], details: bool) -> Dict[str, Any]:
     row = {c: d[c] for c in COLUMNS}
     row.update(d["metrics"])
+    for c in SOURCE_COLUMNS:
+        row[c] = d.get(c)
     if details:
         row["dialogs"] = d["dialogs"]
         row["protocol"] = d["protocol"]
@@ -131,7 +137,8 @@ _Item = Tuple[bytes, Optional[Any]]
 
 
 def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic: Optional[bytes], quiet: bool,
-                       details: bool, keep_errors: bool) -> Tuple[int, List[Dict[str, Any]]]:
+                       details: bool, keep_errors: bool,
+                       encoding: Optional[str] = None) -> Tuple[int, List[Dict[str, Any]]]:
     """Runs on a worker: analyses one partition."""
     folder = _lists_dir_on_worker(lists)
     analyser = _analyser_on_worker(folder, quiet)
@@ -142,9 +149,10 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
             continue
         try:
             if text is None:
-                d = analyser.run_file(path, topic, True)
+                d = analyser.run_file(path, topic, True, encoding)
             else:
-                d = analyser.run(text, path, topic, True, True)
+                loaded, *source = text
+                d = analyser.run(loaded, path, topic, True, True, None, tuple(source))
         except ListError as e:
             # Name the lists as the caller gave them, not the worker's copy.
             raise ListError(str(e).replace(folder, lists.source)) from None
@@ -171,7 +179,8 @@ def _partitions(paths: Sequence[bytes], files_per_partition: Optional[int], thre
 
 def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optional[PathLike] = None,
                   topic: Optional[str] = None, quiet: bool = False, ship: bool = False, details: bool = False,
-                  errors: str = "raise", files_per_partition: Optional[int] = None) -> pd.DataFrame:
+                  errors: str = "raise", files_per_partition: Optional[int] = None,
+                  encoding: Optional[str] = None) -> pd.DataFrame:
     """Analyses every file of ``paths`` on a Dask cluster; one row per file,
     in the order of ``paths`` (see the module's description for the columns).
 
@@ -194,6 +203,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
       others) and its other fields empty.
     - ``files_per_partition``: how many files one task analyses; default a
       few partitions per worker thread, at most 500 files each.
+    - ``encoding``: read plain text in that encoding instead of finding it, as
+      :func:`orna.analyse_file` does.
 
     Raises :class:`orna.ListError` when a word list exists but cannot be read
     or holds a threshold that is not a number.
@@ -207,7 +218,12 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
 
     encoded = [_path_bytes(p) for p in paths]
     keep_errors = errors == "keep"
-    columns = COLUMNS + METRIC_COLUMNS + (DETAIL_COLUMNS if details else []) + (["error"] if keep_errors else [])
+    columns = (COLUMNS + METRIC_COLUMNS + SOURCE_COLUMNS + (DETAIL_COLUMNS if details else [])
+               + (["error"] if keep_errors else []))
+    if encoding is not None:
+        # An unknown name fails here, at once, rather than on every worker.
+        from . import _check_encoding
+        _check_encoding(encoding)
     if not encoded:
         return pd.DataFrame(columns=columns)
 
@@ -223,7 +239,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         out: List[_Item] = []
         for p in partitions[i]:
             try:
-                out.append((p, _orna.load_text(p)))
+                out.append((p, _orna.load_text(p, encoding)))
             except OSError as e:
                 if not keep_errors:
                     raise
@@ -232,7 +248,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
 
     def submit(i: int) -> Any:
         return client.submit(_analyse_partition, i, items(i), lists_future, topic_bytes, quiet, details,
-                             keep_errors, pure=False)
+                             keep_errors, encoding, pure=False)
 
     # The scheduler holds a few partitions per thread at a time, so that a
     # corpus of millions of files is not millions of tasks at once, and

@@ -7,8 +7,10 @@ from . import PathLike
 
 COLUMNS: List[str]
 METRIC_COLUMNS: List[str]
+SOURCE_COLUMNS: List[str]
 DETAIL_COLUMNS: List[str]
 
 def analyse_paths(paths: Iterable[PathLike], *, client: Any = ..., lists: Optional[PathLike] = ...,
                   topic: Optional[str] = ..., quiet: bool = ..., ship: bool = ..., details: bool = ...,
-                  errors: str = ..., files_per_partition: Optional[int] = ...) -> pd.DataFrame: ...
+                  errors: str = ..., files_per_partition: Optional[int] = ...,
+                  encoding: Optional[str] = ...) -> pd.DataFrame: ...

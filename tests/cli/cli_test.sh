@@ -94,6 +94,9 @@ x.txt --jobs|--jobs needs a value
 --batch $work/none|no such folder: $work/none
 --lists $work/none x.txt|--lists: no such folder: $work/none
 --lists $work/short.txt x.txt|--lists: no such folder: $work/short.txt
+--encoding ebcdic x.txt|--encoding: неизвестная кодировка «ebcdic»; известны: windows-1251, utf-8
+x.txt --encoding|--encoding needs a value
+--documents x.txt|--documents действует только вместе с --batch
 EOF_CASES
 # A lists folder that is there but lacks a list is no usage error: the run
 # reports the missing list itself and ends.
@@ -107,10 +110,37 @@ check "the last of a repeated option counts, -- ends the options" bash -c "[ $rc
 "$cli" --help > "$work/out"; rc=$?
 check "help" bash -c "[ $rc -eq 0 ] && grep -q -- '--json' '$work/out'"
 sed -n '1,/^$/p' "$work/out" > "$work/usage"
-for option in --topic --lists --no-stamp --quiet --json --csv --jobs --batch --help; do
+for option in --topic --lists --no-stamp --quiet --json --csv --jobs --batch --encoding --documents --help; do
   check "the usage lines name $option" contains "$work/usage" "$option"
 done
 check "help points to the manual page" contains "$work/out" "man orna-cli"
+
+# Documents and encodings: the JSON says what was read, the topic of a
+# document is the topic of the .txt of its name, --encoding is obeyed, and
+# the batch run takes documents only with --documents.
+docs=${ORNA_TESTS}/documents/fixtures
+mkdir "$work/mixedfolder"
+cp "$docs/documents/sci_0036.docx" "$work/mixedfolder/Отчёт_за_2023-й год.docx"
+cp "$work/Отчёт_за_2023-й год.txt" "$work/mixedfolder/"
+"$cli" --json --lists "$lists" "$work/mixedfolder/Отчёт_за_2023-й год.docx" > "$work/out" 2> "$work/err"; rc=$?
+check "a document exits 0" status_is $rc 0
+check "json: the new fields come last" contains "$work/out" '"format":"docx","encoding":"utf-8","replaced":0}'
+check "json: a document's topic is its .txt's" contains "$work/out" '"topic":"  отчёт за 2023й год"'
+"$cli" --json --lists "$lists" "$work/Отчёт_за_2023-й год.txt" > "$work/out"
+check "json: a UTF-8 text says so" contains "$work/out" '"format":"txt","encoding":"utf-8","replaced":0}'
+"$cli" --json --lists "$lists" --encoding KOI8-R "$docs/source/sci_0036.txt" > "$work/out"
+check "--encoding overrides the statistics" contains "$work/out" '"encoding":"koi8-r"'
+"$cli" --json --lists "$lists" --batch "$work/mixedfolder" > "$work/out"
+check "batch takes *.txt only by default" bash -c "[ \$(wc -l < '$work/out') -eq 1 ]"
+"$cli" --json --lists "$lists" --batch "$work/mixedfolder" --documents > "$work/out"
+check "batch --documents takes documents too" bash -c "[ \$(wc -l < '$work/out') -eq 2 ] && grep -q '\"format\":\"docx\"' '$work/out'"
+"$cli" --lists "$lists" "$docs/documents/sci_0036.doc" > /dev/null 2> "$work/err"; rc=$?
+check "a .doc exits 3" status_is $rc 3
+check "a .doc names the way out" contains "$work/err" "сохраните документ в формате .docx"
+printf 'αβγδ %.0s' $(seq 1 2000) > "$work/greek.txt"
+"$cli" --lists "$lists" --topic ' ' --quiet "$work/greek.txt" > /dev/null 2> "$work/err"; rc=$?
+check "lost letters: the run goes on" status_is $rc 0
+check "lost letters: a line on stderr" contains "$work/err" "не помещаются в кодировку Windows-1251"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

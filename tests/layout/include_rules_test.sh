@@ -13,8 +13,9 @@ declare -A allowed=(
   [report]="report engine protocol platform"
   [batch]="batch engine protocol platform"
   [search]="search engine protocol platform"
-  [cli]="cli report batch engine protocol platform"
-  [python]="python report batch engine protocol platform"
+  [documents]="documents platform"
+  [cli]="cli documents report batch engine protocol platform"
+  [python]="python documents report batch engine protocol platform"
   [widgets]="widgets platform"
   [ui]="ui widgets search batch report engine protocol platform"
 )

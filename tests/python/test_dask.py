@@ -27,6 +27,7 @@ def as_objects(frame):
         o = {c: row[c] for c in orna.dask.COLUMNS}
         o["metrics"] = {c: row[c] for c in orna.dask.METRIC_COLUMNS}
         o["dialogs"], o["protocol"] = row["dialogs"], row["protocol"]
+        o.update({c: row[c] for c in orna.dask.SOURCE_COLUMNS})
         rows.append(o)
     return rows
 
@@ -36,7 +37,8 @@ def test_corpus_frame_equals_orna_cli(client, cli, corpus_texts, texts):
     paths = corpus_texts[::max(1, len(corpus_texts) // 40)][:40]
     paths.insert(17, texts["short.txt"])
     frame = orna.dask.analyse_paths(paths, client=client, lists="lists", details=True, files_per_partition=3)
-    assert list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.DETAIL_COLUMNS
+    assert list(frame.columns) == (orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
+                                   + orna.dask.DETAIL_COLUMNS)
     assert as_objects(frame) == cli("--lists", "lists", *paths)
     assert frame.loc[17, "avg_word_length"] == frame.loc[16, "avg_word_length"]
 
@@ -48,7 +50,7 @@ def test_small_files_equal_orna_cli(client, cli, lists, texts, ship):
                                     files_per_partition=2)
     assert as_objects(frame) == cli("--lists", lists, "--quiet", *paths)
     without = orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship)
-    assert list(without.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS
+    assert list(without.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
     assert without["verdict"].tolist() == frame["verdict"].tolist()
 
 
@@ -82,4 +84,21 @@ def test_bad_threshold_names_the_callers_lists(client, lists, texts, tmp_path):
 def test_the_current_client_and_no_paths(client, lists, texts):
     assert orna.dask.analyse_paths([texts["free.txt"]], lists=lists)["verdict"].tolist() == ["free"]
     frame = orna.dask.analyse_paths([], lists=lists)
-    assert frame.empty and list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS
+    assert frame.empty and list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
+
+
+DOCUMENTS = pathlib.Path(__file__).resolve().parent.parent / "documents" / "fixtures"
+
+
+@pytest.mark.parametrize("ship", [False, True])
+def test_documents_and_encodings_read_as_orna_cli_reads_them(client, cli, texts, ship):
+    paths = [str(DOCUMENTS / "documents" / "sci_0036.docx"), str(DOCUMENTS / "koi8-r" / "sci_0036.txt"),
+             str(DOCUMENTS / "documents" / "jour_0117.pdf"), texts["short.txt"]]
+    frame = orna.dask.analyse_paths(paths, client=client, lists="lists", details=True, ship=ship, quiet=True,
+                                    files_per_partition=2)
+    assert as_objects(frame) == cli("--lists", "lists", "--quiet", *paths)
+    assert frame["format"].tolist() == ["docx", "txt", "pdf", "txt"]
+    forced = orna.dask.analyse_paths(paths[1:2], client=client, lists="lists", ship=ship, encoding="windows-1251")
+    assert forced["encoding"].tolist() == ["windows-1251"]
+    with pytest.raises(ValueError, match="неизвестная кодировка"):
+        orna.dask.analyse_paths(paths, client=client, lists="lists", ship=ship, encoding="ebcdic")

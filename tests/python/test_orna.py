@@ -166,3 +166,40 @@ def test_stubs_name_every_public_name():
         declared |= {a.name for n in ast.walk(tree) if isinstance(n, ast.ImportFrom) for a in n.names}
         declared |= {t.id for n in ast.walk(tree) if isinstance(n, ast.AnnAssign) for t in [n.target]}
         assert set(names) <= declared, module
+
+
+DOCUMENTS = pathlib.Path(__file__).resolve().parent.parent / "documents" / "fixtures"
+
+
+@pytest.mark.parametrize("path", ["documents/sci_0036.docx", "documents/jour_0117.epub", "koi8-r/sci_0036.txt",
+                                  "utf-16le/jour_0117.txt"])
+def test_documents_and_encodings_equal_orna_cli(cli, path):
+    path = str(DOCUMENTS / path)
+    [expected] = cli("--lists", "lists", path)
+    result = orna.analyse_file(path, lists="lists")
+    assert result.to_dict() == expected
+    assert (result.format, result.encoding) == (expected["format"], expected["encoding"])
+    # The topic of a document is the topic of the .txt of the same name.
+    assert result.topic == orna.analyse_file(str(DOCUMENTS / "source" / pathlib.Path(path).with_suffix(".txt").name),
+                                             lists="lists").topic
+
+
+def test_an_explicit_encoding_and_an_unknown_one(lists):
+    path = str(DOCUMENTS / "koi8-r" / "sci_0036.txt")
+    assert orna.analyse_file(path, lists=lists).encoding == "koi8-r"
+    assert orna.analyse_file(path, lists=lists, encoding="CP1251").encoding == "windows-1251"
+    with pytest.raises(ValueError, match="неизвестная кодировка «ebcdic»"):
+        orna.analyse_file(path, lists=lists, encoding="ebcdic")
+
+
+def test_unreadable_documents_raise_oserror_with_the_reason(lists):
+    with pytest.raises(OSError, match=r"\.docx"):
+        orna.analyse_file(str(DOCUMENTS / "documents" / "sci_0036.doc"), lists=lists)
+    with pytest.raises(OSError, match="защищён паролем"):
+        orna.analyse_file(str(DOCUMENTS / "hostile" / "password.pdf"), lists=lists)
+
+
+def test_lost_letters_warn(lists):
+    with pytest.warns(UserWarning, match="не помещаются в кодировку Windows-1251"):
+        result = orna.analyse("αβγδ " * 2000, "тема", lists=lists)
+    assert result.replaced == 8000

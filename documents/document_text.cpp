@@ -1,0 +1,249 @@
+// The table of readers and the choice among them. The bytes choose the
+// reader, never the file's name alone: a .txt that is a Word document opens
+// as one, and a .docx that is a PDF as a PDF.
+#include "documents/document_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "documents/readers.h"
+#include "platform/file_system.h"
+
+namespace orna::documents {
+
+namespace {
+
+struct Input {
+  std::string& bytes;
+  const ReadOptions& options;
+  std::unique_ptr<ZipArchive> zip;  // opened by the first row that looks inside a zip
+
+  ZipArchive& Zip() {
+    if (!zip) zip = std::make_unique<ZipArchive>(bytes, options.maxBytes);
+    return *zip;
+  }
+  bool IsZip() const {
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
+           ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
+  }
+  std::string ZipMimeType() {
+    if (!IsZip() || !Zip().Has("mimetype")) return {};
+    std::string type = Zip().Read("mimetype");
+    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
+    return type;
+  }
+  // The first bytes in lower case, after a byte-order mark and white space.
+  std::string MarkupHead() const {
+    std::string_view v = bytes;
+    if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    if (v.empty() || v.front() != '<') return {};
+    std::string head(v.substr(0, 2048));
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head;
+  }
+};
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// One row per format: how its bytes are known, how they are read.
+struct Reader {
+  const char* format;
+  bool (*recognises)(Input&);
+  void (*read)(Input&, LineBuilder&, DocumentText&);
+};
+
+const Reader kReaders[] = {
+    {"pdf", [](Input& in) { return std::string_view(in.bytes).substr(0, 1024).find("%PDF-") != std::string_view::npos; },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, lines); }},
+    {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, lines); }},
+    {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },
+     [](Input& in, LineBuilder&, DocumentText&) {
+       // Word 97-2003 is read by no library good enough to trust with
+       // outside files (see docs/robustness.md); the way out is one command
+       // of Word or LibreOffice away.
+       const auto has = [&](std::string_view utf16Name) {
+         std::string pattern;
+         for (char c : utf16Name) pattern += {c, '\0'};
+         return in.bytes.find(pattern) != std::string::npos;
+       };
+       if (has("EncryptedPackage"))
+         Refuse("документ защищён паролем: снимите пароль и сохраните документ заново");
+       if (has("WordDocument"))
+         Refuse("документы Word 97–2003 (.doc) не читаются: сохраните документ в формате .docx");
+       Refuse("это файл Microsoft Office 97–2003, но не документ Word: сохраните текст в формате .docx");
+     }},
+    {"odt",
+     [](Input& in) {
+       const std::string type = in.ZipMimeType();
+       if (StartsWith(type, "application/vnd.oasis.opendocument.") && !StartsWith(type, "application/vnd.oasis.opendocument.text"))
+         Refuse("документ OpenDocument не текстовый (" + type + "): сохраните текст в формате .odt или .docx");
+       return StartsWith(type, "application/vnd.oasis.opendocument.text");
+     },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadOdt(in.Zip(), lines); }},
+    {"epub", [](Input& in) { return in.ZipMimeType() == "application/epub+zip"; },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadEpub(in.Zip(), lines); }},
+    {"docx", [](Input& in) { return in.IsZip() && (in.Zip().Has("word/document.xml") || in.Zip().Has("_rels/.rels")); },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadDocx(in.Zip(), lines); }},
+    {"fb2",
+     [](Input& in) {
+       if (!in.IsZip()) return false;
+       const auto& names = in.Zip().Names();
+       return std::any_of(names.begin(), names.end(), [](const std::string& n) {
+         return n.size() > 4 && n.compare(n.size() - 4, 4, ".fb2") == 0;
+       });
+     },
+     [](Input& in, LineBuilder& lines, DocumentText& result) {
+       for (const std::string& name : in.Zip().Names()) {
+         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fb2") == 0) {
+           ReadFb2(in.Zip().Read(name), lines, result.encoding);
+           return;
+         }
+       }
+     }},
+    {"zip", [](Input& in) { return in.IsZip(); },
+     [](Input& in, LineBuilder&, DocumentText&) {
+       in.Zip();  // a damaged archive says so first
+       Refuse("это zip-архив, в котором нет документа: распакуйте его и откройте текст");
+     }},
+    {"fb2", [](Input& in) { return in.MarkupHead().find("<fictionbook") != std::string::npos; },
+     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadFb2(in.bytes, lines, result.encoding); }},
+    {"html",
+     [](Input& in) {
+       const std::string head = in.MarkupHead();
+       return head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos;
+     },
+     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadHtml(in.bytes, in.options.encoding, lines, result.encoding); }},
+};
+
+DocumentText Read(std::string bytes, const ReadOptions& options) {
+  DocumentText result;
+  try {
+    Input input{bytes, options, nullptr};
+    for (const Reader& reader : kReaders) {
+      if (!reader.recognises(input)) continue;
+      result.format = reader.format;
+      // Text in the XML formats is Unicode; RTF and PDF carry their own.
+      if (result.format == "docx" || result.format == "odt" || result.format == "epub") result.encoding = "utf-8";
+      LineBuilder lines(options.maxBytes, /*collapseSpaces=*/false);
+      reader.read(input, lines, result);
+      lines.Finish(result);
+      return result;
+    }
+    ReadPlainText(bytes, options, result);
+    if (result.text.size() > options.maxBytes) RefuseTooLarge();
+  } catch (const ReadFailure& failure) {
+    const std::string format = result.format;
+    result = DocumentText{};
+    result.status = failure.status;
+    result.format = format;
+    result.error = failure.message;
+  }
+  return result;
+}
+
+std::string Normalised(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '-' || c == '_' || c == ' ') continue;
+    out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+}  // namespace
+
+DocumentText ReadDocumentBytes(std::string bytes, const ReadOptions& options) {
+  return Read(std::move(bytes), options);
+}
+
+DocumentText ReadDocumentFile(const std::string& path, const ReadOptions& options) {
+  // The file is read once, whole, and parsed from memory: a file that
+  // changes meanwhile is read as it was or fails as damaged, never half-new.
+  fs::ReadResult read = fs::ReadWholeFile(path, options.maxBytes);
+  DocumentText result;
+  switch (read.status) {
+    case fs::ReadStatus::Ok: return Read(std::move(read.bytes), options);
+    case fs::ReadStatus::Missing: result.status = ReadStatus::Missing; break;
+    case fs::ReadStatus::Unreadable: result.status = ReadStatus::Unreadable; break;
+    case fs::ReadStatus::TooLarge: result.status = ReadStatus::TooLarge; break;
+  }
+  result.errorCode = read.errorCode;
+  result.error = fs::ReadErrorText(read.errorCode);
+  return result;
+}
+
+std::string DocumentReadFailure(const std::string& file, const DocumentText& result) {
+  TextLoadResult text;
+  switch (result.status) {
+    case ReadStatus::Ok: return {};
+    case ReadStatus::Missing: text.status = TextLoadStatus::Missing; text.error = result.error; break;
+    case ReadStatus::Unreadable:
+      text.status = TextLoadStatus::Unreadable;
+      text.error = result.error;
+      break;
+    case ReadStatus::TooLarge:
+      if (!result.format.empty())
+        return "текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается: " + file;
+      text.status = TextLoadStatus::TooLarge;
+      break;
+    case ReadStatus::Binary: text.status = TextLoadStatus::Binary; break;
+    case ReadStatus::Refused: return "не удалось прочитать " + file + ": " + result.error;
+  }
+  return TextLoadFailure(file, text);
+}
+
+std::string LostLettersWarning(const std::string& file, const DocumentText& result) {
+  if (!result.ManyLettersLost()) return {};
+  const unsigned percent = static_cast<unsigned>((result.lostLetters * 100 + result.letters / 2) / result.letters);
+  return "в тексте " + file + " " + std::to_string(result.lostLetters) + " из " + std::to_string(result.letters) +
+         " букв (около " + std::to_string(std::max(1u, percent)) +
+         " %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным";
+}
+
+std::string CanonicalEncodingName(std::string_view name) {
+  static const std::pair<const char*, const char*> kAliases[] = {
+      {"windows1251", "windows-1251"}, {"cp1251", "windows-1251"}, {"win1251", "windows-1251"},
+      {"xcp1251", "windows-1251"},     {"utf8", "utf-8"},           {"utf16le", "utf-16le"},
+      {"utf16be", "utf-16be"},         {"utf16", "utf-16le"},       {"unicode", "utf-16le"},
+      {"koi8r", "koi8-r"},             {"koi8", "koi8-r"},          {"koi8u", "koi8-u"},
+      {"cp866", "cp866"},              {"ibm866", "cp866"},         {"866", "cp866"},
+      {"maccyrillic", "maccyrillic"},  {"xmaccyrillic", "maccyrillic"}, {"macintoshcyrillic", "maccyrillic"},
+      {"iso88595", "iso-8859-5"},      {"windows1252", "windows-1252"}, {"cp1252", "windows-1252"},
+      {"iso88591", "iso-8859-1"},      {"latin1", "iso-8859-1"},    {"windows1250", "windows-1250"},
+      {"cp1250", "windows-1250"},
+  };
+  const std::string key = Normalised(name);
+  for (const auto& [alias, canonical] : kAliases)
+    if (key == alias) return canonical;
+  return {};
+}
+
+std::string KnownEncodingNames() {
+  return "windows-1251, utf-8, utf-16le, utf-16be, koi8-r, koi8-u, cp866, maccyrillic, iso-8859-5";
+}
+
+namespace {
+
+// The length of the document extension that name ends in, 0 for none.
+size_t DocumentExtensionLength(std::string_view fileName) {
+  std::string lower(fileName);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view ext : {".fb2.zip", ".docx", ".doc", ".odt", ".rtf", ".pdf", ".fb2", ".epub", ".html", ".htm", ".xhtml"})
+    if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return ext.size();
+  return 0;
+}
+
+}  // namespace
+
+bool HasDocumentExtension(std::string_view fileName) { return DocumentExtensionLength(fileName) > 0; }
+
+std::string TopicFileName(std::string_view fileName) {
+  const size_t ext = DocumentExtensionLength(fileName);
+  if (ext == 0) return std::string(fileName);
+  return std::string(fileName.substr(0, fileName.size() - ext)) + ".txt";
+}
+
+}  // namespace orna::documents

@@ -1,0 +1,335 @@
+#include "documents/read_support.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <enca.h>
+
+#include "platform/cp1251.h"
+
+namespace orna::documents {
+
+void Refuse(std::string message) { throw ReadFailure{ReadStatus::Refused, std::move(message)}; }
+void RefuseTooLarge() { throw ReadFailure{ReadStatus::TooLarge, {}}; }
+
+bool IsLetter(char32_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;
+  if (c <= 0x24F) return c != 0xD7 && c != 0xF7;
+  return (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387) ||  // Greek
+         (c >= 0x400 && c <= 0x52F && (c < 0x482 || c > 0x489)) ||   // Cyrillic
+         (c >= 0x531 && c <= 0x587) || (c >= 0x5D0 && c <= 0x5EA) || (c >= 0x620 && c <= 0x64A) ||
+         (c >= 0x10A0 && c <= 0x10FF) || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x3041 && c <= 0x30FF) ||
+         (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+namespace {
+
+// Characters a paste does not show: they would only turn into '?'.
+bool IsInvisible(char32_t cp) {
+  return cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || cp == 0xFEFF || cp == 0x2060;
+}
+
+bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f' || cp == '\v'; }
+
+}  // namespace
+
+LineBuilder::LineBuilder(std::uint64_t maxBytes, bool collapseSpaces) : maxBytes_(maxBytes), collapse_(collapseSpaces) {}
+
+void LineBuilder::Put(char byte) {
+  if (out_.size() >= maxBytes_) RefuseTooLarge();
+  out_.push_back(byte);
+}
+
+void LineBuilder::Char(char32_t cp) {
+  if (IsInvisible(cp)) return;
+  if (collapse_) {
+    if (IsSpace(cp)) {
+      pendingSpace_ = lineVisible_;
+      return;
+    }
+    if (pendingSpace_) Put(' ');
+    pendingSpace_ = false;
+  } else if (cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029 || cp == '\v' || cp == '\f') {
+    Break();
+    return;
+  }
+  if (cp == 0x2028 || cp == 0x2029) {  // a line or paragraph separator where spaces collapse
+    Break();
+    return;
+  }
+  const char byte = cp1251::FromUnicode(cp);
+  if (byte == '?' && cp != '?') {
+    ++replaced_;
+    if (IsLetter(cp)) ++lostLetters_;
+  } else if (IsLetter(cp)) {
+    ++keptLetters_;
+  }
+  Put(byte);
+  if (!IsSpace(cp) && cp != 0xA0) lineVisible_ = true;
+}
+
+void LineBuilder::LiteralSpace(char32_t cp) {
+  if (pendingSpace_) Put(' ');
+  pendingSpace_ = false;
+  Put(cp == '\t' ? '\t' : ' ');
+}
+
+void LineBuilder::Text(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t cp;
+    const size_t n = cp1251::DecodeUtf8(utf8, i, cp);
+    if (n == 0) {
+      Char(0xFFFD);
+      ++i;
+    } else {
+      Char(cp);
+      i += n;
+    }
+  }
+}
+
+void LineBuilder::Break() {
+  pendingSpace_ = false;
+  if (!lineVisible_) {
+    out_.resize(lineStart_);
+    return;
+  }
+  if (collapse_) {  // no space at the end of a line either
+    while (out_.size() > lineStart_ && out_.back() == ' ') out_.pop_back();
+  }
+  Put('\r');
+  Put('\n');
+  lineStart_ = out_.size();
+  lineVisible_ = false;
+}
+
+void LineBuilder::Finish(DocumentText& result) {
+  Break();
+  // No line break after the last line, as a paste of the whole text ends.
+  if (out_.size() >= 2) out_.resize(out_.size() - 2);
+  result.text = std::move(out_);
+  result.replaced = replaced_;
+  result.lostLetters = lostLetters_;
+  result.letters = lostLetters_ + keptLetters_;
+}
+
+namespace {
+
+// The iconv name of each canonical encoding name.
+const std::map<std::string, const char*>& IconvNames() {
+  static const std::map<std::string, const char*> names = {
+      {"windows-1251", "CP1251"}, {"utf-8", "UTF-8"},       {"utf-16le", "UTF-16LE"},
+      {"utf-16be", "UTF-16BE"},   {"koi8-r", "KOI8-R"},     {"koi8-u", "KOI8-U"},
+      {"cp866", "CP866"},         {"maccyrillic", "MACCYRILLIC"}, {"iso-8859-5", "ISO-8859-5"},
+      {"windows-1252", "CP1252"}, {"iso-8859-1", "ISO-8859-1"}, {"windows-1250", "CP1250"},
+  };
+  return names;
+}
+
+}  // namespace
+
+// Made once per page by the C library's iconv.
+const std::array<char32_t, 256>& CodePageTable(const std::string& encoding) {
+  static std::mutex mutex;
+  static std::map<std::string, std::array<char32_t, 256>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(encoding);
+  if (it != tables.end()) return it->second;
+  std::array<char32_t, 256> table{};
+  const auto name = IconvNames().find(encoding);
+  iconv_t cd = name == IconvNames().end() ? reinterpret_cast<iconv_t>(-1) : iconv_open("UTF-32LE", name->second);
+  for (int b = 0; b < 256; ++b) {
+    table[b] = b < 0x80 ? static_cast<char32_t>(b) : 0xFFFD;
+    if (cd == reinterpret_cast<iconv_t>(-1) || b < 0x80) continue;
+    char in = static_cast<char>(b);
+    unsigned char out[4];
+    char* inp = &in;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = 4;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
+      table[b] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return tables.emplace(encoding, table).first->second;
+}
+
+namespace {
+
+struct Counter {
+  DocumentText& result;
+  std::string& out;
+  std::uint64_t kept = 0;
+  void Put(char32_t cp) {
+    const char byte = cp1251::FromUnicode(cp);
+    if (byte == '?' && cp != '?') {
+      ++result.replaced;
+      if (IsLetter(cp)) ++result.lostLetters;
+    } else if (IsLetter(cp)) {
+      ++kept;
+    }
+    out.push_back(byte);
+  }
+  ~Counter() { result.letters = result.lostLetters + kept; }
+};
+
+}  // namespace
+
+void RecodeSingleByte(std::string_view bytes, const std::string& encoding, DocumentText& result) {
+  const auto& table = CodePageTable(encoding);
+  std::string out;
+  out.reserve(bytes.size());
+  {
+    Counter counter{result, out};
+    for (unsigned char b : bytes) counter.Put(table[b]);
+  }
+  result.text = std::move(out);
+}
+
+void RecodeUtf16(std::string_view bytes, bool bigEndian, DocumentText& result) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  {
+    Counter counter{result, out};
+    const auto unit = [&](size_t i) -> char32_t {
+      const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+      return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+      char32_t cp = unit(i);
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+        const char32_t low = unit(i + 2);
+        if (low >= 0xDC00 && low < 0xE000) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      counter.Put(cp >= 0xD800 && cp < 0xE000 ? 0xFFFD : cp);
+    }
+    if (i < bytes.size()) counter.Put(0xFFFD);  // an odd byte at the end
+  }
+  result.text = std::move(out);
+}
+
+void RecodeUtf8(std::string_view bytes, DocumentText& result) {
+  // The text itself comes from the platform's codec, so that it is the very
+  // text the analyser has always made of a UTF-8 file; only the counts are new.
+  std::uint64_t kept = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    size_t n = cp1251::DecodeUtf8(bytes, i, cp);
+    if (n == 0) {
+      n = 1;
+      cp = 0xFFFD;
+    }
+    i += n;
+    if (cp < 0x80) {
+      if (IsLetter(cp)) ++kept;
+      continue;
+    }
+    if (cp1251::FromUnicode(cp) == '?') {
+      ++result.replaced;
+      if (IsLetter(cp)) ++result.lostLetters;
+    } else if (IsLetter(cp)) {
+      ++kept;
+    }
+  }
+  result.letters = result.lostLetters + kept;
+  result.text = cp1251::FromUtf8(bytes);
+}
+
+std::string ToUtf8(std::string_view bytes, const std::string& encoding) {
+  if (encoding == "utf-8") return std::string(bytes);
+  DocumentText decoded;
+  std::u32string cps;
+  std::string out;
+  const auto append = [&out](char32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | cp >> 6));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | cp >> 12));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | cp >> 18));
+      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  };
+  if (encoding == "utf-16le" || encoding == "utf-16be") {
+    const bool be = encoding == "utf-16be";
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+      char32_t cp = be ? (a << 8 | b) : (b << 8 | a);
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i + 2]), d = static_cast<unsigned char>(bytes[i + 3]);
+        const char32_t low = be ? (c << 8 | d) : (d << 8 | c);
+        if (low >= 0xDC00 && low < 0xE000) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      append(cp >= 0xD800 && cp < 0xE000 ? 0xFFFD : cp);
+    }
+    return out;
+  }
+  const auto& table = CodePageTable(encoding);
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) append(table[b]);
+  return out;
+}
+
+std::string DetectCyrillicEncoding(std::string_view bytes) {
+  // Enca told every text of the labelled corpus apart in each of the four
+  // Cyrillic code pages; uchardet took one Windows-1251 text for Mac
+  // Cyrillic. A sample of the start is enough and keeps the cost flat.
+  constexpr size_t kSample = 1 << 20;
+  const size_t n = std::min(bytes.size(), kSample);
+  EncaAnalyser analyser = enca_analyser_alloc("ru");
+  if (!analyser) return "windows-1251";
+  enca_set_threshold(analyser, 1.38);
+  enca_set_multibyte(analyser, 0);
+  enca_set_ambiguity(analyser, 0);
+  enca_set_garbage_test(analyser, 1);
+  const EncaEncoding found =
+      enca_analyse_const(analyser, reinterpret_cast<const unsigned char*>(bytes.data()), n);
+  std::string name;
+  if (enca_charset_is_known(found.charset)) {
+    const char* iconvName = enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV);
+    name = iconvName ? iconvName : "";
+  }
+  enca_analyser_free(analyser);
+  if (name == "KOI8-R" || name == "KOI8-U" || name == "KOI8-RU") return "koi8-r";
+  if (name == "IBM866" || name == "CP866") return "cp866";
+  if (name == "MACCYRILLIC" || name == "MAC-CYRILLIC") return "maccyrillic";
+  if (name == "ISO-8859-5" || name == "ISO_8859-5") return "iso-8859-5";
+  return "windows-1251";
+}
+
+void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what) {
+  // No parse_doctype: the DTD is skipped unread, so an entity bomb or an
+  // external entity declares nothing; parse_ws_pcdata keeps the spaces that
+  // are text (Word's <w:t xml:space="preserve"> </w:t>).
+  const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+  if (!parsed) Refuse(std::string(what) + " повреждён: в его XML ошибка (" + parsed.description() + ")");
+}
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace orna::documents

@@ -1,0 +1,116 @@
+// What every reader shares: the way out for a file that cannot be read, the
+// builder of the pasted text's lines and its Windows-1251 counting, the
+// encodings found by statistics, and a walk over XML that needs no stack.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "documents/document_text.h"
+
+namespace orna::documents {
+
+// Thrown by a reader for a file it cannot read; the message is the reason in
+// Russian UTF-8, shown after the file's name.
+struct ReadFailure {
+  ReadStatus status;
+  std::string message;
+};
+[[noreturn]] void Refuse(std::string message);
+[[noreturn]] void RefuseTooLarge();
+
+// Whether a code point is a letter of some script: what "letters lost" counts.
+bool IsLetter(char32_t cp);
+
+// Builds the text as a paste gives it: the lines a reader ends with Break(),
+// with every line that holds nothing visible left out, joined by CR LF,
+// converted to Windows-1251 on the way with every character it cannot hold
+// counted and made '?'.
+class LineBuilder {
+ public:
+  LineBuilder(std::uint64_t maxBytes, bool collapseSpaces);
+
+  // Where spaces collapse (HTML, ODF, FB2) a run of white space, line breaks
+  // included, is one space and none at a line's start or end; elsewhere
+  // (Word, RTF, PDF) spaces stay as they are and a line break in the text
+  // ends the line.
+  void SetCollapseSpaces(bool collapse) { collapse_ = collapse; }
+  bool CollapseSpaces() const { return collapse_; }
+
+  void Char(char32_t cp);
+  // A space or tab that stays even where spaces collapse (ODF's <text:s/>).
+  void LiteralSpace(char32_t cp);
+  void Text(std::string_view utf8);  // invalid UTF-8 becomes '?'
+  void Break();
+
+  // Moves the text and the counts into result.
+  void Finish(DocumentText& result);
+
+ private:
+  void Put(char byte);
+
+  std::uint64_t maxBytes_;
+  bool collapse_;
+  std::string out_;
+  size_t lineStart_ = 0;      // where the current line begins in out_
+  bool lineVisible_ = false;  // whether it holds more than white space
+  bool pendingSpace_ = false;
+  std::uint64_t replaced_ = 0, lostLetters_ = 0, keptLetters_ = 0;
+};
+
+// Decodes bytes of a single-byte code page into Windows-1251 with the counts,
+// the line breaks left for the caller. The name is one of the canonical names
+// of CanonicalEncodingName.
+void RecodeSingleByte(std::string_view bytes, const std::string& encoding, DocumentText& result);
+void RecodeUtf16(std::string_view bytes, bool bigEndian, DocumentText& result);
+// UTF-8 to Windows-1251 as the platform does it, with the counts.
+void RecodeUtf8(std::string_view bytes, DocumentText& result);
+
+// The code points of a single-byte code page by its canonical name; 0xFFFD
+// for a byte the page leaves unassigned.
+const std::array<char32_t, 256>& CodePageTable(const std::string& encoding);
+
+// Decodes bytes of any known encoding to UTF-8, for parsers that want it.
+std::string ToUtf8(std::string_view bytes, const std::string& encoding);
+
+// The Cyrillic single-byte encoding the statistics find in bytes that are not
+// UTF-8: "koi8-r", "cp866", "maccyrillic", "iso-8859-5", or "windows-1251"
+// whenever they are unsure or find Windows-1251.
+std::string DetectCyrillicEncoding(std::string_view bytes);
+
+// Parses XML held in memory. DTDs are skipped, so no entity is declared or
+// fetched: only the five predefined entities and character references expand.
+void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what);
+
+// Local name of an element, without its namespace prefix.
+std::string_view LocalName(const pugi::xml_node& node);
+
+// Walks the elements below root in document order without recursion, so that
+// nesting a million deep costs no stack. enter returns false to skip an
+// element's contents; leave is called for every element entered.
+template <class Enter, class Leave, class OnText>
+void WalkXml(const pugi::xml_node& root, Enter enter, Leave leave, OnText onText) {
+  pugi::xml_node node = root.first_child();
+  while (node && node != root) {
+    bool descend = false;
+    if (node.type() == pugi::node_element) descend = enter(node);
+    else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) onText(node);
+    if (descend && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    if (node.type() == pugi::node_element && descend) leave(node);
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      if (node != root && node.type() == pugi::node_element) leave(node);
+    }
+    if (node == root) break;
+    node = node.next_sibling();
+  }
+}
+
+}  // namespace orna::documents

@@ -1,0 +1,261 @@
+// RTF: the text layer, read in one pass with an explicit stack of groups, so
+// that unbalanced or deeply nested braces cost neither stack nor more than
+// linear time. Bytes written as \'xx are in the document's code page
+// (\ansicpg, or the current font's \fcharset); \uN is a code point followed by
+// \ucN fallback characters, which are skipped.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "documents/readers.h"
+
+namespace orna::documents {
+
+namespace {
+
+// The code page of an RTF \ansicpg number or a font's \fcharset.
+std::string CodePageName(long cpg) {
+  switch (cpg) {
+    case 1251: return "windows-1251";
+    case 1252: return "windows-1252";
+    case 1250: return "windows-1250";
+    case 866: return "cp866";
+    case 20866: return "koi8-r";
+    case 21866: return "koi8-u";
+    case 10007: return "maccyrillic";
+    case 28595: return "iso-8859-5";
+    case 28591: return "iso-8859-1";
+    default: return {};
+  }
+}
+
+std::string CharsetCodePage(long charset) {
+  switch (charset) {
+    case 204: return "windows-1251";
+    case 238: return "windows-1250";
+    case 0: return "windows-1252";
+    default: return {};
+  }
+}
+
+// Destinations whose text the page does not show.
+bool IsSkippedDestination(std::string_view word) {
+  static constexpr std::string_view kSkipped[] = {
+      "fonttbl", "colortbl", "stylesheet", "info", "pict", "objdata", "fldinst", "header", "headerl", "headerr",
+      "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
+      "xe", "tc", "tcn", "bkmkstart", "bkmkend", "themedata", "colorschememapping", "datastore",
+      "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "mmathPr",
+      "pgdsctbl", "operator", "author", "title", "subject", "keywords", "comment", "doccomm", "filetbl",
+      "revtbl", "pn", "pntext", "pntxta", "pntxtb", "listtext", "nonshppict", "shpinst", "private",
+      "userprops", "wgrffmtfilter", "panose", "falt", "fname", "protusertbl", "ftnsep", "ftnsepc",
+      "aftnsep", "aftnsepc", "defchp", "defpap", "blipuid", "passwordhash", "template",
+  };
+  for (std::string_view s : kSkipped)
+    if (word == s) return true;
+  return false;
+}
+
+struct Group {
+  bool skip = false;      // inside a destination that shows nothing
+  int uc = 1;             // fallback characters after \uN
+  std::string codePage;   // for \'xx: the current font's; empty for the document's
+  bool inFontTable = false;
+};
+
+class RtfParser {
+ public:
+  RtfParser(std::string_view in, LineBuilder& lines) : in_(in), lines_(lines) {}
+
+  void Parse() {
+    if (in_.substr(0, 5) != "{\\rtf") Refuse("это не RTF");
+    groups_.push_back(Group{});
+    while (pos_ < in_.size()) {
+      const char c = in_[pos_];
+      if (c == '{') {
+        ++pos_;
+        Group g = groups_.back();
+        groups_.push_back(std::move(g));
+        pendingSkip_ = 0;
+      } else if (c == '}') {
+        ++pos_;
+        // A closing brace too many is ignored rather than ending the text.
+        if (groups_.size() > 1) groups_.pop_back();
+        pendingSkip_ = 0;
+      } else if (c == '\\') {
+        ControlWord();
+      } else if (c == '\r' || c == '\n') {
+        ++pos_;
+      } else {
+        ++pos_;
+        Byte(static_cast<unsigned char>(c));
+      }
+    }
+    // Groups left open at the end are closed by the end of the file.
+  }
+
+ private:
+  Group& Top() { return groups_.back(); }
+
+  void Emit(char32_t cp) {
+    if (pendingSkip_ > 0) {
+      --pendingSkip_;
+      return;
+    }
+    if (!Top().skip) lines_.Char(cp);
+  }
+
+  void Byte(unsigned char b) {
+    if (b < 0x80) {
+      Emit(b);
+      return;
+    }
+    if (pendingSkip_ > 0) {
+      --pendingSkip_;
+      return;
+    }
+    if (Top().skip) return;
+    // An unbalanced brace may close the group that named the code page: the
+    // document's page (\ansicpg) holds for every group without a font's own.
+    const std::string& page = !Top().codePage.empty() ? Top().codePage : defaultCodePage_;
+    lines_.Char(CodePageTable(page.empty() ? "windows-1252" : page)[b]);
+  }
+
+  static bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  void ControlWord() {
+    ++pos_;  // the backslash
+    if (pos_ >= in_.size()) return;
+    const char c = in_[pos_];
+    if (!IsAlpha(c)) {
+      ++pos_;
+      switch (c) {
+        case '\'': {
+          int hi = pos_ < in_.size() ? Hex(in_[pos_]) : -1;
+          int lo = pos_ + 1 < in_.size() ? Hex(in_[pos_ + 1]) : -1;
+          if (hi < 0 || lo < 0) return;
+          pos_ += 2;
+          Byte(static_cast<unsigned char>(hi * 16 + lo));
+          return;
+        }
+        case '\\': case '{': case '}': Emit(static_cast<unsigned char>(c)); return;
+        case '~': Emit(0xA0); return;
+        case '_': Emit('-'); return;
+        case '-': return;  // an optional hyphen, invisible unless a line breaks there
+        case '*': starDestination_ = true; return;  // a destination an older reader may skip: this one does
+        case '\r': case '\n': if (!Top().skip) lines_.Break(); return;
+        case '\t': Emit('\t'); return;
+        default: return;
+      }
+    }
+    const size_t start = pos_;
+    while (pos_ < in_.size() && IsAlpha(in_[pos_]) && pos_ - start < 32) ++pos_;
+    const std::string_view word = in_.substr(start, pos_ - start);
+    bool hasParam = false;
+    long param = 0;
+    bool negative = false;
+    if (pos_ < in_.size() && in_[pos_] == '-') {
+      negative = true;
+      ++pos_;
+    }
+    const size_t digits = pos_;
+    while (pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9') {
+      if (pos_ - digits < 10) param = param * 10 + (in_[pos_] - '0');
+      ++pos_;
+    }
+    hasParam = pos_ > digits;
+    if (negative) param = -param;
+    if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+    Word(word, hasParam, param);
+  }
+
+  void Word(std::string_view word, bool hasParam, long param) {
+    Group& g = Top();
+    // \* before an unknown destination hides it; a known one decides itself.
+    if (starDestination_) {
+      starDestination_ = false;
+      g.skip = true;
+      return;
+    }
+    if (IsSkippedDestination(word)) {
+      g.skip = true;
+      if (word == "fonttbl") g.inFontTable = true;
+      return;
+    }
+    if (word == "bin") {
+      // Binary data: skipped by length, not parsed.
+      const size_t n = hasParam && param > 0 ? static_cast<size_t>(param) : 0;
+      pos_ = n > in_.size() - pos_ ? in_.size() : pos_ + n;
+      return;
+    }
+    if (word == "u" && hasParam) {
+      long cp = param < 0 ? param + 65536 : param;
+      if (pendingSkip_ == 0 && !g.skip) {
+        if (cp >= 0xD800 && cp < 0xDC00) {
+          highSurrogate_ = static_cast<char32_t>(cp);
+        } else if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate_) {
+          lines_.Char(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (static_cast<char32_t>(cp) - 0xDC00));
+          highSurrogate_ = 0;
+        } else {
+          lines_.Char(static_cast<char32_t>(cp));
+        }
+      }
+      pendingSkip_ = g.uc;
+      return;
+    }
+    if (pendingSkip_ > 0) {  // a control word counts as one fallback character
+      --pendingSkip_;
+      return;
+    }
+    if (word == "uc" && hasParam) g.uc = param < 0 ? 0 : static_cast<int>(std::min(param, 16L));
+    else if (word == "ansicpg" && hasParam) defaultCodePage_ = CodePageName(param);
+    else if (word == "f" && hasParam) {
+      if (g.inFontTable) fontNumber_ = param;
+      else {
+        const auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == param; });
+        g.codePage = it != fonts_.end() ? it->second : std::string();
+      }
+    } else if (word == "fcharset" && hasParam && g.inFontTable) {
+      if (fonts_.size() < 4096) fonts_.emplace_back(fontNumber_, CharsetCodePage(param));
+    } else if (g.skip) {
+      return;
+    } else if (word == "par" || word == "line" || word == "cell" || word == "row" || word == "sect" ||
+               word == "page" || word == "nestcell" || word == "column") {
+      lines_.Break();
+    } else if (word == "tab") lines_.Char('\t');
+    else if (word == "emdash") lines_.Char(0x2014);
+    else if (word == "endash") lines_.Char(0x2013);
+    else if (word == "lquote") lines_.Char(0x2018);
+    else if (word == "rquote") lines_.Char(0x2019);
+    else if (word == "ldblquote") lines_.Char(0x201C);
+    else if (word == "rdblquote") lines_.Char(0x201D);
+    else if (word == "bullet") lines_.Char(0x2022);
+    else if (word == "emspace" || word == "enspace" || word == "qmspace") lines_.Char(' ');
+  }
+
+  std::string_view in_;
+  LineBuilder& lines_;
+  size_t pos_ = 0;
+  std::vector<Group> groups_;
+  int pendingSkip_ = 0;
+  bool starDestination_ = false;
+  char32_t highSurrogate_ = 0;
+  std::string defaultCodePage_;
+  long fontNumber_ = 0;
+  std::vector<std::pair<long, std::string>> fonts_;
+};
+
+}  // namespace
+
+void ReadRtf(std::string_view bytes, LineBuilder& lines) {
+  RtfParser(bytes, lines).Parse();
+}
+
+}  // namespace orna::documents
