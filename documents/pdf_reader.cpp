@@ -3,6 +3,7 @@
 // line's end is joined back; a hard hyphen there stays, since it may belong
 // to the word ("кто-нибудь").
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <poppler-document.h>
@@ -25,8 +26,9 @@ void Silent(const std::string&, void*) {}
 
 void ReadPdf(std::string_view bytes, LineBuilder& lines) {
   // Poppler reports damage it works around on standard error; the reader
-  // says what matters itself.
-  poppler::set_debug_error_function(Silent, nullptr);
+  // says what matters itself. Set once: readers run on several threads.
+  static std::once_flag silenced;
+  std::call_once(silenced, [] { poppler::set_debug_error_function(Silent, nullptr); });
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
   std::unique_ptr<poppler::document> doc(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -296,6 +297,10 @@ std::string DetectCyrillicEncoding(std::string_view bytes) {
   // Cyrillic. A sample of the start is enough and keeps the cost flat.
   constexpr size_t kSample = 1 << 20;
   const size_t n = std::min(bytes.size(), kSample);
+  // Enca does not say that analysers on several threads are safe; a file is
+  // detected in milliseconds, so one at a time costs nothing.
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   EncaAnalyser analyser = enca_analyser_alloc("ru");
   if (!analyser) return "windows-1251";
   enca_set_threshold(analyser, 1.38);

@@ -1,0 +1,87 @@
+// One reader fed arbitrary bytes where its format puts the text: the RTF,
+// PDF, FB2 and HTML readers the file itself, the Word, OpenDocument and EPUB
+// readers the XML inside a valid zip (so the fuzzer works on the XML, not on
+// checksums), and the container sniffing a whole zip. Which reader is the
+// target's: ORNA_READER names it at build time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "document_fuzz_support.h"
+#include "documents/readers.h"
+
+namespace {
+
+using namespace orna;
+using namespace orna::documents;
+
+// Runs a reader the way the table does, catching its refusal.
+template <class Read>
+DocumentText Through(Read read) {
+  DocumentText result;
+  try {
+    LineBuilder lines(fuzz::kFuzzMaxBytes, false);
+    read(lines, result);
+    lines.Finish(result);
+  } catch (const ReadFailure& f) {
+    result = DocumentText{};
+    result.status = f.status;
+    result.error = f.message.empty() ? "больше предела" : f.message;
+  }
+  return result;
+}
+
+// The input split at the first "\n--\n": two parts for a container's two files.
+std::pair<std::string, std::string> Split(std::string_view in) {
+  const size_t at = in.find("\n--\n");
+  if (at == std::string_view::npos) return {std::string(in), std::string()};
+  return {std::string(in.substr(0, at)), std::string(in.substr(at + 4))};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  const std::string reader = ORNA_READER;
+  DocumentText read;
+  if (reader == "rtf") {
+    read = Through([&](LineBuilder& l, DocumentText&) { ReadRtf(in, l); });
+  } else if (reader == "pdf") {
+    read = Through([&](LineBuilder& l, DocumentText&) { ReadPdf(in, l); });
+  } else if (reader == "fb2") {
+    read = Through([&](LineBuilder& l, DocumentText& r) { ReadFb2(in, l, r.encoding); });
+  } else if (reader == "html") {
+    read = Through([&](LineBuilder& l, DocumentText& r) { ReadHtml(in, "", l, r.encoding); });
+  } else if (reader == "docx") {
+    const std::string zip = fuzz::MakeZip({{"word/document.xml", std::string(in)}});
+    read = Through([&](LineBuilder& l, DocumentText&) {
+      ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
+      ReadDocx(archive, l);
+    });
+  } else if (reader == "odt") {
+    const auto [manifest, content] = Split(in);
+    const std::string zip = fuzz::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"content.xml", content.empty() ? manifest : content},
+                                           {"META-INF/manifest.xml", content.empty() ? std::string() : manifest}});
+    read = Through([&](LineBuilder& l, DocumentText&) {
+      ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
+      ReadOdt(archive, l);
+    });
+  } else if (reader == "epub") {
+    const auto [opf, chapter] = Split(in);
+    const std::string zip = fuzz::MakeZip(
+        {{"mimetype", "application/epub+zip"},
+         {"META-INF/container.xml",
+          "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\"/></rootfiles></container>"},
+         {"OEBPS/content.opf", opf},
+         {"OEBPS/text/ch1.xhtml", chapter}});
+    read = Through([&](LineBuilder& l, DocumentText&) {
+      ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
+      ReadEpub(archive, l);
+    });
+  } else {  // "zip": whole containers, through the table
+    read = ReadDocumentBytes(std::string(in), fuzz::FuzzOptions());
+  }
+  fuzz::CheckResult(read, /*document=*/read.format != "txt");
+  return 0;
+}
