@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "documents/document_text.h"
+#include "platform/version.h"
 
 namespace orna::cli {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] FILE...\n"
     "       orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] --batch DIR [--documents]\n"
-    "       orna-cli --help\n"
+    "       orna-cli --help | --version\n"
     "\n"
     "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
     "FILE '-' is standard input. A plain text file is read as Windows-1251 with every\n"
@@ -68,6 +69,7 @@ constexpr const char* kUsage =
     "                files and is the same as with --jobs 1, the stamps being the\n"
     "                moments the lines were made.\n"
     "  --help        show this text.\n"
+    "  --version     print the program's version and stop.\n"
     "\n"
     "Output: protocol lines in UTF-8, one per line; every dialog of a run goes to\n"
     "standard error as '[caption] text' (the unclassified-result dialog as\n"
@@ -107,6 +109,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
 
   std::string topic, batchDir, jobs = "1", encoding;
+  bool version = false;
+  app.add_flag("--version", version);
   CLI::Option* topicOption = app.add_option("--topic", topic);
   app.add_option("--lists", options.listsDir);
   app.add_flag("--no-stamp", options.noStamp);
@@ -144,6 +148,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return UsageError(e.what());
   }
 
+  if (version) {
+    std::printf("orna-cli %s\n", kVersion);
+    return kExitOk;
+  }
   if (options.json && options.csv) return UsageError("--json and --csv cannot be given together");
   if (topicOption->count() > 0) options.topic = topic;
   options.jobs = JobCount(jobs);

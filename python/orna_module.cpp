@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "documents/document_text.h"
+#include "platform/version.h"
 #include "engine/analysis.h"
 #include "engine/decision_rules.h"
 #include "engine/file_name_topic.h"
@@ -215,6 +216,7 @@ struct ListErrorTag {};
 
 PYBIND11_MODULE(_orna, m) {
   m.doc() = "The compiled core of the package orna; use orna itself.";
+  m.attr("__version__") = orna::kVersion;
   static py::exception<ListErrorTag> listError(m, "ListError", PyExc_Exception);
   listErrorType = listError;
   listError.doc() =

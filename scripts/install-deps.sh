@@ -19,6 +19,9 @@ packages+=(qt6-charts-dev libqt6opengl6-dev)
 # The document readers: zip containers, XML, the Cyrillic encoding detector,
 # PDF text and HTML (documents/).
 packages+=(pkg-config libzip-dev libpugixml-dev libenca-dev libpoppler-cpp-dev libxml2-dev)
+# The Debian package (dpkg-shlibdeps finds its Depends, lintian checks it) and
+# pip install . into a virtual environment, for the distribution test.
+packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools python3-wheel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

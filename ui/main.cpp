@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
+#include "platform/version.h"
 #include "protocol/protocol.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
@@ -14,8 +18,16 @@
 #include "widgets/window_kit.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before the toolkit starts, so that it needs no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("orna %s\n", orna::kVersion);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orna"));
+  QApplication::setApplicationVersion(QString::fromLatin1(orna::kVersion));
   QApplication::setFont(orna::widgets::WindowFont());
   // The toolkit's own dialogs (file dialogs, error boxes) speak Russian like
   // the rest of the program, whatever the user's locale.

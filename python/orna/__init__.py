@@ -47,6 +47,10 @@ __all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "a
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 TextLike = Union[str, bytes, bytearray, memoryview]
 
+#: The analyser's version, the same as ``orna-cli --version`` and the
+#: package's metadata.
+__version__: str = _orna.__version__
+
 #: The largest text accepted, in bytes (128 MiB), as in orna-cli.
 MAX_TEXT_BYTES: int = _orna.MAX_TEXT_BYTES
 

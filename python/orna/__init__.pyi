@@ -7,6 +7,7 @@ from ._orna import ListError as ListError
 PathLike = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 TextLike = Union[str, bytes, bytearray, memoryview]
 
+__version__: str
 MAX_TEXT_BYTES: int
 MIN_TEXT_BYTES: int
 MIN_WORDS: int

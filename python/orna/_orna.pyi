@@ -1,6 +1,7 @@
 # The compiled core of the package orna; use orna itself.
 from typing import Any, Dict, Optional, Tuple
 
+__version__: str
 MAX_TEXT_BYTES: int
 MIN_TEXT_BYTES: int
 MIN_WORDS: int

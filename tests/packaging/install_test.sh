@@ -20,7 +20,7 @@ rm -f "$prefix.log"
 
 share=$prefix/share
 help=$share/orna/help
-for f in "$help/index.html" "$share/man/man1/orna-cli.1" \
+for f in "$help/index.html" "$share/man/man1/orna-cli.1.gz" "$share/man/man1/orna.1.gz" \
          "$share/icons/hicolor/scalable/apps/$ORNA_APP_ID.svg" \
          "$share/metainfo/$ORNA_APP_ID.metainfo.xml" "$share/applications/$ORNA_APP_ID.desktop"; do
   [ -f "$f" ] || fail "not installed: ${f#$prefix/}"
@@ -45,8 +45,10 @@ grep -q "<launchable type=\"desktop-id\">$ORNA_APP_ID.desktop</launchable>" \
   "$share/metainfo/$ORNA_APP_ID.metainfo.xml" 2>/dev/null || fail "the metainfo does not launch $ORNA_APP_ID.desktop"
 
 if command -v groff > /dev/null; then
-  warnings=$(groff -K utf8 -man -Tutf8 -ww -z "$share/man/man1/orna-cli.1" 2>&1)
-  [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
+  for page in orna-cli orna; do
+    warnings=$(gzip -dc "$share/man/man1/$page.1.gz" | groff -K utf8 -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "the man page of $page renders with warnings: $warnings"
+  done
 else
   echo "skipped: groff is not installed"
 fi
