@@ -206,6 +206,7 @@ void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messa
   unclassifiedResultDialog_ = unclassifiedResultDialog;
   folderBatchDialog_ = folderBatchDialog;
   protocolWindow_->setShowAnalysisSummary([this] { showAnalysisSummary(); });
+  updateActionState();  // the folder window follows the phase too
 }
 
 void MainWindow::rememberStartDirectory() { state_.StartDir = fs::CurrentDirectory(); }
