@@ -105,8 +105,14 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
   fs::ReadResult read = fs::ReadWholeFile(path, maxBytes);
   switch (read.status) {
     case fs::ReadStatus::Ok: break;
-    case fs::ReadStatus::Missing: result.status = TextLoadStatus::Missing; result.error = fs::ReadErrorText(read.errorCode); return result;
-    case fs::ReadStatus::Unreadable: result.status = TextLoadStatus::Unreadable; result.error = fs::ReadErrorText(read.errorCode); return result;
+    case fs::ReadStatus::Missing:
+      result.status = TextLoadStatus::Missing;
+      result.error = fs::ReadErrorText(read.errorCode);
+      return result;
+    case fs::ReadStatus::Unreadable:
+      result.status = TextLoadStatus::Unreadable;
+      result.error = fs::ReadErrorText(read.errorCode);
+      return result;
     case fs::ReadStatus::TooLarge: result.status = TextLoadStatus::TooLarge; return result;
   }
   // The bytes read become the text where they are: a long text is held once.
