@@ -55,7 +55,8 @@ struct Reader {
 };
 
 const Reader kReaders[] = {
-    {"pdf", [](Input& in) { return std::string_view(in.bytes).substr(0, 1024).find("%PDF-") != std::string_view::npos; },
+    // At the very start: a text that mentions "%PDF-" near its top is still a text.
+    {"pdf", [](Input& in) { return StartsWith(in.bytes, "%PDF-"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, lines); }},
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, lines); }},

@@ -33,7 +33,10 @@ namespace {
 
 // Characters a paste does not show: they would only turn into '?'.
 bool IsInvisible(char32_t cp) {
-  return cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || cp == 0xFEFF || cp == 0x2060;
+  // Control characters other than white space are nothing a page shows, and
+  // a NUL would end the text box's text.
+  if (cp < 0x20) return cp != '\t' && cp != '\n' && cp != '\r' && cp != '\v' && cp != '\f';
+  return cp == 0x7F || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || cp == 0xFEFF || cp == 0x2060;
 }
 
 bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f' || cp == '\v'; }
@@ -293,9 +296,10 @@ std::string ToUtf8(std::string_view bytes, const std::string& encoding) {
 
 std::string DetectCyrillicEncoding(std::string_view bytes) {
   // Enca told every text of the labelled corpus apart in each of the four
-  // Cyrillic code pages; uchardet took one Windows-1251 text for Mac
-  // Cyrillic. A sample of the start is enough and keeps the cost flat.
-  constexpr size_t kSample = 1 << 20;
+  // Cyrillic code pages, whole and cut to their first 2000 bytes; uchardet
+  // took one Windows-1251 text for Mac Cyrillic. A sample of the start is
+  // enough and keeps the cost of a large file flat.
+  constexpr size_t kSample = 64 << 10;
   const size_t n = std::min(bytes.size(), kSample);
   // Enca does not say that analysers on several threads are safe; a file is
   // detected in milliseconds, so one at a time costs nothing.

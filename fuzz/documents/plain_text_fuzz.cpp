@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   documents::ReadOptions options = fuzz::FuzzOptions();
   options.encoding = encoding;
   const documents::DocumentText read = documents::ReadDocumentBytes(bytes, options);
+  // Leading white space and '<' may still make a web page of it: the other
+  // targets read those.
+  if (!read.format.empty() && read.format != "txt") return 0;
   fuzz::CheckResult(read, /*document=*/false);
   ORNA_FUZZ_CHECK(read.status == documents::ReadStatus::Ok || read.status == documents::ReadStatus::Binary ||
                   read.status == documents::ReadStatus::TooLarge);

@@ -213,6 +213,17 @@ TEST(Documents, TheBytesDecideNotTheName) {
   EXPECT_EQ(ReadDocumentFile(dir + "/lying.docx").status, ReadStatus::Ok);
 }
 
+TEST(Documents, FoundByTheFuzzers) {
+  // A text that mentions a PDF header near its top is still a text.
+  const DocumentText text = ReadDocumentBytes("\xCE \xF4\xEE\xF0\xEC\xE0\xF2\xE5 %PDF-1.4 \xF1\xEC. \xED\xE8\xE6\xE5");
+  EXPECT_EQ(text.format, "txt");
+  EXPECT_EQ(text.encoding, "windows-1251");
+  // An RTF byte \'00 never puts a NUL into the text.
+  const DocumentText rtf = ReadDocumentBytes("{\\rtf1 a\\'00b\\'01c}");
+  ASSERT_EQ(rtf.status, ReadStatus::Ok);
+  EXPECT_EQ(rtf.text, "abc");
+}
+
 TEST(Documents, LayoutOfParagraphsCellsAndHiddenParts) {
   // What a paste shows and what it leaves out, in one small page each.
   struct Case {
