@@ -1,5 +1,6 @@
 #include "ui/folder_batch_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "batch/folder_listing.h"
+#include "documents/document_text.h"
 #include "engine/dialog_texts.h"
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
@@ -85,6 +87,14 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   fileList_->setObjectName(QStringLiteral("fileList"));
   fileList_->setGeometry(262, 71, 250, 203);
 
+  // Left of OK, where the window has room; the default keeps to *.txt.
+  documentsCheck_ = new QCheckBox(QStringLiteral("Включать документы"), this);
+  documentsCheck_->setObjectName(QStringLiteral("documentsCheck"));
+  documentsCheck_->setToolTip(QStringLiteral(
+      "Обрабатывать не только файлы *.txt, но и документы: .docx, .odt, .rtf, .pdf, .fb2, .fb2.zip, .epub, .html, "
+      ".htm (файлы .doc перечисляются, но не читаются)"));
+  documentsCheck_->setGeometry(6, 283, 147, 20);
+
   okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("okButton"));
   okButton_->setGeometry(155, 281, 101, 25);
@@ -98,12 +108,14 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   setTabOrder(driveCombo_, cancelButton_);
   setTabOrder(cancelButton_, okButton_);
   setTabOrder(okButton_, fileList_);
+  setTabOrder(fileList_, documentsCheck_);
 
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelFolderChoice(); });
   connect(okButton_, &QPushButton::clicked, this, [this] { runFolderBatch(); });
   connect(folderList_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { OpenFolder(item->data(Qt::UserRole).toString()); });
   connect(driveCombo_, &QComboBox::activated, this, [this](int index) { DriveChosen(index); });
+  connect(documentsCheck_, &QCheckBox::toggled, this, [this] { FillFiles(); });
 
   // The start-up directory, shown and remembered.
   BatchReturnDir_ = fs::CurrentDirectory();
@@ -178,7 +190,9 @@ void FolderBatchDialog::FillFolders() {
 void FolderBatchDialog::FillFiles() {
   fileList_->clear();
   // The same listing as orna-cli --batch: which texts, and in which order.
-  const auto names = batch::ListBatchFolder(QFile::encodeName(folder_).toStdString());
+  std::function<bool(const std::string&)> alsoTake;
+  if (documentsCheck_->isChecked()) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
+  const auto names = batch::ListBatchFolder(QFile::encodeName(folder_).toStdString(), alsoTake);
   if (!names) return;
   for (const std::string& name : *names) fileList_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));
 }
@@ -224,9 +238,16 @@ void FolderBatchDialog::runFolderBatch() {
   host_.batchStarted();
   const widgets::ScopeExit ended([this] { host_.batchEnded(); });
   for (const QString& name : names) {
-    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(name)));
+    // A document's topic is made from its name as a .txt's would be.
+    const std::string topicName = documents::TopicFileName(QFile::encodeName(name).toStdString());
+    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(QFile::decodeName(QByteArray::fromStdString(topicName)))));
     // A file that cannot be read, or a word list that cannot, ends the batch.
-    if (!host_.loadTextFile(BatchFolder_ + separator + name)) break;
+    const BatchHost::BatchLoad load = host_.loadBatchFile(BatchFolder_ + separator + name);
+    if (load == BatchHost::BatchLoad::Failed) break;
+    if (load == BatchHost::BatchLoad::Skipped) {
+      host_.setTopicLine({});  // as a run would have left it
+      continue;
+    }
     report::RunRecord run;
     run.file = widgets::ToCp1251(name);
     run.topic = host_.topicLine();

@@ -1,6 +1,7 @@
 // The folder-choice window and the folder batch run: every *.txt file of the
-// chosen folder is loaded into the main window with a topic line made of its
-// name and analysed quietly.
+// chosen folder (and, when the user asks, every document the reader layer
+// opens) is loaded into the main window with a topic line made of its name
+// and analysed quietly.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include "engine/run_state.h"
 #include "report/run_record.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -26,6 +28,13 @@ class BatchHost {
   // Replaces the text with the file's content, as the load command does.
   // On failure the error box has been shown and false is returned.
   virtual bool loadTextFile(const QString& path) = 0;
+  // A listed file's load: a document the reader layer refuses (a scan, a
+  // .doc) is reported and passed over; a file that cannot be read at all
+  // ends the batch, as it always has.
+  enum class BatchLoad { Loaded, Skipped, Failed };
+  virtual BatchLoad loadBatchFile(const QString& path) {
+    return loadTextFile(path) ? BatchLoad::Loaded : BatchLoad::Failed;
+  }
   virtual RunOutcome runQuietAnalysis() = 0;
   virtual void showMessageDialog(const std::string& caption, const std::string& text) = 0;
   // The topic line as the run will read it (Windows-1251, lower case).
@@ -75,6 +84,7 @@ class FolderBatchDialog final : public QDialog {
   QComboBox* driveCombo_;
   QListWidget* folderList_;
   QListWidget* fileList_;
+  QCheckBox* documentsCheck_;
   QPushButton* okButton_;
   QPushButton* cancelButton_;
 };

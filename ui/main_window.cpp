@@ -26,11 +26,13 @@
 #include <memory>
 #include <optional>
 
+#include "documents/document_text.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "ui/analysis_summary_window.h"
 #include "ui/batch_results_window.h"
+#include "ui/document_source.h"
 #include "ui/help_window.h"
 #include "ui/message_dialog.h"
 #include "ui/protocol_window.h"
@@ -96,6 +98,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   textEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   textEdit_->setTabChangesFocus(true);
+  sourceLabel_ = MakeLabel(client, "sourceLabel", QString());
   statusCaptionLabel_ = MakeLabel(client, "statusCaptionLabel", QStringLiteral("Состояние: "));
   statusLabel_ = MakeLabel(client, "statusLabel", QStringLiteral("готов"));
   startButton_ = Make<QPushButton>(client, "startButton");
@@ -117,6 +120,9 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   layout_->Add(topicEdit_, QRect(16, 74, 529, 21), A::Left | A::Top | A::Right);
   layout_->Add(textPromptLabel_, QRect(16, 108, 529, 28), A::Left | A::Top | A::Right);
   layout_->Add(textEdit_, QRect(16, 152, 529, 161), A::Left | A::Top | A::Right | A::Bottom);
+  // Under the text, in the gap above the status line, so that the status
+  // keeps its own texts.
+  layout_->Add(sourceLabel_, QRect(16, 314, 529, 14), A::Left | A::Right | A::Bottom);
   const int statusWidth = std::max(61, statusCaptionLabel_->sizeHint().width());
   layout_->Add(statusCaptionLabel_, QRect(167, 328, statusWidth, 13), A::Left | A::Bottom);
   // The status label is as wide as its text can get: up to the end of the bar.
@@ -131,6 +137,9 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
 
   widgets::ForceLowerCase(topicEdit_);
   connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
+    // The line under the text names the loaded file for as long as some
+    // text is there: edits keep it, an emptied box (by a run or the user) not.
+    if (textEdit_->document()->isEmpty()) sourceLabel_->clear();
     if (!clearingAfterRun_) resetRunStatus();
   });
   connect(startButton_, &QPushButton::clicked, this, [this] { startAnalysis(); });
@@ -140,7 +149,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   // A text file dropped onto the text box loads as the load command does,
   // whenever that command is available.
   AcceptTextFileDrops(textEdit_, [this](const QString& path) {
-    if (loadTextAction_->isEnabled()) loadTextFile(path);
+    if (loadTextAction_->isEnabled()) loadFile(path, {}, true);
   });
 
   const int menuHeight = menuBar()->sizeHint().height();
@@ -317,23 +326,42 @@ void MainWindow::showProtocol() {
 }
 
 void MainWindow::loadTextFromFile() {
-  const QString path = widgets::GetOpenFileName(this, QStringLiteral("Текстовые файлы (*.txt)"));
-  if (!path.isEmpty()) loadTextFile(path);
+  const widgets::OpenFileAnswer answer = widgets::GetOpenFileNameWithChoice(
+      this, OpenDialogFilter(), DocumentsFilterEntry(),
+      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), encodingChoice_});
+  if (answer.path.isEmpty()) return;
+  encodingChoice_ = answer.choice;
+  loadFile(answer.path, EncodingChoiceName(answer.choice), true);
 }
 
-bool MainWindow::loadTextFile(const QString& path) {
-  if (job_.Running() || closing_) return false;
+bool MainWindow::loadTextFile(const QString& path) { return loadFile(path, {}, true) == LoadEnd::Loaded; }
+
+BatchHost::BatchLoad MainWindow::loadBatchFile(const QString& path) {
+  // No question between the files of a batch: a text that lost letters is
+  // analysed as it came.
+  switch (loadFile(path, {}, false)) {
+    case LoadEnd::Loaded: return BatchLoad::Loaded;
+    case LoadEnd::Refused: return BatchLoad::Skipped;
+    case LoadEnd::Failed: break;
+  }
+  return BatchLoad::Failed;
+}
+
+MainWindow::LoadEnd MainWindow::loadFile(const QString& path, const std::string& encoding, bool warnOfLostLetters) {
+  if (job_.Running() || closing_) return LoadEnd::Failed;
   // Reading, decoding and comparing a text of many megabytes run on the
   // worker; only handing the text to the text box is left to this thread.
   const std::string localPath = QFile::encodeName(path).toStdString();
   const QString current = documentText();
   QThread* const windowThread = thread();
-  TextLoadResult loaded;
+  documents::DocumentText loaded;
   std::unique_ptr<QTextDocument> replacement;
   const bool done = runJob(Phase::Loading, [&] {
-    loaded = orna::LoadTextFile(localPath);
+    documents::ReadOptions options;
+    options.encoding = encoding;
+    loaded = documents::ReadDocumentFile(localPath, options);
     // Only a text that differs from the current one counts as a change.
-    if (loaded.status == TextLoadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current)) {
+    if (loaded.status == documents::ReadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current)) {
       // The text box's document is built here, off the window's thread: on a
       // text of many megabytes splitting it into blocks takes a second or
       // more, handing a finished document to the text box a few hundredths.
@@ -345,31 +373,26 @@ bool MainWindow::loadTextFile(const QString& path) {
     }
     std::string().swap(loaded.text);
   });
-  if (!done) return false;
-  QString problem;
-  switch (loaded.status) {
-    case TextLoadStatus::Ok:
-      break;
-    case TextLoadStatus::Missing:
-    case TextLoadStatus::Unreadable:
-      problem = QStringLiteral("Не удалось прочитать файл %1: %2.")
-                    .arg(ShownPath(path), QString::fromStdString(loaded.error));
-      break;
-    case TextLoadStatus::TooLarge:
-      problem = QStringLiteral("Файл %1 слишком велик: анализатор загружает тексты не больше %2 МБ.")
-                    .arg(ShownPath(path))
-                    .arg(kMaxTextBytes >> 20);
-      break;
-    case TextLoadStatus::Binary:
-      problem = QStringLiteral("Файл %1 не является текстовым: в нём есть двоичные данные.").arg(ShownPath(path));
-      break;
-  }
+  if (!done) return LoadEnd::Failed;
+  const QString problem = LoadFailureMessage(ShownPath(path), loaded);
   if (!problem.isEmpty()) {
     widgets::ShowErrorBox(this, problem);
-    return false;
+    return loaded.status == documents::ReadStatus::Refused ? LoadEnd::Refused : LoadEnd::Failed;
   }
   if (replacement) replaceDocument(std::move(replacement));
-  return true;
+  const QString name = QFileInfo(path).fileName();
+  const QString description = QStringLiteral(" — ") + SourceDescription(loaded);
+  const QFontMetrics metrics(sourceLabel_->font());
+  sourceLabel_->setText(
+      metrics.elidedText(name, Qt::ElideMiddle, sourceLabel_->width() - metrics.horizontalAdvance(description)) +
+      description);
+  sourceLabel_->setToolTip(ShownPath(path) + description);
+  if (warnOfLostLetters && loaded.ManyLettersLost()) {
+    QString warning = QString::fromStdString(documents::LostLettersWarning(ShownPath(path).toStdString(), loaded));
+    warning[0] = warning[0].toUpper();
+    widgets::ShowWarningBox(this, warning + QLatin1Char('.'));
+  }
+  return LoadEnd::Loaded;
 }
 
 void MainWindow::replaceDocument(std::unique_ptr<QTextDocument> document) {

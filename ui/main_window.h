@@ -87,6 +87,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void showMessageDialog(const std::string& caption, const std::string& text) override {
     ShowMessageDialog(caption, text);
   }
+  BatchLoad loadBatchFile(const QString& path) override;
   void batchStarted() override;
   void batchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
   void batchEnded() override;
@@ -111,6 +112,11 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
   void replaceDocument(std::unique_ptr<QTextDocument> document);
+  // Every load goes through the reader layer: encoding empty lets the bytes
+  // decide. Refused: the layer would not read the file's content (a scan, a
+  // .doc, a damaged document); Failed: the file could not be read at all.
+  enum class LoadEnd { Loaded, Refused, Failed };
+  LoadEnd loadFile(const QString& path, const std::string& encoding, bool warnOfLostLetters);
 
   RunState& state_;
   Protocol& protocol_;
@@ -121,6 +127,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   QLineEdit* topicEdit_;
   QLabel* textPromptLabel_;
   QPlainTextEdit* textEdit_;
+  QLabel* sourceLabel_;  // what the loaded file was: format and encoding
   QLabel* statusCaptionLabel_;
   QLabel* statusLabel_;
   QPushButton* startButton_;
@@ -149,6 +156,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   FolderBatchDialog* folderBatchDialog_ = nullptr;
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
+  int encodingChoice_ = 0;  // the open dialog's encoding, kept for the next time
   Phase phase_ = Phase::Idle;
   // What the run asked of "Запустить анализ" and "Просмотреть протокол".
   bool startButtonWanted_ = true;

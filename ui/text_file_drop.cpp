@@ -4,7 +4,11 @@
 #include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+
+#include "documents/document_text.h"
 
 namespace orna::ui {
 
@@ -16,7 +20,9 @@ QString DroppedTextFile(const QMimeData* data) {
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
   const QString path = urls.first().toLocalFile();
-  return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? path : QString();
+  const bool readable = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
+                        documents::HasDocumentExtension(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
+  return readable ? path : QString();
 }
 
 class DropFilter final : public QObject {

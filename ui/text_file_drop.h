@@ -1,6 +1,7 @@
 // Dropping a text file onto a text box loads it, as the load command would:
-// one local file whose name ends in .txt (in any case). Other file drops are
-// refused rather than pasted as a file name; dragged text is left to the box.
+// one local file whose name ends in .txt (in any case) or in the extension of
+// a document the reader layer opens. Other file drops are refused rather than
+// pasted as a file name; dragged text is left to the box.
 #pragma once
 
 #include <QString>

@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
@@ -111,6 +114,10 @@ std::optional<QString>& NextFileName() {
   static std::optional<QString> name;
   return name;
 }
+std::optional<int>& NextChoice() {
+  static std::optional<int> item;
+  return item;
+}
 FileDialogRequest& LastRequest() {
   static FileDialogRequest request;
   return request;
@@ -175,31 +182,66 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
   ExecModal(&box);
 }
 
+void ShowWarningBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("warningBox"));
+  ExecModal(&box);
+}
+
 void SetNextFileName(std::optional<QString> name) { NextFileName() = std::move(name); }
+
+void SetNextChoice(std::optional<int> item) { NextChoice() = item; }
 
 const FileDialogRequest& LastFileDialogRequest() { return LastRequest(); }
 
 namespace {
 
-QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
+OpenFileAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
   LastRequest() = request;
+  OpenFileAnswer answer;
+  if (request.choice) answer.choice = request.choice->current;
   if (NextFileName().has_value()) {
     QString name = *NextFileName();
     NextFileName().reset();
+    if (NextChoice().has_value()) answer.choice = *NextChoice();
+    NextChoice().reset();
     if (!name.isEmpty() && !request.defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
       name += QLatin1Char('.') + request.defaultSuffix;
-    return name;
+    answer.path = name;
+    return answer;
   }
   QFileDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("fileDialog"));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QComboBox* choice = nullptr;
+  if (request.choice) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The toolkit's dialog lays its fields out in a grid: label, field,
+    // button. The choice takes a row of its own below the filter.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      const int row = grid->rowCount();
+      auto* label = new QLabel(request.choice->label, &dialog);
+      choice = new QComboBox(&dialog);
+      choice->setObjectName(request.choice->objectName);
+      choice->addItems(request.choice->items);
+      choice->setCurrentIndex(request.choice->current);
+      label->setBuddy(choice);
+      grid->addWidget(label, row, 0);
+      grid->addWidget(choice, row, 1);
+    }
+  }
   dialog.setNameFilter(request.filter);
+  if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
   dialog.setSizeGripEnabled(true);
   if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
   if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  const int result = request.choice ? ExecModal(&dialog) : dialog.exec();
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  answer.path = dialog.selectedFiles().first();
+  if (choice != nullptr) answer.choice = choice->currentIndex();
+  return answer;
 }
 
 }  // namespace
@@ -207,6 +249,15 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
 QString GetOpenFileName(QWidget* parent, const QString& filter) {
   FileDialogRequest request;
   request.filter = filter;
+  return RunFileDialog(parent, request).path;
+}
+
+OpenFileAnswer GetOpenFileNameWithChoice(QWidget* parent, const QString& filter, const QString& selectedFilter,
+                                         const FileDialogChoice& choice) {
+  FileDialogRequest request;
+  request.filter = filter;
+  request.selectedFilter = selectedFilter;
+  request.choice = choice;
   return RunFileDialog(parent, request);
 }
 
@@ -218,7 +269,7 @@ QString GetSaveFileName(QWidget* parent, const QString& directory, const QString
   request.proposedName = proposedName;
   request.filter = filter;
   request.defaultSuffix = defaultSuffix;
-  return RunFileDialog(parent, request);
+  return RunFileDialog(parent, request).path;
 }
 
 }  // namespace orna::widgets

@@ -77,22 +77,47 @@ void SetModalHandler(ModalHandler handler);
 
 // The platform's error box, captioned with the application title.
 void ShowErrorBox(QWidget* parent, const QString& text);
+// Its warning box: what was done, done with a reservation.
+void ShowWarningBox(QWidget* parent, const QString& text);
 
 // The common file dialogs. A name set with SetNextFileName answers the next
 // dialog instead of the user (an empty name cancels it); the request of the
 // last dialog is kept for tests to look at.
+// A list beside the file name that qualifies the file chosen (how to read
+// it); the open dialog answers the item chosen with the file.
+struct FileDialogChoice {
+  QString objectName;
+  QString label;
+  QStringList items;
+  int current = 0;
+};
 struct FileDialogRequest {
   bool save = false;
   QString directory;
   QString proposedName;
-  QString filter;
+  QString filter;  // entries separated by ";;"
+  QString selectedFilter;
   QString defaultSuffix;
+  std::optional<FileDialogChoice> choice;
 };
 void SetNextFileName(std::optional<QString> name);
+// The item of the choice that answers the next dialog with a name set by
+// SetNextFileName; without it the item shown at first is taken.
+void SetNextChoice(std::optional<int> item);
 const FileDialogRequest& LastFileDialogRequest();
 
 // Returns the chosen file, or an empty text when the user cancelled.
 QString GetOpenFileName(QWidget* parent, const QString& filter);
+
+// The open dialog with selectedFilter the entry shown at first and the choice
+// below the file name. The toolkit's own dialog is used, since a desktop's native one
+// has no room for the choice; in tests the dialog runs through ExecModal.
+struct OpenFileAnswer {
+  QString path;  // empty when the user cancelled
+  int choice = 0;
+};
+OpenFileAnswer GetOpenFileNameWithChoice(QWidget* parent, const QString& filter, const QString& selectedFilter,
+                                         const FileDialogChoice& choice);
 // Asks before an existing file is overwritten; a name without an extension
 // gets defaultSuffix.
 QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,

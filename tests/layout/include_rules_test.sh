@@ -17,7 +17,7 @@ declare -A allowed=(
   [cli]="cli documents report batch engine protocol platform"
   [python]="python documents report batch engine protocol platform"
   [widgets]="widgets platform"
-  [ui]="ui widgets search batch report engine protocol platform"
+  [ui]="ui widgets search batch report documents engine protocol platform"
 )
 qt_allowed="widgets ui"
 

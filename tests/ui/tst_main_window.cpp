@@ -206,7 +206,9 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("expected");  // empty: refused with an error box
     QTest::newRow("windows-1251") << Cp1251(QStringLiteral("Привет\nмир")) << QStringLiteral("Привет\nмир");
     QTest::newRow("utf-8") << QStringLiteral("Привет\r\nмир ё").toUtf8() << QStringLiteral("Привет\nмир ё");
-    QTest::newRow("utf-8 outside the code page") << QStringLiteral("日本").toUtf8() << QStringLiteral("??");
+    // Signs, not letters: no warning of lost letters.
+    QTest::newRow("utf-8 outside the code page") << QStringLiteral("стрелка → звезда ★").toUtf8()
+                                                 << QStringLiteral("стрелка ? звезда ?");
     QTest::newRow("binary") << QByteArray("MZ\0\x01\x02", 5) << QString();
   }
 
@@ -223,7 +225,8 @@ class MainWindowTest : public QObject {
     WriteBytes(folder.File("a.txt"), bytes);
     widgets::SetNextFileName(folder.File("a.txt"));
     s.mainWindow().findChild<QAction*>("loadTextAction")->trigger();
-    QCOMPARE(widgets::LastFileDialogRequest().filter, QStringLiteral("Текстовые файлы (*.txt)"));
+    // The text filter stays the dialog's first entry; documents are offered beside it.
+    QCOMPARE(widgets::LastFileDialogRequest().filter.split(";;").first(), QStringLiteral("Текстовые файлы (*.txt)"));
     if (expected.isEmpty()) {
       QCOMPARE(dialogs.dialogs.size(), size_t(1));
       QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));

@@ -1,0 +1,232 @@
+// Documents and every Cyrillic encoding reach the main window through the
+// reader layer: by the open dialog, with or without a chosen encoding, by a
+// drop and by the folder batch run, which takes documents only when asked.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "documents/document_text.h"
+#include "test_support.h"
+#include "ui/document_source.h"
+
+using namespace orna;
+using namespace orna::test;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ORNA_SOURCE_DIR "/tests/documents/fixtures");
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool Drop(QWidget* target, const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+int EncodingItem(const char* name) {
+  for (int i = 0; i < ui::EncodingChoiceItems().size(); ++i)
+    if (ui::EncodingChoiceName(i) == name) return i;
+  qFatal("no encoding %s among the choices", name);
+}
+
+}  // namespace
+
+class DocumentLoading : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openDialogOffersDocumentsAndEncodings() {
+    // Every encoding offered is one the layer knows; the first lets it decide.
+    const QStringList items = ui::EncodingChoiceItems();
+    QCOMPARE(ui::EncodingChoiceName(0), std::string());
+    for (int i = 1; i < items.size(); ++i)
+      QCOMPARE(documents::CanonicalEncodingName(ui::EncodingChoiceName(i)), ui::EncodingChoiceName(i));
+    // Every extension of a document the layer names is in the filter.
+    const QString filter = ui::DocumentsFilterEntry();
+    for (const char* ext : {"txt", "docx", "odt", "rtf", "doc", "pdf", "fb2", "zip", "epub", "html", "htm"})
+      QVERIFY2(filter.contains(QStringLiteral("*.%1 ").arg(ext)) || filter.contains(QStringLiteral("*.%1)").arg(ext)), ext);
+  }
+
+  void loadsWhatTheLayerReads_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("source");  // the line under the text
+    QTest::newRow("docx") << "documents/jour_0117.docx" << "jour_0117.docx — документ Word (.docx), UTF-8";
+    QTest::newRow("odt") << "documents/sci_0036.odt" << "sci_0036.odt — документ OpenDocument (.odt), UTF-8";
+    QTest::newRow("pdf") << "documents/sci_0036.pdf" << "sci_0036.pdf — документ PDF";
+    QTest::newRow("KOI8-R, detected") << "koi8-r/jour_0117.txt" << "jour_0117.txt — текст, KOI8-R";
+    QTest::newRow("UTF-16 with its mark") << "utf-16le/sci_0036.txt" << "sci_0036.txt — текст, UTF-16 LE";
+    QTest::newRow("Windows-1251, as ever") << "source/jour_0117.txt" << "jour_0117.txt — текст, WINDOWS-1251";
+  }
+
+  void loadsWhatTheLayerReads() {
+    QFETCH(QString, file);
+    QFETCH(QString, source);
+    StartFolder start;
+    Session s;
+    DialogRecorder dialogs;
+    const QString path = kFixtures + "/" + file;
+    widgets::SetNextFileName(path);
+    Child<QAction>(&s.mainWindow(), "loadTextAction")->trigger();
+    const widgets::FileDialogRequest& request = widgets::LastFileDialogRequest();
+    QCOMPARE(request.selectedFilter, ui::DocumentsFilterEntry());
+    QVERIFY(request.filter.split(";;").contains(ui::DocumentsFilterEntry()));
+    QCOMPARE(request.filter.split(";;").last(), QStringLiteral("Все файлы (*)"));
+    QVERIFY(request.choice.has_value());
+    QCOMPARE(request.choice->current, 0);
+    QVERIFY(dialogs.dialogs.empty());
+    QCOMPARE(s.mainWindow().Text(), documents::ReadDocumentFile(Local(path)).text);
+    QCOMPARE(Child<QLabel>(&s.mainWindow(), "statusLabel")->text(), QStringLiteral("готов"));
+    auto* sourceLabel = Child<QLabel>(&s.mainWindow(), "sourceLabel");
+    QCOMPARE(sourceLabel->text(), source);
+    // The line goes with the text.
+    Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->clear();
+    QVERIFY(sourceLabel->text().isEmpty());
+  }
+
+  void chosenEncodingOverridesDetection() {
+    StartFolder start;
+    // Too short for the statistics to be sure: taken as Windows-1251 unless told.
+    const QByteArray koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2";  // "Привет, мир" in KOI8-R
+    WriteBytes(start.File("short.txt"), koi8);
+    Session s;
+    DialogRecorder dialogs;
+    auto* text = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+    widgets::SetNextFileName(start.File("short.txt"));
+    s.mainWindow().loadTextFromFile();
+    QVERIFY(text->toPlainText() != QStringLiteral("Привет, мир"));
+    // The toolkit's own dialog, with the choice below the file name.
+    int shownChoice = -1;
+    dialogs.onShow = [&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      QVERIFY(files != nullptr);
+      auto* combo = Child<QComboBox>(files, "encodingCombo");
+      shownChoice = combo->currentIndex();
+      combo->setCurrentIndex(EncodingItem("koi8-r"));
+      files->selectFile(start.File("short.txt"));
+    };
+    s.mainWindow().loadTextFromFile();
+    QCOMPARE(shownChoice, 0);
+    QCOMPARE(text->toPlainText(), QStringLiteral("Привет, мир"));
+    QCOMPARE(Child<QLabel>(&s.mainWindow(), "sourceLabel")->text(), QStringLiteral("short.txt — текст, KOI8-R"));
+    // The next dialog offers the encoding chosen last.
+    widgets::SetNextFileName(QString());
+    s.mainWindow().loadTextFromFile();
+    QCOMPARE(widgets::LastFileDialogRequest().choice->current, EncodingItem("koi8-r"));
+  }
+
+  void droppedDocumentLoadsAsTheOpenedOne() {
+    StartFolder start;
+    Session s;
+    DialogRecorder dialogs;
+    auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+    const QString docx = kFixtures + "/documents/sci_0036.docx";
+    QVERIFY(Drop(box->viewport(), docx));
+    QVERIFY(dialogs.dialogs.empty());
+    QCOMPARE(s.mainWindow().Text(), documents::ReadDocumentFile(Local(docx)).text);
+    QCOMPARE(Child<QLabel>(&s.mainWindow(), "sourceLabel")->text(),
+             QStringLiteral("sci_0036.docx — документ Word (.docx), UTF-8"));
+  }
+
+  void refusedFileKeepsTheTextAndSaysWhy_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Word 97-2003") << "documents/jour_0117.doc" << "сохраните документ в формате .docx";
+    QTest::newRow("a scan") << "hostile/scan.pdf" << "нет текстового слоя";
+    QTest::newRow("a password") << "hostile/password.odt" << "защищён паролем";
+  }
+
+  void refusedFileKeepsTheTextAndSaysWhy() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    StartFolder start;
+    Session s;
+    DialogRecorder dialogs;
+    auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+    box->setPlainText(QStringLiteral("прежний текст"));
+    const QString path = kFixtures + "/" + file;
+    QVERIFY(Drop(box->viewport(), path));  // a drop refuses as the open command does
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY2(dialogs.dialogs[0].text.startsWith(QStringLiteral("Не удалось прочитать файл %1: ").arg(path)),
+             qPrintable(dialogs.dialogs[0].text));
+    QVERIFY2(dialogs.dialogs[0].text.contains(reason), qPrintable(dialogs.dialogs[0].text));
+    QCOMPARE(box->toPlainText(), QStringLiteral("прежний текст"));
+  }
+
+  void lostLettersAreWarnedOf() {
+    StartFolder start;
+    // Greek letters: about a quarter of the text's letters have no place in Windows-1251.
+    WriteBytes(start.File("greek.txt"), QStringLiteral("Слово λόγος значит слово. ").repeated(20).toUtf8());
+    WriteBytes(start.File("few.txt"), (QStringLiteral("Слово значит слово. ").repeated(200) + "λ").toUtf8());
+    Session s;
+    DialogRecorder dialogs;
+    widgets::SetNextFileName(start.File("few.txt"));
+    s.mainWindow().loadTextFromFile();
+    QVERIFY(dialogs.dialogs.empty());
+    widgets::SetNextFileName(start.File("greek.txt"));
+    s.mainWindow().loadTextFromFile();
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY2(dialogs.dialogs[0].text.startsWith(QStringLiteral("В тексте %1 100 из 420 букв (около 24 %)").arg(start.File("greek.txt"))),
+             qPrintable(dialogs.dialogs[0].text));
+    // The text is loaded all the same, with what was lost made '?'.
+    QVERIFY(Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->toPlainText().startsWith(QStringLiteral("Слово ????? значит")));
+  }
+
+  void batchTakesDocumentsWhenAsked() {
+    StartFolder start;
+    QDir().mkpath(start.File("texts"));
+    WriteBytes(start.File("texts/short.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+    QFile::copy(kFixtures + "/documents/jour_0117.docx", start.File("texts/Отчёт_за год.docx"));
+    QFile::copy(kFixtures + "/documents/jour_0117.doc", start.File("texts/old.doc"));
+    QFile::copy(kFixtures + "/documents/sci_0036.pdf", start.File("texts/статья.pdf"));
+    WriteBytes(start.File("texts/notes.md"), "# заметки");
+    Session s;
+    DialogRecorder dialogs;
+    QStringList topics;
+    connect(Child<QLineEdit>(&s.mainWindow(), "topicEdit"), &QLineEdit::textChanged, this, [&](const QString& text) {
+      if (!text.isEmpty() && text == text.toLower()) topics << text;
+    });
+    auto* dialog = s.windows->folderBatchDialog;
+    auto* check = Child<QCheckBox>(dialog, "documentsCheck");
+    auto* files = Child<QListWidget>(dialog, "fileList");
+    QVERIFY(!check->isChecked());
+    QVERIFY(dialog->OpenFolder(start.File("texts")));
+    QCOMPARE(files->count(), 1);  // *.txt only, as ever
+    check->setChecked(true);
+    QStringList listed;
+    for (int i = 0; i < files->count(); ++i) listed << files->item(i)->text();
+    QCOMPARE(listed, (QStringList{"old.doc", "short.txt", "Отчёт_за год.docx", "статья.pdf"}));
+
+    dialog->runFolderBatch();
+    // The .doc is refused and passed over; the rest run, each topic made
+    // from the name as a .txt's would be.
+    QCOMPARE(topics, (QStringList{"  old", "  short", "  отчёт за год", "  статья"}));
+    QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 3);
+    QCOMPARE(dialogs.dialogs.size(), size_t(2));
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("old.doc")));
+    QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("Предупреждение"));  // short.txt is too short
+    check->setChecked(false);
+    QCOMPARE(files->count(), 1);
+  }
+};
+
+QTEST_MAIN(DocumentLoading)
+#include "tst_document_loading.moc"
