@@ -239,8 +239,8 @@ void FolderBatchDialog::runFolderBatch() {
   const widgets::ScopeExit ended([this] { host_.batchEnded(); });
   for (const QString& name : names) {
     // A document's topic is made from its name as a .txt's would be.
-    const std::string topicName = documents::TopicFileName(QFile::encodeName(name).toStdString());
-    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(QFile::decodeName(QByteArray::fromStdString(topicName)))));
+    const std::string topicName = documents::TopicFileName(name.toStdString());
+    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(QString::fromStdString(topicName))));
     // A file that cannot be read, or a word list that cannot, ends the batch.
     const BatchHost::BatchLoad load = host_.loadBatchFile(BatchFolder_ + separator + name);
     if (load == BatchHost::BatchLoad::Failed) break;

@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -21,7 +20,7 @@ QString DroppedTextFile(const QMimeData* data) {
   if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
   const QString path = urls.first().toLocalFile();
   const bool readable = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
-                        documents::HasDocumentExtension(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
+                        documents::HasDocumentExtension(QFileInfo(path).fileName().toStdString());
   return readable ? path : QString();
 }
 
