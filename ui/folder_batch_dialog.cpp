@@ -241,13 +241,9 @@ void FolderBatchDialog::runFolderBatch() {
     // A document's topic is made from its name as a .txt's would be.
     const std::string topicName = documents::TopicFileName(name.toStdString());
     host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(QString::fromStdString(topicName))));
-    // A file that cannot be read, or a word list that cannot, ends the batch.
-    const BatchHost::BatchLoad load = host_.loadBatchFile(BatchFolder_ + separator + name);
-    if (load == BatchHost::BatchLoad::Failed) break;
-    if (load == BatchHost::BatchLoad::Skipped) {
-      host_.setTopicLine({});  // as a run would have left it
-      continue;
-    }
+    // A file that cannot be read, or a word list that cannot, ends the batch;
+    // so does a document the reader layer refuses, as in orna-cli --batch.
+    if (!host_.loadTextFile(BatchFolder_ + separator + name)) break;
     report::RunRecord run;
     run.file = widgets::ToCp1251(name);
     run.topic = host_.topicLine();

@@ -28,13 +28,6 @@ class BatchHost {
   // Replaces the text with the file's content, as the load command does.
   // On failure the error box has been shown and false is returned.
   virtual bool loadTextFile(const QString& path) = 0;
-  // A listed file's load: a document the reader layer refuses (a scan, a
-  // .doc) is reported and passed over; a file that cannot be read at all
-  // ends the batch, as it always has.
-  enum class BatchLoad { Loaded, Skipped, Failed };
-  virtual BatchLoad loadBatchFile(const QString& path) {
-    return loadTextFile(path) ? BatchLoad::Loaded : BatchLoad::Failed;
-  }
   virtual RunOutcome runQuietAnalysis() = 0;
   virtual void showMessageDialog(const std::string& caption, const std::string& text) = 0;
   // The topic line as the run will read it (Windows-1251, lower case).

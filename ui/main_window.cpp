@@ -149,7 +149,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   // A text file dropped onto the text box loads as the load command does,
   // whenever that command is available.
   AcceptTextFileDrops(textEdit_, [this](const QString& path) {
-    if (loadTextAction_->isEnabled()) loadFile(path, {}, true);
+    if (loadTextAction_->isEnabled()) loadTextFile(path);
   });
 
   const int menuHeight = menuBar()->sizeHint().height();
@@ -331,24 +331,13 @@ void MainWindow::loadTextFromFile() {
       {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), encodingChoice_});
   if (answer.path.isEmpty()) return;
   encodingChoice_ = answer.choice;
-  loadFile(answer.path, EncodingChoiceName(answer.choice), true);
+  loadFile(answer.path, EncodingChoiceName(answer.choice));
 }
 
-bool MainWindow::loadTextFile(const QString& path) { return loadFile(path, {}, true) == LoadEnd::Loaded; }
+bool MainWindow::loadTextFile(const QString& path) { return loadFile(path, {}); }
 
-BatchHost::BatchLoad MainWindow::loadBatchFile(const QString& path) {
-  // No question between the files of a batch: a text that lost letters is
-  // analysed as it came.
-  switch (loadFile(path, {}, false)) {
-    case LoadEnd::Loaded: return BatchLoad::Loaded;
-    case LoadEnd::Refused: return BatchLoad::Skipped;
-    case LoadEnd::Failed: break;
-  }
-  return BatchLoad::Failed;
-}
-
-MainWindow::LoadEnd MainWindow::loadFile(const QString& path, const std::string& encoding, bool warnOfLostLetters) {
-  if (job_.Running() || closing_) return LoadEnd::Failed;
+bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
+  if (job_.Running() || closing_) return false;
   // Reading, decoding and comparing a text of many megabytes run on the
   // worker; only handing the text to the text box is left to this thread.
   const std::string localPath = QFile::encodeName(path).toStdString();
@@ -373,11 +362,11 @@ MainWindow::LoadEnd MainWindow::loadFile(const QString& path, const std::string&
     }
     std::string().swap(loaded.text);
   });
-  if (!done) return LoadEnd::Failed;
+  if (!done) return false;
   const QString problem = LoadFailureMessage(ShownPath(path), loaded);
   if (!problem.isEmpty()) {
     widgets::ShowErrorBox(this, problem);
-    return loaded.status == documents::ReadStatus::Refused ? LoadEnd::Refused : LoadEnd::Failed;
+    return false;
   }
   if (replacement) replaceDocument(std::move(replacement));
   const QString name = QFileInfo(path).fileName();
@@ -387,12 +376,13 @@ MainWindow::LoadEnd MainWindow::loadFile(const QString& path, const std::string&
       metrics.elidedText(name, Qt::ElideMiddle, sourceLabel_->width() - metrics.horizontalAdvance(description)) +
       description);
   sourceLabel_->setToolTip(ShownPath(path) + description);
-  if (warnOfLostLetters && loaded.ManyLettersLost()) {
+  // Told also between the files of a batch, as the run's own warnings are.
+  if (loaded.ManyLettersLost()) {
     QString warning = QString::fromStdString(documents::LostLettersWarning(ShownPath(path).toStdString(), loaded));
     warning[0] = warning[0].toUpper();
     widgets::ShowWarningBox(this, warning + QLatin1Char('.'));
   }
-  return LoadEnd::Loaded;
+  return true;
 }
 
 void MainWindow::replaceDocument(std::unique_ptr<QTextDocument> document) {

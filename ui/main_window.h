@@ -87,7 +87,6 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   void showMessageDialog(const std::string& caption, const std::string& text) override {
     ShowMessageDialog(caption, text);
   }
-  BatchLoad loadBatchFile(const QString& path) override;
   void batchStarted() override;
   void batchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
   void batchEnded() override;
@@ -112,11 +111,9 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
   void replaceDocument(std::unique_ptr<QTextDocument> document);
-  // Every load goes through the reader layer: encoding empty lets the bytes
-  // decide. Refused: the layer would not read the file's content (a scan, a
-  // .doc, a damaged document); Failed: the file could not be read at all.
-  enum class LoadEnd { Loaded, Refused, Failed };
-  LoadEnd loadFile(const QString& path, const std::string& encoding, bool warnOfLostLetters);
+  // Every load goes through the reader layer; an empty encoding lets the
+  // bytes decide. False, after the error box, when nothing was loaded.
+  bool loadFile(const QString& path, const std::string& encoding);
 
   RunState& state_;
   Protocol& protocol_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -137,11 +138,31 @@ class BatchResultsTest : public QObject {
     }
   }
 
+  void theSavedCsvIsOrnaClisByteForByte_data() {
+    QTest::addColumn<bool>("documents");
+    QTest::newRow("texts") << false;
+    QTest::newRow("texts and documents") << true;
+  }
+
   void theSavedCsvIsOrnaClisByteForByte() {
+    QFETCH(bool, documents);
     StartFolder start;
-    const TextFolder texts(start);
+    TextFolder texts(start);
+    if (documents) {
+      // Documents made by LibreOffice, one in a code page the bytes must give away.
+      const QString fixtures = QStringLiteral(ORNA_SOURCE_DIR "/tests/documents/fixtures/");
+      const QString added[][2] = {{"documents/jour_0117.docx", "Менеджеры_НАСА.docx"},
+                                  {"documents/sci_0036.odt", "пространство (ядро).odt"},
+                                  {"documents/sci_0036.pdf", "ядро.pdf"},
+                                  {"koi8-r/jour_0117.txt", "КОИ-8.txt"}};
+      for (const auto& a : added) {
+        QVERIFY(QFile::copy(fixtures + a[0], texts.path + QLatin1Char('/') + a[1]));
+        texts.names << a[1];
+      }
+    }
     Session s;
     DialogRecorder recorder;
+    if (documents) s.windows->folderBatchDialog->findChild<QCheckBox*>(QStringLiteral("documentsCheck"))->setChecked(true);
     ui::BatchResultsWindow* results = RunBatch(s, texts.path);
     QVERIFY(results);
     const QString saved = start.File(QStringLiteral("результаты.csv"));
@@ -159,9 +180,10 @@ class BatchResultsTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(ORNA_CLI_PATH),
-              {QStringLiteral("--csv"), QStringLiteral("--lists"), start.File(QStringLiteral("lists")),
-               QStringLiteral("--batch"), texts.path});
+    QStringList arguments{QStringLiteral("--csv"), QStringLiteral("--lists"), start.File(QStringLiteral("lists")),
+                          QStringLiteral("--batch"), texts.path};
+    if (documents) arguments << QStringLiteral("--documents");
+    cli.start(QStringLiteral(ORNA_CLI_PATH), arguments);
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(cli.readAllStandardOutput(), fromWindow);

@@ -194,8 +194,9 @@ class DocumentLoading : public QObject {
     QDir().mkpath(start.File("texts"));
     WriteBytes(start.File("texts/short.txt"), Cp1251(QStringLiteral("Короткий текст.")));
     QFile::copy(kFixtures + "/documents/jour_0117.docx", start.File("texts/Отчёт_за год.docx"));
-    QFile::copy(kFixtures + "/documents/jour_0117.doc", start.File("texts/old.doc"));
     QFile::copy(kFixtures + "/documents/sci_0036.pdf", start.File("texts/статья.pdf"));
+    QFile::copy(kFixtures + "/documents/jour_0117.doc", start.File("texts/яма.doc"));
+    QFile::copy(kFixtures + "/documents/sci_0036.odt", start.File("texts/ящик.odt"));
     WriteBytes(start.File("texts/notes.md"), "# заметки");
     Session s;
     DialogRecorder dialogs;
@@ -212,17 +213,18 @@ class DocumentLoading : public QObject {
     check->setChecked(true);
     QStringList listed;
     for (int i = 0; i < files->count(); ++i) listed << files->item(i)->text();
-    QCOMPARE(listed, (QStringList{"old.doc", "short.txt", "Отчёт_за год.docx", "статья.pdf"}));
+    QCOMPARE(listed, (QStringList{"short.txt", "Отчёт_за год.docx", "статья.pdf", "яма.doc", "ящик.odt"}));
 
     dialog->runFolderBatch();
-    // The .doc is refused and passed over; the rest run, each topic made
-    // from the name as a .txt's would be.
-    QCOMPARE(topics, (QStringList{"  old", "  short", "  отчёт за год", "  статья"}));
+    // Each topic is made from the name as a .txt's would be. The .doc is
+    // refused with the reader's reason and ends the batch, as a file that
+    // cannot be read does, and as it ends orna-cli --batch --documents.
+    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья", "  яма"}));
     QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 3);
     QCOMPARE(dialogs.dialogs.size(), size_t(2));
-    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
-    QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("old.doc")));
-    QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("Предупреждение"));  // short.txt is too short
+    QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // short.txt is too short
+    QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("ОРНА-анализатор"));
+    QVERIFY(dialogs.dialogs[1].text.contains(QStringLiteral("яма.doc: документы Word 97–2003")));
     check->setChecked(false);
     QCOMPARE(files->count(), 1);
   }
