@@ -92,7 +92,7 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   documentsCheck_->setObjectName(QStringLiteral("documentsCheck"));
   documentsCheck_->setToolTip(QStringLiteral(
       "Обрабатывать не только файлы *.txt, но и документы: .docx, .odt, .rtf, .pdf, .fb2, .fb2.zip, .epub, .html, "
-      ".htm (файлы .doc перечисляются, но не читаются)"));
+      ".htm; документ .doc остановит пакет: сохраните его в формате .docx"));
   documentsCheck_->setGeometry(6, 283, 147, 20);
 
   okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
