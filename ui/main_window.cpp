@@ -29,7 +29,6 @@
 #include "documents/document_text.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 #include "ui/analysis_summary_window.h"
 #include "ui/batch_results_window.h"
 #include "ui/document_source.h"
