@@ -10,9 +10,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "batch/folder_listing.h"
 #include "documents/document_text.h"
 #include "platform/version.h"
 #include "engine/analysis.h"
@@ -169,9 +171,16 @@ class Analyser {
     }
     py::dict result = ToPython(json);
     py::dict metrics = result["metrics"];
-    if (carriedAsNone)
+    if (carriedAsNone) {
       for (const Metric metric : kRunMetrics)
         if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) metrics[report::MetricKey(metric)] = py::none();
+      // The empty-topic gate writes no protocol line, only its warning; a
+      // frame filtered on "stopped" would otherwise count such a run as
+      // neither stopped nor decided.
+      if (record.outcome.steps.stop == RunStop::InputChecks && record.outcome.stoppedLine.empty() &&
+          !record.dialogs.empty())
+        result["stopped"] = py::str(cp1251::ToUtf8(record.dialogs.back().text));
+    }
     if (record.outcome.listError) {
       // The word list's own message, from the run's error dialog.
       const std::string message = cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine
@@ -232,6 +241,20 @@ PYBIND11_MODULE(_orna, m) {
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);
   m.def("load_text", &LoadText, py::arg("path"), py::arg("encoding") = py::none());
+  // The texts of a folder as orna-cli --batch lists them (names without the
+  // folder), or None when the folder cannot be listed.
+  // Bytes, as os.listdir gives for a bytes folder: a name need not be UTF-8.
+  m.def("list_batch_folder", [](const std::string& folder) -> py::object {
+    std::optional<std::vector<std::string>> names;
+    {
+      py::gil_scoped_release release;
+      names = batch::ListBatchFolder(folder);
+    }
+    if (!names) return py::none();
+    py::list out;
+    for (const std::string& name : *names) out.append(py::bytes(name));
+    return out;
+  }, py::arg("folder"));
   m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
 

@@ -11,6 +11,12 @@ worker runs with one :class:`orna.Analyser` per worker thread. The word lists
 are read once, on the client, and sent to each worker once, so the workers need
 no lists of their own and every worker uses the same ones.
 
+``paths`` is a list of paths, or one path (``str``, ``bytes`` or
+``os.PathLike``). Each is made absolute on the client, so the workers need not
+start where the client did; a folder stands for its texts as ``orna-cli
+--batch`` lists them (the ``.txt`` files, sorted); a single path with a glob
+character (``*``, ``?``, ``[``) is expanded on the client, sorted.
+
 The frame has one row per file, in the order of ``paths``, with the fields of
 ``orna-cli --json`` flattened: ``file``, ``topic``, ``verdict``,
 ``decided_at``, ``stopped``, then the metrics under their own names
@@ -19,15 +25,29 @@ The frame has one row per file, in the order of ``paths``, with the fields of
 reader found (``format``, ``encoding``, ``replaced``; files and documents are
 read as :func:`orna.analyse_file` reads them, ``encoding=`` as there), and with
 ``details=True`` the object columns ``dialogs`` (lists of
-``{"caption", "text"}``) and ``protocol`` (lists of lines). The frame equals
-``orna-cli --json`` over the same files in the same order, row for row: a run
-that stops before computing a metric shows the value of the file before it, as
-runs sharing one run state do.
+``{"caption", "text"}``) and ``protocol`` (lists of lines). Every frame has
+the same columns with the same dtypes (:data:`DTYPES`), an empty one too.
+
+A frame says only what each run found, so it differs from ``orna-cli --json``
+(and :class:`orna.Result`) in three ways:
+
+- a metric the run did not compute (a text under 5000 bytes, a run stopped at a
+  gate) is missing (``NaN``), where ``orna-cli`` shows the value of the run
+  before it, as runs sharing one run state do;
+- a run stopped by the empty topic line has the warning it gave in
+  ``stopped``, where ``orna-cli`` has null (that gate writes no protocol
+  line);
+- ``verdict`` is a categorical of ``"free"``, ``"formal"`` and
+  ``"unclassified"``, missing for a run without a verdict.
+
+Otherwise the frame equals ``orna-cli --json`` over the same files in the same
+order, row for row.
 """
 
 from __future__ import annotations
 
 import atexit
+import glob
 import hashlib
 import math
 import os
@@ -40,7 +60,8 @@ import pandas as pd
 
 from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, default_lists_dir
 
-__all__ = ["analyse_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS"]
+__all__ = ["analyse_paths", "expand_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS",
+           "DTYPES", "VERDICTS"]
 
 #: The columns of every frame, in order.
 COLUMNS = ["file", "topic", "verdict", "decided_at", "stopped"]
@@ -52,9 +73,20 @@ SOURCE_COLUMNS = ["format", "encoding", "replaced"]
 #: The object columns added by ``details=True``.
 DETAIL_COLUMNS = ["dialogs", "protocol"]
 
-# The metrics that a run leaves as they were when it stops before them; the
-# analyser says which of them each run carried over.
-_CARRIED = list(_orna.CARRIED_METRICS)
+#: The verdicts, the categories of the column ``verdict``.
+VERDICTS = ["free", "formal", "unclassified"]
+#: The dtype of every column a frame can have; the same whatever the rows
+#: (a file kept with ``errors="keep"`` has missing counts, so the counts are
+#: the nullable ``Int64`` everywhere).
+DTYPES: Dict[str, Any] = {
+    "file": object, "topic": object, "verdict": pd.CategoricalDtype(VERDICTS), "decided_at": object,
+    "stopped": object,
+    "symbols": "Int64", "service_symbols": "Int64", "words": "Int64",
+    "avg_word_length": "float64", "low_share": "float64", "high_share": "float64",
+    "share_difference": "float64", "share_ratio": "float64",
+    "format": object, "encoding": object, "replaced": "Int64",
+    "dialogs": object, "protocol": object, "error": object,
+}
 _LIST_NAMES = ["srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
                "lettershighadd.qlv", "letterssure.qlv"]
 
@@ -168,6 +200,58 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
     return index, rows
 
 
+def _columns(details: bool, keep_errors: bool) -> List[str]:
+    return (COLUMNS + METRIC_COLUMNS + SOURCE_COLUMNS + (DETAIL_COLUMNS if details else [])
+            + (["error"] if keep_errors else []))
+
+
+def _frame(rows: List[Dict[str, Any]], columns: List[str]) -> pd.DataFrame:
+    """The rows as a frame of the one shape: the columns in order, each of its
+    dtype, whatever rows there are (none, too)."""
+    data = {c: pd.Series([row.get(c) for row in rows], dtype=object) for c in columns}
+    frame = pd.DataFrame(data, columns=columns)
+    for c in columns:
+        dtype = DTYPES[c]
+        if dtype == "float64":
+            # None, the analyser's "not computed", becomes NaN.
+            frame[c] = pd.to_numeric(frame[c]).astype("float64")
+        elif dtype is not object:
+            frame[c] = frame[c].astype(dtype)
+    return frame
+
+
+_GLOB_CHARACTERS = ("*", "?", "[")
+
+
+def _one_path(path: Any) -> bool:
+    return isinstance(path, (str, bytes, os.PathLike))
+
+
+def expand_paths(paths: Any) -> List[bytes]:
+    """The files ``paths`` stands for, as absolute paths (bytes), in order: a
+    list of paths, or one path; a folder stands for its texts as ``orna-cli
+    --batch`` lists them; a single path with a glob character is expanded,
+    sorted. Made on the client, so that the workers get paths that do not
+    depend on the folder they started in."""
+    if _one_path(paths):
+        path = _path_bytes(paths)
+        if any(c.encode() in path for c in _GLOB_CHARACTERS):
+            given = [os.fsencode(p) for p in sorted(glob.glob(path))]
+        else:
+            given = [path]
+    else:
+        given = [_path_bytes(p) for p in paths]
+    out: List[bytes] = []
+    for path in given:
+        path = os.path.abspath(path)
+        if os.path.isdir(path):
+            names = _orna.list_batch_folder(path)
+            out.extend(os.path.join(path, name) for name in names or [])
+        else:
+            out.append(path)
+    return out
+
+
 def _partitions(paths: Sequence[bytes], files_per_partition: Optional[int], threads: int) -> List[Sequence[bytes]]:
     if files_per_partition is None:
         # A few partitions per thread, so that the threads end together.
@@ -182,7 +266,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
                   errors: str = "raise", files_per_partition: Optional[int] = None,
                   encoding: Optional[str] = None) -> pd.DataFrame:
     """Analyses every file of ``paths`` on a Dask cluster; one row per file,
-    in the order of ``paths`` (see the module's description for the columns).
+    in the order of ``paths`` (see the module's description for the columns,
+    and :func:`expand_paths` for what ``paths`` can be).
 
     - ``client``: a ``distributed.Client``; default the current one.
     - ``lists``: the word lists' folder on the client (default
@@ -193,8 +278,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     - ``quiet``: quiet runs (no result dialogs), as ``orna-cli --quiet``.
     - ``ship``: read the files on the client and send the texts to the workers
       (for files that only the client sees); by default the workers read them,
-      so the paths must name the same files on every worker (shared storage;
-      give absolute paths). Shipped files are read a few partitions ahead of
+      so the paths must name the same files on every worker (shared storage
+      mounted at the same place; the client makes the paths absolute). Shipped files are read a few partitions ahead of
       the workers, not all at once.
     - ``details``: add the object columns ``dialogs`` and ``protocol``.
     - ``errors``: ``"raise"`` (the default) raises the :class:`OSError` of the
@@ -216,16 +301,15 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         client = get_client()
     from distributed import as_completed
 
-    encoded = [_path_bytes(p) for p in paths]
+    encoded = expand_paths(paths)
     keep_errors = errors == "keep"
-    columns = (COLUMNS + METRIC_COLUMNS + SOURCE_COLUMNS + (DETAIL_COLUMNS if details else [])
-               + (["error"] if keep_errors else []))
+    columns = _columns(details, keep_errors)
     if encoding is not None:
         # An unknown name fails here, at once, rather than on every worker.
         from . import _check_encoding
         _check_encoding(encoding)
     if not encoded:
-        return pd.DataFrame(columns=columns)
+        return _frame([], columns)
 
     lists_read = _read_lists(lists)
     [lists_future] = client.scatter([lists_read], broadcast=True, hash=False)
@@ -274,17 +358,4 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     finally:
         lists_future.release()
 
-    frame = pd.DataFrame([row for rows in results for row in rows or []], columns=columns)
-    # A run that stops early keeps the metrics of the run before it; the
-    # workers leave the metrics each run carried over empty (the analyser
-    # says which), and the order of the files fills them as one run state
-    # would.
-    frame[_CARRIED] = frame[_CARRIED].astype(float)
-    if keep_errors:
-        ran = frame["error"].isna()
-        frame.loc[ran, _CARRIED] = frame.loc[ran, _CARRIED].ffill().fillna(0.0)
-    else:
-        frame[_CARRIED] = frame[_CARRIED].ffill().fillna(0.0)
-    counts = ["symbols", "service_symbols", "words"]
-    frame[counts] = frame[counts].astype("Int64" if keep_errors else "int64")
-    return frame
+    return _frame([row for rows in results for row in rows or []], columns)

@@ -1,5 +1,5 @@
 # Type stubs of orna.dask; the docstrings are in dask.py.
-from typing import Any, Iterable, List, Optional
+from typing import Any, Dict, Iterable, List, Optional, Union
 
 import pandas as pd
 
@@ -9,8 +9,12 @@ COLUMNS: List[str]
 METRIC_COLUMNS: List[str]
 SOURCE_COLUMNS: List[str]
 DETAIL_COLUMNS: List[str]
+VERDICTS: List[str]
+DTYPES: Dict[str, Any]
 
-def analyse_paths(paths: Iterable[PathLike], *, client: Any = ..., lists: Optional[PathLike] = ...,
+def expand_paths(paths: Union[PathLike, Iterable[PathLike]]) -> List[bytes]: ...
+
+def analyse_paths(paths: Union[PathLike, Iterable[PathLike]], *, client: Any = ..., lists: Optional[PathLike] = ...,
                   topic: Optional[str] = ..., quiet: bool = ..., ship: bool = ..., details: bool = ...,
                   errors: str = ..., files_per_partition: Optional[int] = ...,
                   encoding: Optional[str] = ...) -> pd.DataFrame: ...

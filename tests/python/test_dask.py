@@ -1,12 +1,13 @@
 """orna.dask on a local cluster of two worker processes: the frame equals
 orna-cli --json over the same files, row for row."""
 
+import os
 import pathlib
 
 import pytest
 
 distributed = pytest.importorskip("distributed")
-pytest.importorskip("pandas")
+pd = pytest.importorskip("pandas")
 import orna  # noqa: E402
 import orna.dask  # noqa: E402
 
@@ -21,9 +22,17 @@ def client():
 
 
 def as_objects(frame):
-    """The frame's rows as orna-cli --json objects."""
+    """The frame's rows as orna-cli --json objects: the metrics a run did not
+    compute taken from the run before, the verdict a string or None, and no
+    "stopped" for the empty-topic gate, which writes no protocol line."""
+    frame = frame.copy()
+    carried = list(orna.CARRIED_METRICS)
+    frame[carried] = frame[carried].ffill().fillna(0.0)
+    frame["verdict"] = frame["verdict"].astype(object).where(frame["verdict"].notna(), None)
     rows = []
     for row in frame.to_dict("records"):
+        if row["stopped"] is not None and row["dialogs"] and row["stopped"] == row["dialogs"][-1]["text"]:
+            row["stopped"] = None
         o = {c: row[c] for c in orna.dask.COLUMNS}
         o["metrics"] = {c: row[c] for c in orna.dask.METRIC_COLUMNS}
         o["dialogs"], o["protocol"] = row["dialogs"], row["protocol"]
@@ -40,7 +49,9 @@ def test_corpus_frame_equals_orna_cli(client, cli, corpus_texts, texts):
     assert list(frame.columns) == (orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
                                    + orna.dask.DETAIL_COLUMNS)
     assert as_objects(frame) == cli("--lists", "lists", *paths)
-    assert frame.loc[17, "avg_word_length"] == frame.loc[16, "avg_word_length"]
+    # The short text's figures are not its own: missing, not the text before it's.
+    assert frame.loc[17, list(orna.CARRIED_METRICS)].isna().all()
+    assert frame.drop(index=17)[list(orna.CARRIED_METRICS)].notna().all().all()
 
 
 @pytest.mark.parametrize("ship", [False, True])
@@ -102,3 +113,51 @@ def test_documents_and_encodings_read_as_orna_cli_reads_them(client, cli, texts,
     assert forced["encoding"].tolist() == ["windows-1251"]
     with pytest.raises(ValueError, match="неизвестная кодировка"):
         orna.dask.analyse_paths(paths, client=client, lists="lists", ship=ship, encoding="ebcdic")
+
+
+def test_columns_say_only_what_each_run_found(client, lists, texts):
+    carried = list(orna.CARRIED_METRICS)
+    frame = orna.dask.analyse_paths([texts["free.txt"], texts["short.txt"], texts["mixed.txt"]], lists=lists,
+                                    files_per_partition=1)
+    assert frame.loc[1, carried].isna().all()
+    assert frame.loc[[0, 2], carried].notna().all().all()
+    assert frame["verdict"].dtype == pd.CategoricalDtype(["free", "formal", "unclassified"])
+    assert frame["verdict"].isna().tolist() == [False, True, False] and frame.loc[0, "verdict"] == "free"
+    # The empty-topic gate writes no protocol line; the frame names it by its warning.
+    gate = orna.dask.analyse_paths([texts["free.txt"]], lists=lists, topic="")
+    assert gate.loc[0, "stopped"].startswith("Предупреждение анализатора: вы не ввели название текста")
+    assert gate.loc[0, carried].isna().all() and pd.isna(gate.loc[0, "verdict"])
+    # A Result keeps orna-cli's form.
+    assert orna.analyse_file(texts["free.txt"], topic="", lists=lists).stopped is None
+
+
+@pytest.mark.parametrize("details", [False, True])
+@pytest.mark.parametrize("errors", ["raise", "keep"])
+def test_empty_and_full_frames_have_one_shape(client, lists, texts, details, errors):
+    full = orna.dask.analyse_paths([texts["free.txt"], texts["short.txt"]], lists=lists, details=details,
+                                   errors=errors)
+    empty = orna.dask.analyse_paths([], lists=lists, details=details, errors=errors)
+    assert empty.empty and empty.dtypes.to_dict() == full.dtypes.to_dict()
+    assert full.dtypes.to_dict() == {c: orna.dask.DTYPES[c] for c in full.columns}
+
+
+def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, texts, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "sub" / "B.txt").write_bytes(pathlib.Path(texts["mixed.txt"]).read_bytes())
+    (tmp_path / "sub" / "a.txt").write_bytes(pathlib.Path(texts["free.txt"]).read_bytes())
+    (tmp_path / "sub" / ".hidden.txt").write_bytes(b"")
+    (tmp_path / "sub" / "notes.md").write_bytes(b"")
+    everything = sorted(str(p) for p in tmp_path.glob("*.txt"))
+    cases = [
+        ("free.txt", [texts["free.txt"]]),              # one str is one path, not its characters
+        (pathlib.Path("free.txt"), [texts["free.txt"]]),
+        (["free.txt", "mixed.txt"], [texts["free.txt"], texts["mixed.txt"]]),
+        ("*.txt", everything),
+        ("sub", [str(tmp_path / "sub" / "a.txt"), str(tmp_path / "sub" / "B.txt")]),  # orna-cli --batch's order
+    ]
+    for given, expected in cases:
+        assert [os.fsdecode(p) for p in orna.dask.expand_paths(given)] == expected, given
+    frame = orna.dask.analyse_paths("*.txt", lists=lists)
+    assert frame["file"].tolist() == everything
+    assert frame.loc[everything.index(texts["free.txt"]), "verdict"] == "free"
