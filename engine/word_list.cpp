@@ -1,5 +1,6 @@
 #include "engine/word_list.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -92,6 +93,10 @@ ListFile::PairResult ListFile::NextPair(LettersSure& record, std::string& badTok
   }
   record.threshold = value;
   return PairResult::Pair;
+}
+
+int ListFile::Line() const {
+  return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
 }
 
 ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error) {

@@ -40,6 +40,10 @@ class ListFile {
   // a number.
   PairResult NextPair(LettersSure& record, std::string& badToken);
 
+  // The line (from 1) that the entry or threshold just read is on, so that a
+  // message about it can point there.
+  int Line() const;
+
  private:
   bool SkipBlanks();  // false at the end of the list
   std::string ReadLine();

@@ -19,11 +19,14 @@ how many characters Windows-1251 could not hold (``replaced``); when more
 than 1 % of the letters were lost so, a :class:`UserWarning` says it.
 A run that the analyser itself stops (a text shorter than
 :data:`MIN_TEXT_BYTES` bytes, an empty
-topic line, a missing word list, a gate of the refinement) is a result with
+topic line, a gate of the refinement) is a result with
 ``stopped`` set, not an exception. Exceptions are kept for what orna-cli
 refuses: a file that cannot be read (:class:`OSError`) and a word list that
 exists but cannot be read or holds a threshold that is not a number
-(:class:`ListError`), with orna-cli's Russian messages.
+(:class:`ListError`), with orna-cli's Russian messages. The word lists are
+checked when an analyser is made (:func:`check_lists`): a missing folder or
+list raises :class:`FileNotFoundError` and a broken one :class:`ListError`
+there, before any text is analysed.
 
 A run releases the GIL. One :class:`Analyser` runs one text at a time (its run
 state is shared by its runs, as in the program); separate analysers are
@@ -39,7 +42,8 @@ from typing import Any, Dict, Optional, Tuple, Union
 from . import _orna
 from ._orna import ListError
 
-__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "default_lists_dir",
+__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "check_lists",
+           "default_lists_dir",
            "MAX_TEXT_BYTES", "MIN_TEXT_BYTES", "MIN_WORDS", "MIN_AVG_WORD_LENGTH", "FORMAL_AVG_WORD_LENGTH",
            "MIN_GROUP_SHARE", "NEUTRAL_SHARE_DIFFERENCE", "FORMAL_SHARE_DIFFERENCE", "FREE_HIGH_SHARE",
            "FREE_SHARE_RATIO", "FREE_VOTES_NEEDED", "DECIDING_STEPS", "CARRIED_METRICS"]
@@ -179,11 +183,16 @@ class Result:
         return d
 
 
+_LIST_NAMES = ("srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
+               "lettershighadd.qlv", "letterssure.qlv")
+
+
 def default_lists_dir() -> str:
-    """The word lists used when none are given: ``./lists`` when it exists
-    (as orna-cli does), else the lists beside the package (the source tree's in
+    """The word lists used when none are given: ``./lists`` when it holds the
+    seven lists (an unrelated ``lists`` folder in the working directory does
+    not take over), else the lists beside the package (the source tree's in
     the build tree, else the installed ones)."""
-    if os.path.isdir("lists"):
+    if all(os.path.isfile(os.path.join("lists", name)) for name in _LIST_NAMES):
         return "lists"
     try:
         from ._locations import LISTS_DIRS
@@ -199,6 +208,21 @@ def default_lists_dir() -> str:
 
 def _path_bytes(path: PathLike) -> bytes:
     return os.fsencode(os.fspath(path))
+
+
+def check_lists(lists: Optional[PathLike] = None) -> str:
+    """Reads the seven word lists of the folder ``lists`` (default
+    :func:`default_lists_dir`) and every threshold of the reliable groups, as
+    a run would; gives back the folder. Raises :class:`FileNotFoundError` for
+    a missing folder or list and :class:`ListError` for a list that cannot be
+    read or a threshold that is not a number (naming its line), with Russian
+    messages that name the file."""
+    folder = default_lists_dir() if lists is None else lists
+    if not os.path.isdir(folder):
+        raise FileNotFoundError(f"Ошибка анализатора: не найдена папка со списками {os.fsdecode(os.fspath(folder))}. "
+                                "Анализ не может быть выполнен надлежащим образом.")
+    _orna.check_lists(_path_bytes(folder))
+    return os.fsdecode(os.fspath(folder))
 
 
 def _text_bytes(text: TextLike) -> bytes:
@@ -235,12 +259,14 @@ class Analyser:
 
     ``lists``: the folder of the seven ``.qlv`` word lists, default
     :func:`default_lists_dir`; a relative folder is taken from the working
-    directory at each run. ``quiet``: quiet runs, as in the folder batch run
+    directory at each run. The lists are checked here (:func:`check_lists`):
+    :class:`FileNotFoundError` or :class:`ListError` when they would stop
+    every run. ``quiet``: quiet runs, as in the folder batch run
     (no result dialogs), as ``orna-cli --quiet``.
     """
 
     def __init__(self, lists: Optional[PathLike] = None, *, quiet: bool = False) -> None:
-        lists_dir = default_lists_dir() if lists is None else lists
+        lists_dir = check_lists(lists)
         self._lists = os.fsdecode(os.fspath(lists_dir))
         self._core = _orna.Analyser(_path_bytes(lists_dir), bool(quiet))
 

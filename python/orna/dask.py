@@ -58,7 +58,7 @@ from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple
 
 import pandas as pd
 
-from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, default_lists_dir
+from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, check_lists, default_lists_dir
 
 __all__ = ["analyse_paths", "expand_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS",
            "DTYPES", "VERDICTS"]
@@ -291,8 +291,10 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     - ``encoding``: read plain text in that encoding instead of finding it, as
       :func:`orna.analyse_file` does.
 
-    Raises :class:`orna.ListError` when a word list exists but cannot be read
-    or holds a threshold that is not a number.
+    The lists are checked on the client first (:func:`orna.check_lists`): a
+    missing folder or list raises :class:`FileNotFoundError`, one that cannot
+    be read or holds a threshold that is not a number :class:`orna.ListError`,
+    before any task is submitted.
     """
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')
@@ -301,6 +303,9 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         client = get_client()
     from distributed import as_completed
 
+    # Lists that would stop every run are refused here, before any task, not
+    # hours into a run when some text first reaches a broken threshold.
+    lists = check_lists(lists)
     encoded = expand_paths(paths)
     keep_errors = errors == "keep"
     columns = _columns(details, keep_errors)

@@ -81,15 +81,24 @@ def test_unreadable_file_raises_or_is_kept(client, lists, texts, tmp_path, ship)
     assert frame["verdict"].tolist()[::2] == [orna.analyse_file(p, lists=lists).verdict for p in paths[::2]]
 
 
-def test_bad_threshold_names_the_callers_lists(client, lists, texts, tmp_path):
-    bad = tmp_path / "badlists"
-    bad.mkdir()
+@pytest.mark.parametrize("damage, error, message", [
+    (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
+    (lambda d: (d / "letterslowadd.qlv").unlink() or d, FileNotFoundError,
+     "не найден файл со списком {d}/letterslowadd.qlv"),
+    (lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n") and d, orna.ListError,
+     "в файле со списком {d}/letterssure.qlv порог словарной группы ход не является числом: 2,5 (строка 2)"),
+])
+def test_lists_are_refused_before_any_task(client, lists, texts, tmp_path, damage, error, message):
+    folder = tmp_path / "badlists"
+    folder.mkdir()
     for p in pathlib.Path(lists).glob("*.qlv"):
-        (bad / p.name).write_bytes(p.read_bytes())
-    (bad / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n")
-    with pytest.raises(orna.ListError) as caught:
-        orna.dask.analyse_paths([texts["mixed.txt"]], client=client, lists=bad, topic=" ")
-    assert f"в файле со списком {bad}/letterssure.qlv порог" in str(caught.value)
+        (folder / p.name).write_bytes(p.read_bytes())
+    folder = damage(folder)
+    # A file that is not there: a task that ran would raise its error instead.
+    with pytest.raises(error) as caught:
+        orna.dask.analyse_paths([texts["mixed.txt"], str(tmp_path / "missing.txt")], client=client, lists=folder,
+                                topic=" ")
+    assert message.format(d=tmp_path / "badlists") in str(caught.value)
 
 
 def test_the_current_client_and_no_paths(client, lists, texts):

@@ -92,24 +92,54 @@ def test_text_with_nul_byte_raises_oserror(lists):
         orna.analyse(b"a\0b", "t", lists=lists)
 
 
-def test_bad_threshold_raises_list_error_with_the_run(cli, lists, tmp_path, texts):
-    bad = tmp_path / "badlists"
-    bad.mkdir()
+def copy_lists(lists, to):
+    to.mkdir()
     for p in pathlib.Path(lists).glob("*.qlv"):
-        (bad / p.name).write_bytes(p.read_bytes())
+        (to / p.name).write_bytes(p.read_bytes())
+    return to
+
+
+def test_bad_threshold_met_by_a_run_raises_list_error_with_the_run(cli, lists, tmp_path, texts):
+    bad = copy_lists(lists, tmp_path / "badlists")
+    analyser = orna.Analyser(bad)
+    # Broken after the analyser checked it: the run meets it at step 4.13.
     (bad / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n")
     [expected] = cli("--lists", bad, "--topic", " ", texts["mixed.txt"], check=False)
     with pytest.raises(orna.ListError) as caught:
-        orna.analyse_file(texts["mixed.txt"], " ", lists=bad)
+        analyser.analyse_file(texts["mixed.txt"], " ")
     assert str(caught.value) == expected["dialogs"][-1]["text"]
     assert "не является числом: 2,5" in str(caught.value)
     assert caught.value.result == expected
 
 
-def test_missing_lists_are_a_result(lists, tmp_path, texts):
-    r = orna.analyse_file(texts["free.txt"], lists=tmp_path / "nowhere")
-    assert r.verdict is None and r.stopped is not None
-    assert r.dialogs[0].caption == "Ошибка"
+@pytest.mark.parametrize("damage, error, message", [
+    (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
+    (lambda d: (d / "punct.qlv").unlink() or d, FileNotFoundError, "не найден файл со списком {d}/punct.qlv"),
+    (lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2.5\r\n\xe8\xed\xf4\r\n2,5\r\n") and d,
+     orna.ListError, "в файле со списком {d}/letterssure.qlv порог словарной группы инф не является числом: 2,5 "
+                     "(строка 4)"),
+])
+def test_lists_that_would_stop_every_run_are_refused_up_front(lists, tmp_path, texts, damage, error, message):
+    folder = damage(copy_lists(lists, tmp_path / "lists"))
+    expected = message.format(d=tmp_path / "lists")
+    for call in (lambda: orna.check_lists(folder), lambda: orna.Analyser(folder),
+                 lambda: orna.analyse_file(texts["free.txt"], lists=folder)):
+        with pytest.raises(error) as caught:
+            call()
+        assert expected in str(caught.value)
+    assert orna.check_lists(lists) == lists
+
+
+def test_default_lists_are_a_folder_that_holds_them(lists, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "lists").mkdir()
+    (tmp_path / "lists" / "srv.qlv").write_bytes(b"")
+    assert orna.default_lists_dir() != "lists"
+    orna.check_lists()
+    copy_lists(lists, tmp_path / "full")
+    (tmp_path / "lists").rename(tmp_path / "partial")
+    (tmp_path / "full").rename(tmp_path / "lists")
+    assert orna.default_lists_dir() == "lists"
 
 
 @pytest.mark.parametrize("call", [
