@@ -8,8 +8,9 @@
 
 The files are split into partitions; each partition is one task, which a
 worker runs with one :class:`orna.Analyser` per worker thread. The word lists
-are read once, on the client, and sent to each worker once, so the workers need
-no lists of their own and every worker uses the same ones.
+are read once, on the client, and travel inside every task (they are a few
+KB), so the workers need no lists of their own, every worker uses the same
+ones, and any worker, a restarted one too, can run any partition.
 
 ``paths`` is a list of paths, or one path (``str``, ``bytes`` or
 ``os.PathLike``). Each is made absolute on the client, so the workers need not
@@ -316,8 +317,10 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     if not encoded:
         return _frame([], columns)
 
+    # The lists (a few KB) travel inside every task rather than scattered
+    # once: scattered data cannot be recomputed, so losing every worker that
+    # held it (an only worker its nanny restarts) would cancel the run.
     lists_read = _read_lists(lists)
-    [lists_future] = client.scatter([lists_read], broadcast=True, hash=False)
     topic_bytes = _topic_bytes(topic)
     threads = sum(client.nthreads().values())
     partitions = _partitions(encoded, files_per_partition, threads)
@@ -336,7 +339,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         return out
 
     def submit(i: int) -> Any:
-        return client.submit(_analyse_partition, i, items(i), lists_future, topic_bytes, quiet, details,
+        return client.submit(_analyse_partition, i, items(i), lists_read, topic_bytes, quiet, details,
                              keep_errors, encoding, pure=False)
 
     # The scheduler holds a few partitions per thread at a time, so that a
@@ -360,7 +363,5 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     except BaseException:
         client.cancel(list(pending.futures))
         raise
-    finally:
-        lists_future.release()
 
     return _frame([row for rows in results for row in rows or []], columns)

@@ -3,6 +3,9 @@ orna-cli --json over the same files, row for row."""
 
 import os
 import pathlib
+import signal
+import threading
+import time
 
 import pytest
 
@@ -170,3 +173,24 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     frame = orna.dask.analyse_paths("*.txt", lists=lists)
     assert frame["file"].tolist() == everything
     assert frame.loc[everything.index(texts["free.txt"]), "verdict"] == "free"
+
+
+def test_losing_the_only_worker_loses_no_row(lists, texts):
+    paths = [texts["free.txt"], texts["mixed.txt"]] * 600
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=None,
+                                  scheduler_port=0, silence_logs=50) as cluster, distributed.Client(cluster) as c:
+        [pid] = c.run(os.getpid).values()
+
+        def kill_once_busy():
+            deadline = time.monotonic() + 20
+            while not any(c.processing().values()) and time.monotonic() < deadline:
+                time.sleep(0.005)
+            os.kill(pid, signal.SIGKILL)  # its nanny starts a new one
+
+        killer = threading.Thread(target=kill_once_busy)
+        killer.start()
+        frame = orna.dask.analyse_paths(paths, client=c, lists=lists, files_per_partition=20)
+        killer.join()
+        assert [pid] != list(c.run(os.getpid).values())
+    assert frame["file"].tolist() == paths
+    assert frame["verdict"].notna().all() and (frame["verdict"][::2] == "free").all()
