@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/folder_listing.h"
+#include "engine/lists_check.h"
 #include "engine/lists_folder.h"
 #include "cli/options.h"
 #include "documents/document_text.h"
@@ -20,6 +21,16 @@ using namespace orna;
 int main(int argc, char** argv) {
   cli::Options options;
   if (const auto exit = cli::ParseCommandLine(argc, argv, options)) return *exit;
+  if (options.checkLists) {
+    const std::string folder = options.checkLists->empty() ? DefaultListsFolder() : *options.checkLists;
+    const ListsCheck check = CheckListsFolder(folder);
+    if (!check.ok()) {
+      std::fprintf(stderr, "[Ошибка] %s\n", check.message.c_str());
+      return cli::kExitUsage;
+    }
+    std::printf("Списки слов в папке %s прочитаны, пороги надежных словарных групп — числа.\n", folder.c_str());
+    return cli::kExitOk;
+  }
   // A lists folder that is not there is a slip of the command line; a folder
   // that lacks a list is the run's own failure, which each run reports.
   if (!options.listsDir.empty() && !fs::DirectoryExists(options.listsDir)) {

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] FILE...\n"
     "       orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] --batch DIR [--documents]\n"
+    "       orna-cli --check-lists [DIR]\n"
     "       orna-cli --help | --version\n"
     "\n"
     "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
@@ -68,6 +69,12 @@ constexpr const char* kUsage =
     "                has its own run state; the output comes in the order of the\n"
     "                files and is the same as with --jobs 1, the stamps being the\n"
     "                moments the lines were made.\n"
+    "  --check-lists [DIR]  read the seven word lists of DIR (default: the folder\n"
+    "                --lists takes by default) and every threshold of the reliable\n"
+    "                groups as a run would, analyse nothing, and exit 0 when they\n"
+    "                are fine, 2 with the file (and line) at fault when one is\n"
+    "                missing, cannot be read or holds a threshold that is not a\n"
+    "                number.\n"
     "  --help        show this text.\n"
     "  --version     print the program's version and stop.\n"
     "\n"
@@ -108,7 +115,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   app.set_help_flag("--help,-h");
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
 
-  std::string topic, batchDir, jobs = "1", encoding;
+  std::string topic, batchDir, jobs = "1", encoding, checkLists;
   bool version = false;
   app.add_flag("--version", version);
   CLI::Option* topicOption = app.add_option("--topic", topic);
@@ -123,6 +130,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   });
   CLI::Option* encodingOption = app.add_option("--encoding", encoding);
   app.add_flag("--documents", options.documents);
+  CLI::Option* checkListsOption = app.add_option("--check-lists", checkLists)->expected(0, 1);
   app.add_option("FILE", options.files);
 
   try {
@@ -151,6 +159,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   if (version) {
     std::printf("orna-cli %s\n", kVersion);
     return kExitOk;
+  }
+  if (checkListsOption->count() > 0) {
+    if (!options.files.empty() || batchOption->count() > 0) return UsageError("--check-lists takes no FILE and no --batch");
+    options.checkLists = checkLists.empty() ? options.listsDir : checkLists;
+    return std::nullopt;
   }
   if (options.json && options.csv) return UsageError("--json and --csv cannot be given together");
   if (topicOption->count() > 0) options.topic = topic;

@@ -25,6 +25,9 @@ struct Options {
   bool documents = false;  // --batch takes documents besides *.txt
   std::string encoding;    // canonical name of --encoding, empty: detected
   std::vector<std::string> files;
+  // --check-lists: only check the lists of this folder (empty: the default
+  // lookup's) and stop.
+  std::optional<std::string> checkLists;
 };
 
 // Reads the command line into options. Returns the exit status when the

@@ -20,7 +20,7 @@
 #include "engine/analysis.h"
 #include "engine/decision_rules.h"
 #include "engine/file_name_topic.h"
-#include "engine/word_list.h"
+#include "engine/lists_check.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/regional_settings.h"
@@ -227,43 +227,24 @@ py::tuple LoadText(const std::string& path, const std::optional<std::string>& en
   throw py::error_already_set();
 }
 
-// Reads the seven lists of a folder and every threshold of the reliable
-// groups as a run would, so that a broken list is refused before a long
-// batch starts rather than when some text first reaches it: the messages are
-// the run's, with the line of a bad threshold.
+// Refuses a lists folder that would stop every run, before any run:
+// FileNotFoundError for what is missing, ListError for what cannot be read.
 void CheckLists(const std::string& folder) {
-  static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
-                                           lists::kLowExtended, lists::kHighExtended, lists::kSure};
-  for (const char* name : kNames) {
-    const std::string path = folder + "/" + name;
-    ListFile list;
-    std::string error;
-    ListOpening opening;
-    {
-      py::gil_scoped_release release;
-      opening = OpenWordList(path, list, error);
-    }
-    if (opening == ListOpening::Missing) {
-      const std::string message = "Ошибка анализатора: не найден файл со списком " + path +
-                                  ". Анализ не может быть выполнен надлежащим образом.";
-      PyErr_SetString(PyExc_FileNotFoundError, message.c_str());
-      throw py::error_already_set();
-    }
-    if (opening == ListOpening::Unreadable)
-      ThrowListError("Ошибка анализатора: не удалось прочитать файл со списком " + path + " (" + error +
-                     "). Анализ не может быть выполнен надлежащим образом.");
-    if (std::string(name) != lists::kSure) continue;
-    LettersSure record;
-    std::string badToken;
-    for (;;) {
-      const ListFile::PairResult pair = list.NextPair(record, badToken);
-      if (pair == ListFile::PairResult::Done) break;
-      if (pair == ListFile::PairResult::BadThreshold)
-        ThrowListError("Ошибка анализатора: в файле со списком " + path + " порог словарной группы " +
-                       cp1251::ToUtf8(record.name) + " не является числом: " + cp1251::ToUtf8(badToken) +
-                       " (строка " + std::to_string(list.Line()) + "). Анализ не может быть выполнен надлежащим образом.");
-    }
+  ListsCheck check;
+  {
+    py::gil_scoped_release release;
+    check = CheckListsFolder(folder);
   }
+  switch (check.problem) {
+    case ListsCheck::Problem::None: return;
+    case ListsCheck::Problem::MissingFolder:
+    case ListsCheck::Problem::MissingList:
+      PyErr_SetString(PyExc_FileNotFoundError, check.message.c_str());
+      throw py::error_already_set();
+    case ListsCheck::Problem::UnreadableList:
+    case ListsCheck::Problem::BadThreshold: break;
+  }
+  ThrowListError(check.message);
 }
 
 struct ListErrorTag {};

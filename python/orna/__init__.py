@@ -218,9 +218,6 @@ def check_lists(lists: Optional[PathLike] = None) -> str:
     read or a threshold that is not a number (naming its line), with Russian
     messages that name the file."""
     folder = default_lists_dir() if lists is None else lists
-    if not os.path.isdir(folder):
-        raise FileNotFoundError(f"Ошибка анализатора: не найдена папка со списками {os.fsdecode(os.fspath(folder))}. "
-                                "Анализ не может быть выполнен надлежащим образом.")
     _orna.check_lists(_path_bytes(folder))
     return os.fsdecode(os.fspath(folder))
 

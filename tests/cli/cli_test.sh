@@ -71,6 +71,16 @@ check "bad threshold: one run only" bash -c "[ \$(grep -c 'Исследован�
 check "bad threshold: the run still ends" contains "$work/out" "  Исследование завершено"
 check "bad threshold: dialog names the file" contains "$work/err" "badlists/letterssure.qlv"
 
+# --check-lists: the same lists refused before any run, the file and line named.
+"$cli" --check-lists "$work/badlists" > "$work/out" 2> "$work/err"; rc=$?
+check "check-lists: a bad threshold exits 2" status_is $rc 2
+check "check-lists: names the file" contains "$work/err" "[Ошибка] Ошибка анализатора: в файле со списком $work/badlists/letterssure.qlv порог словарной группы "
+check "check-lists: names the line" contains "$work/err" " не является числом: 2,5 (строка 2)."
+"$cli" --check-lists "$work/nowhere" > /dev/null 2> "$work/err"; rc=$?
+check "check-lists: a missing folder exits 2" bash -c "[ $rc -eq 2 ] && grep -qF 'не найдена папка со списками $work/nowhere' '$work/err'"
+"$cli" --lists "$lists" --check-lists > "$work/out" 2> "$work/err"; rc=$?
+check "check-lists: fine lists (--lists's) exit 0" bash -c "[ $rc -eq 0 ] && [ ! -s '$work/err' ] && grep -qF '$lists' '$work/out'"
+
 "$cli" > /dev/null 2>&1; rc=$?
 check "no file is a usage error" status_is $rc 2
 "$cli" --frobnicate x > /dev/null 2>&1; rc=$?
@@ -97,6 +107,7 @@ x.txt --jobs|--jobs needs a value
 --encoding ebcdic x.txt|--encoding: неизвестная кодировка «ebcdic»; известны: windows-1251, utf-8
 x.txt --encoding|--encoding needs a value
 --documents x.txt|--documents действует только вместе с --batch
+--check-lists $lists x.txt|--check-lists takes no FILE and no --batch
 EOF_CASES
 # A lists folder that is there but lacks a list is no usage error: the run
 # reports the missing list itself and ends.
