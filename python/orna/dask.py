@@ -187,8 +187,11 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
                 loaded, *source = text
                 d = analyser.run(loaded, path, topic, True, True, None, tuple(source))
         except ListError as e:
-            # Name the lists as the caller gave them, not the worker's copy.
-            raise ListError(str(e).replace(folder, lists.source)) from None
+            # Name the lists as the caller gave them, not the worker's copy;
+            # the run as far as it went comes along (it pickles with the error).
+            error = ListError(str(e).replace(folder, lists.source))
+            error.result = getattr(e, "result", None)
+            raise error from None
         except OSError as e:
             if not keep_errors:
                 raise
@@ -284,7 +287,10 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
       the workers, not all at once.
     - ``details``: add the object columns ``dialogs`` and ``protocol``.
     - ``errors``: ``"raise"`` (the default) raises the :class:`OSError` of the
-      first file that cannot be read, as orna-cli stops there; ``"keep"`` gives
+      first file that cannot be read in the order of ``paths`` (whichever
+      partition fails first), as orna-cli stops there, and starts no partition
+      after it; the rows done are not kept, so for a long run ``"keep"``
+      is the safer choice; ``"keep"`` gives
       such a file a row with its message in a column ``error`` (None for the
       others) and its other fields empty.
     - ``files_per_partition``: how many files one task analyses; default a
@@ -348,20 +354,47 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     ahead = max(2, (2 if ship else 8) * threads)
     results: List[Optional[List[Dict[str, Any]]]] = [None] * len(partitions)
     pending = as_completed()
+    index_of: Dict[str, int] = {}
     submitted = 0
+    # The error raised is that of the first file in the order of paths that
+    # failed, as orna-cli stops there, whichever partition finishes first:
+    # after a failure no later partition starts, and the earlier ones still
+    # running are waited for, since one of them may fail on an earlier file.
+    first_error: Optional[Tuple[int, BaseException]] = None
+
+    def fail(index: int, error: BaseException) -> None:
+        nonlocal first_error
+        if first_error is None or index < first_error[0]:
+            first_error = (index, error)
+
+    def submit_next() -> None:
+        nonlocal submitted
+        if submitted >= len(partitions) or first_error is not None:
+            return
+        try:
+            future = submit(submitted)
+        except OSError as e:  # a shipped file the client could not read
+            fail(submitted, e)
+            return
+        index_of[future.key] = submitted
+        pending.add(future)
+        submitted += 1
+
     try:
-        while submitted < min(ahead, len(partitions)):
-            pending.add(submit(submitted))
-            submitted += 1
+        for _ in range(min(ahead, len(partitions))):
+            submit_next()
         for future in pending:
-            index, rows = future.result()
-            results[index] = rows
+            if future.status == "error":
+                fail(index_of[future.key], future.exception())
+            else:
+                index, rows = future.result()
+                results[index] = rows
             future.release()
-            if submitted < len(partitions):
-                pending.add(submit(submitted))
-                submitted += 1
+            submit_next()
     except BaseException:
         client.cancel(list(pending.futures))
         raise
+    if first_error is not None:
+        raise first_error[1]
 
     return _frame([row for rows in results for row in rows or []], columns)

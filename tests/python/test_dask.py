@@ -177,7 +177,7 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
 
 def test_losing_the_only_worker_loses_no_row(lists, texts):
     paths = [texts["free.txt"], texts["mixed.txt"]] * 600
-    with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=None,
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=":0",
                                   scheduler_port=0, silence_logs=50) as cluster, distributed.Client(cluster) as c:
         [pid] = c.run(os.getpid).values()
 
@@ -194,3 +194,14 @@ def test_losing_the_only_worker_loses_no_row(lists, texts):
         assert [pid] != list(c.run(os.getpid).values())
     assert frame["file"].tolist() == paths
     assert frame["verdict"].notna().all() and (frame["verdict"][::2] == "free").all()
+
+
+@pytest.mark.parametrize("ship", [False, True])
+def test_the_error_raised_is_the_first_files_in_path_order(client, lists, texts, tmp_path, ship):
+    # The first partition fails on its last file, after 40 runs; the second on
+    # its first file, at once: the first partition's file is the one raised.
+    first, second = str(tmp_path / "first-missing.txt"), str(tmp_path / "second-missing.txt")
+    paths = [texts["free.txt"]] * 40 + [first] + [second] + [texts["free.txt"]] * 40
+    with pytest.raises(FileNotFoundError) as caught:
+        orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship, files_per_partition=41)
+    assert str(caught.value) == "файл не найден: " + first
