@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
 
+  // Without --lists, finding no lists folder at all is no run's failure
+  // either: every file would stop at step 2.2 and the program exit 0.
+  if (options.listsDir.empty() && !fs::DirectoryExists(DefaultListsFolder())) {
+    std::fprintf(stderr, "orna-cli: не найдена папка со списками: нет ни ./lists, ни %s (--lists DIR задаёт её)\n",
+                 DefaultListsFolder().c_str());
+    return cli::kExitUsage;
+  }
+
   std::vector<std::string> files = options.files;
   if (options.batchDir) {
     const std::string& folder = *options.batchDir;

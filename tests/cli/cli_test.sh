@@ -81,6 +81,15 @@ check "check-lists: a missing folder exits 2" bash -c "[ $rc -eq 2 ] && grep -qF
 "$cli" --lists "$lists" --check-lists > "$work/out" 2> "$work/err"; rc=$?
 check "check-lists: fine lists (--lists's) exit 0" bash -c "[ $rc -eq 0 ] && [ ! -s '$work/err' ] && grep -qF '$lists' '$work/out'"
 
+# No --lists and no lists folder where the default looks (the build's
+# installed folder is not there before cmake --install): said before any run.
+installed=$(cd "$work" && "$cli" --check-lists 2>&1 | grep -o '/[^ ]*lists' | tail -1)
+if [ -n "$installed" ] && [ ! -d "$installed" ]; then
+  (cd "$work" && "$cli" "$work/short.txt" > "$work/out" 2> "$work/err"); rc=$?
+  check "no lists folder at all exits 2" status_is $rc 2
+  check "no lists folder at all: said, no run" bash -c "grep -qF 'не найдена папка со списками: нет ни ./lists, ни $installed' '$work/err' && [ ! -s '$work/out' ]"
+fi
+
 "$cli" > /dev/null 2>&1; rc=$?
 check "no file is a usage error" status_is $rc 2
 "$cli" --frobnicate x > /dev/null 2>&1; rc=$?
