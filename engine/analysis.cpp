@@ -187,7 +187,7 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
 
 ListOpening Run::OpenList(RunStep step, const std::string& path, ListFile& list) {
   std::string error;
-  const ListOpening opening = OpenWordList(Resolved(path), list, error);
+  const ListOpening opening = OpenWordList(Resolved(path), list, error, options_.listBytes.get());
   if (opening == ListOpening::Unreadable) FailUnreadableList(step, path, error);
   return opening;
 }
@@ -257,7 +257,7 @@ void Run::Stage1() {
   Line("  Шаг 1.3. Удаление служебных слов");
   const std::string path = ListPath(lists::kServiceWords);
   std::string error;
-  switch (RemoveServiceWords(s_, Resolved(path), error)) {
+  switch (RemoveServiceWords(s_, Resolved(path), error, options_.listBytes.get())) {
     case ListUse::Done:
       Line("  Шаг 1.3 - выполнен");
       Line("  Результат предварительной обработки сохранен");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/decision_rules.h"
@@ -9,6 +10,7 @@
 #include "engine/run_host.h"
 #include "engine/run_metrics.h"
 #include "engine/run_state.h"
+#include "engine/word_list.h"
 #include "protocol/protocol.h"
 
 namespace orna {
@@ -22,6 +24,10 @@ struct AnalysisOptions {
   // a host whose other parts read it (the main window) makes StartDir
   // current before the run.
   std::string listsDir;
+  // When set, the lists' contents by file name, read instead of the files of
+  // listsDir (which still names them in the messages): a host that carries
+  // the lists to its runs needs no folder of them.
+  std::shared_ptr<const ListBytes> listBytes;
 };
 
 enum class Verdict { None, Free, Formal, Unclassified };

@@ -27,9 +27,10 @@ void RemoveInitialsAndProperNames(RunState& state) {
   RemoveCapitalisedWords(state.WorkText);
 }
 
-ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error) {
+ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error,
+                           const ListBytes* inMemory) {
   ListFile list;
-  switch (OpenWordList(path, list, error)) {
+  switch (OpenWordList(path, list, error, inMemory)) {
     case ListOpening::Missing: return ListUse::Missing;
     case ListOpening::Unreadable: return ListUse::Unreadable;
     case ListOpening::Opened: break;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/run_state.h"
+#include "engine/word_list.h"
 
 namespace orna {
 
@@ -23,6 +24,7 @@ enum class ListUse { Done, Missing, Unreadable };
 
 // Removes every entry of the service-word list at path; a missing list or one
 // that cannot be read leaves WorkText as it is. error gets the reason.
-ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error);
+ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error,
+                           const ListBytes* inMemory = nullptr);
 
 }  // namespace orna

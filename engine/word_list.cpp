@@ -52,11 +52,15 @@ bool ListFile::Open(const std::string& path, std::string& error) {
     pos_ = 0;
     return false;
   }
-  data_ = std::move(read.bytes);
+  OpenBytes(std::move(read.bytes));
+  return true;
+}
+
+void ListFile::OpenBytes(std::string bytes) {
+  data_ = std::move(bytes);
   // Ctrl-Z marks the end of a text file, inside a line as well.
   if (const size_t eof = data_.find('\x1A'); eof != std::string::npos) data_.resize(eof);
   pos_ = 0;
-  return true;
 }
 
 bool ListFile::SkipBlanks() {
@@ -99,7 +103,14 @@ int ListFile::Line() const {
   return 1 + static_cast<int>(std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
 }
 
-ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error) {
+ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error, const ListBytes* inMemory) {
+  if (inMemory) {
+    const size_t slash = path.rfind('/');
+    const auto found = inMemory->find(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (found == inMemory->end()) return ListOpening::Missing;
+    list.OpenBytes(found->second);
+    return ListOpening::Opened;
+  }
   if (!fs::FileExists(path)) return ListOpening::Missing;
   if (!list.Open(path, error)) return ListOpening::Unreadable;
   return ListOpening::Opened;

@@ -2,6 +2,7 @@
 // beginning; nothing is cached between uses or runs.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "engine/run_state.h"
@@ -29,6 +30,8 @@ class ListFile {
  public:
   // Reads the whole file; false with the reason, in Russian UTF-8, when it cannot.
   bool Open(const std::string& path, std::string& error);
+  // Takes the bytes a file of the list would hold.
+  void OpenBytes(std::string bytes);
 
   // The next entry of an ordinary list; false when the list is done.
   bool NextEntry(std::string& entry);
@@ -57,8 +60,15 @@ class ListFile {
 // dialog at every step, the second stops the run.
 enum class ListOpening { Opened, Missing, Unreadable };
 
+// The contents of the lists by file name ("srv.qlv", ...), for a host that
+// carries them to where the runs are instead of a folder; a name absent is a
+// list that does not exist.
+using ListBytes = std::map<std::string, std::string>;
+
 // Opens the list at path: first whether it exists, then whether it can be
-// read. error gets the reason when it is Unreadable.
-ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error);
+// read. error gets the reason when it is Unreadable. With inMemory, the list
+// of path's file name comes from there instead (path still names it).
+ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error,
+                         const ListBytes* inMemory = nullptr);
 
 }  // namespace orna

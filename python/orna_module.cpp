@@ -7,6 +7,8 @@
 #include <pybind11/stl.h>
 
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -142,6 +144,15 @@ class Analyser {
     return RunText(std::move(loaded.text), path, topic, carriedAsNone, record);
   }
 
+  // The lists' contents by file name, used instead of the files of the
+  // lists folder (which still names them in messages).
+  void SetListBytes(const std::map<std::string, py::bytes>& lists) {
+    auto bytes = std::make_shared<ListBytes>();
+    for (const auto& [name, data] : lists) (*bytes)[name] = std::string(data);
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.listBytes = std::move(bytes);
+  }
+
   std::string ListsDir() const { return options_.listsDir; }
   bool Quiet() const { return quiet_; }
 
@@ -266,6 +277,7 @@ PYBIND11_MODULE(_orna, m) {
            py::arg("decoded"), py::arg("encoding") = py::none(), py::arg("source") = py::none())
       .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"),
            py::arg("encoding") = py::none())
+      .def("set_list_bytes", &Analyser::SetListBytes, py::arg("lists"))
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);
   m.def("load_text", &LoadText, py::arg("path"), py::arg("encoding") = py::none());

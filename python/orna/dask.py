@@ -47,13 +47,10 @@ order, row for row.
 
 from __future__ import annotations
 
-import atexit
 import glob
 import hashlib
 import math
 import os
-import shutil
-import tempfile
 import threading
 from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple
 
@@ -123,33 +120,20 @@ def _read_lists(lists: Optional[PathLike]) -> _Lists:
     return _Lists(source, files)
 
 
-# On a worker: the lists written out once per process, and one analyser per
-# thread and lists folder.
-_written: Dict[str, str] = {}
-_written_lock = threading.Lock()
+# On a worker: one analyser per thread and lists, which it reads from the
+# bytes the task carried; no folder of them is written anywhere.
 _local = threading.local()
 
 
-def _lists_dir_on_worker(lists: _Lists) -> str:
-    with _written_lock:
-        folder = _written.get(lists.digest)
-        if folder is None:
-            folder = tempfile.mkdtemp(prefix="orna-lists-")
-            atexit.register(shutil.rmtree, folder, True)
-            for name, data in lists.files.items():
-                with open(os.path.join(folder, name), "wb") as f:
-                    f.write(data)
-            _written[lists.digest] = folder
-        return folder
-
-
-def _analyser_on_worker(folder: str, quiet: bool) -> "_orna.Analyser":
+def _analyser_on_worker(lists: _Lists, quiet: bool) -> "_orna.Analyser":
     analysers = getattr(_local, "analysers", None)
     if analysers is None:
         analysers = _local.analysers = {}
-    key = (folder, quiet)
+    key = (lists.digest, lists.source, quiet)
     if key not in analysers:
-        analysers[key] = _orna.Analyser(os.fsencode(folder), quiet)
+        analyser = _orna.Analyser(os.fsencode(lists.source), quiet)
+        analyser.set_list_bytes(lists.files)
+        analysers[key] = analyser
     return analysers[key]
 
 
@@ -173,8 +157,7 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
                        details: bool, keep_errors: bool,
                        encoding: Optional[str] = None) -> Tuple[int, List[Dict[str, Any]]]:
     """Runs on a worker: analyses one partition."""
-    folder = _lists_dir_on_worker(lists)
-    analyser = _analyser_on_worker(folder, quiet)
+    analyser = _analyser_on_worker(lists, quiet)
     rows = []
     for path, text in items:
         if isinstance(text, str):
@@ -187,9 +170,8 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
                 loaded, *source = text
                 d = analyser.run(loaded, path, topic, True, True, None, tuple(source))
         except ListError as e:
-            # Name the lists as the caller gave them, not the worker's copy;
-            # the run as far as it went comes along (it pickles with the error).
-            error = ListError(str(e).replace(folder, lists.source))
+            # The run as far as it went comes along (it pickles with the error).
+            error = ListError(str(e))
             error.result = getattr(e, "result", None)
             raise error from None
         except OSError as e:
