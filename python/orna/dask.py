@@ -58,7 +58,7 @@ import pandas as pd
 
 from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, check_lists, default_lists_dir
 
-__all__ = ["analyse_paths", "expand_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS",
+__all__ = ["analyse_paths", "read_paths", "expand_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS",
            "DTYPES", "VERDICTS"]
 
 #: The columns of every frame, in order.
@@ -380,3 +380,56 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         raise first_error[1]
 
     return _frame([row for rows in results for row in rows or []], columns)
+
+
+def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Optional[bytes], quiet: bool,
+                    details: bool, keep_errors: bool, encoding: Optional[str], columns: List[str]) -> pd.DataFrame:
+    """Runs on a worker: one partition of :func:`read_paths`, indexed by the
+    files' places in the whole list."""
+    start, paths = part
+    _, rows = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details, keep_errors,
+                                 encoding)
+    frame = _frame(rows, columns)
+    frame.index = pd.RangeIndex(start, start + len(frame))
+    return frame
+
+
+def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[str] = None, quiet: bool = False,
+               details: bool = False, errors: str = "raise", files_per_partition: int = 100,
+               encoding: Optional[str] = None) -> Any:
+    """The analysis of every file of ``paths`` as a lazy
+    ``dask.dataframe.DataFrame``: nothing runs until it is asked for
+    (``.compute()``, ``.persist()``, ``.to_csv(...)``, ``.to_parquet(...)``),
+    so ``distributed.progress`` and the dashboard follow it and results can be
+    written partition by partition. One partition per ``files_per_partition``
+    files, indexed by the files' places in ``paths``; the columns and dtypes
+    are :func:`analyse_paths`'s (its ``meta`` is that of every frame), and
+    ``read_paths(...).compute()`` equals ``analyse_paths(...)`` with the same
+    arguments. The workers read the files (``ship`` is not offered: the
+    client would have to read everything up front).
+
+    The lists are checked and the paths expanded on the client, now; a file
+    that cannot be read fails its partition with ``errors="raise"``, so for a
+    long run ``errors="keep"`` keeps every row done.
+    """
+    import dask.dataframe as dd
+
+    if errors not in ("raise", "keep"):
+        raise ValueError('errors must be "raise" or "keep"')
+    if files_per_partition < 1:
+        raise ValueError("files_per_partition must be at least 1")
+    lists = check_lists(lists)
+    if encoding is not None:
+        from . import _check_encoding
+        _check_encoding(encoding)
+    encoded = expand_paths(paths)
+    keep_errors = errors == "keep"
+    columns = _columns(details, keep_errors)
+    meta = _frame([], columns)
+    if not encoded:
+        return dd.from_pandas(meta, npartitions=1)
+    parts = [(i, encoded[i:i + files_per_partition]) for i in range(0, len(encoded), files_per_partition)]
+    divisions = [start for start, _ in parts] + [len(encoded) - 1]
+    return dd.from_map(_read_partition, parts, args=[_read_lists(lists), _topic_bytes(topic), bool(quiet), details,
+                                                      keep_errors, encoding, columns],
+                       meta=meta, divisions=divisions, label="orna-read-paths")

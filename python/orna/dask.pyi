@@ -12,6 +12,9 @@ DETAIL_COLUMNS: List[str]
 VERDICTS: List[str]
 DTYPES: Dict[str, Any]
 
+def read_paths(paths: Union[PathLike, Iterable[PathLike]], *, lists: Optional[PathLike] = ...,
+               topic: Optional[str] = ..., quiet: bool = ..., details: bool = ..., errors: str = ...,
+               files_per_partition: int = ..., encoding: Optional[str] = ...) -> Any: ...
 def expand_paths(paths: Union[PathLike, Iterable[PathLike]]) -> List[bytes]: ...
 
 def analyse_paths(paths: Union[PathLike, Iterable[PathLike]], *, client: Any = ..., lists: Optional[PathLike] = ...,

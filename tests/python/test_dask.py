@@ -205,3 +205,17 @@ def test_the_error_raised_is_the_first_files_in_path_order(client, lists, texts,
     with pytest.raises(FileNotFoundError) as caught:
         orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship, files_per_partition=41)
     assert str(caught.value) == "файл не найден: " + first
+
+
+@pytest.mark.parametrize("errors", ["raise", "keep"])
+def test_read_paths_is_lazy_analyse_paths(client, lists, texts, tmp_path, errors):
+    paths = [texts[n] for n in ("free.txt", "short.txt", "mixed.txt", "cp1251.txt", "short.txt")]
+    if errors == "keep":
+        paths.insert(2, str(tmp_path / "missing.txt"))
+    lazy = orna.dask.read_paths(paths, lists=lists, details=True, errors=errors, files_per_partition=2)
+    assert lazy.npartitions == -(-len(paths) // 2)
+    assert lazy.dtypes.to_dict() == {c: orna.dask.DTYPES[c] for c in lazy.columns}
+    pd.testing.assert_frame_equal(lazy.compute(), orna.dask.analyse_paths(paths, lists=lists, details=True,
+                                                                          errors=errors))
+    empty = orna.dask.read_paths([], lists=lists, details=True, errors=errors)
+    assert empty.compute().dtypes.to_dict() == lazy.dtypes.to_dict()
