@@ -256,7 +256,9 @@ class Analyser:
 
     ``lists``: the folder of the seven ``.qlv`` word lists, default
     :func:`default_lists_dir`; a relative folder is taken from the working
-    directory at each run. The lists are checked here (:func:`check_lists`):
+    directory at each run. The analyser keeps the lists it read and reads a
+    list again only when its file changed (inode, size, modification time),
+    with the same results as reading them at every run. The lists are checked here (:func:`check_lists`):
     :class:`FileNotFoundError` or :class:`ListError` when they would stop
     every run. ``quiet``: quiet runs, as in the folder batch run
     (no result dialogs), as ``orna-cli --quiet``.

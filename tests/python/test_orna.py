@@ -1,8 +1,10 @@
 """The module orna against orna-cli --json: the same runs give the same objects."""
 
 import ast
+import os
 import pathlib
 import threading
+import time
 
 import pytest
 
@@ -110,6 +112,23 @@ def test_bad_threshold_met_by_a_run_raises_list_error_with_the_run(cli, lists, t
     assert str(caught.value) == expected["dialogs"][-1]["text"]
     assert "не является числом: 2,5" in str(caught.value)
     assert caught.value.result == expected
+
+
+@pytest.mark.parametrize("change", [
+    # Same size, same inode, later modification time.
+    lambda d: (d / "letterslow.qlv").write_bytes((d / "letterslow.qlv").read_bytes()[::-1]),
+    # A new file put in place: a new inode.
+    lambda d: ((d / "new").write_bytes((d / "letterslow.qlv").read_bytes()), os.replace(d / "new", d / "lettershigh.qlv")),
+    lambda d: (d / "srv.qlv").unlink(),
+])
+def test_a_list_changed_between_runs_is_read_again(cli, lists, tmp_path, texts, change):
+    folder = copy_lists(lists, tmp_path / "lists")
+    analyser = orna.Analyser(folder)
+    before = analyser.analyse_file(texts["mixed.txt"]).to_dict()
+    time.sleep(0.01)
+    change(folder)
+    after = analyser.analyse_file(texts["mixed.txt"]).to_dict()
+    assert after == cli("--lists", folder, texts["mixed.txt"])[0] and after != before
 
 
 @pytest.mark.parametrize("damage, error, message", [
