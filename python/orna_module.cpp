@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -337,17 +338,19 @@ PYBIND11_MODULE(_orna, m) {
   // The texts of a folder as orna-cli --batch lists them (names without the
   // folder), or None when the folder cannot be listed.
   // Bytes, as os.listdir gives for a bytes folder: a name need not be UTF-8.
-  m.def("list_batch_folder", [](const std::string& folder) -> py::object {
+  m.def("list_batch_folder", [](const std::string& folder, bool documents) -> py::object {
     std::optional<std::vector<std::string>> names;
     {
       py::gil_scoped_release release;
-      names = batch::ListBatchFolder(folder);
+      std::function<bool(const std::string&)> alsoTake;
+      if (documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
+      names = batch::ListBatchFolder(folder, alsoTake);
     }
     if (!names) return py::none();
     py::list out;
     for (const std::string& name : *names) out.append(py::bytes(name));
     return out;
-  }, py::arg("folder"));
+  }, py::arg("folder"), py::arg("documents") = false);
   m.def("check_lists", &CheckLists, py::arg("folder"));
   m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;

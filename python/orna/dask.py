@@ -213,12 +213,13 @@ def _one_path(path: Any) -> bool:
     return isinstance(path, (str, bytes, os.PathLike))
 
 
-def expand_paths(paths: Any) -> List[bytes]:
+def expand_paths(paths: Any, *, documents: bool = False) -> List[bytes]:
     """The files ``paths`` stands for, as absolute paths (bytes), in order: a
     list of paths, or one path; a folder stands for its texts as ``orna-cli
-    --batch`` lists them; a single path with a glob character is expanded,
-    sorted. Made on the client, so that the workers get paths that do not
-    depend on the folder they started in."""
+    --batch`` lists them (with ``documents=True`` its documents too, as
+    ``orna-cli --batch --documents``); a single path with a glob character is
+    expanded, sorted. Made on the client, so that the workers get paths that
+    do not depend on the folder they started in."""
     if _one_path(paths):
         path = _path_bytes(paths)
         if any(c.encode() in path for c in _GLOB_CHARACTERS):
@@ -231,7 +232,7 @@ def expand_paths(paths: Any) -> List[bytes]:
     for path in given:
         path = os.path.abspath(path)
         if os.path.isdir(path):
-            names = _orna.list_batch_folder(path)
+            names = _orna.list_batch_folder(path, documents)
             out.extend(os.path.join(path, name) for name in names or [])
         else:
             out.append(path)
@@ -250,7 +251,7 @@ def _partitions(paths: Sequence[bytes], files_per_partition: Optional[int], thre
 def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optional[PathLike] = None,
                   topic: Optional[str] = None, quiet: bool = False, ship: bool = False, details: bool = False,
                   errors: str = "raise", files_per_partition: Optional[int] = None,
-                  encoding: Optional[str] = None) -> pd.DataFrame:
+                  encoding: Optional[str] = None, documents: bool = False) -> pd.DataFrame:
     """Analyses every file of ``paths`` on a Dask cluster; one row per file,
     in the order of ``paths`` (see the module's description for the columns,
     and :func:`expand_paths` for what ``paths`` can be).
@@ -279,6 +280,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
       few partitions per worker thread, at most 500 files each.
     - ``encoding``: read plain text in that encoding instead of finding it, as
       :func:`orna.analyse_file` does.
+    - ``documents``: a folder in ``paths`` stands for its documents too
+      (:func:`expand_paths`).
 
     The lists are checked on the client first (:func:`orna.check_lists`): a
     missing folder or list raises :class:`FileNotFoundError`, one that cannot
@@ -295,7 +298,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     # Lists that would stop every run are refused here, before any task, not
     # hours into a run when some text first reaches a broken threshold.
     lists = check_lists(lists)
-    encoded = expand_paths(paths)
+    encoded = expand_paths(paths, documents=documents)
     keep_errors = errors == "keep"
     columns = _columns(details, keep_errors)
     if encoding is not None:
@@ -396,7 +399,7 @@ def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Opt
 
 def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[str] = None, quiet: bool = False,
                details: bool = False, errors: str = "raise", files_per_partition: int = 100,
-               encoding: Optional[str] = None) -> Any:
+               encoding: Optional[str] = None, documents: bool = False) -> Any:
     """The analysis of every file of ``paths`` as a lazy
     ``dask.dataframe.DataFrame``: nothing runs until it is asked for
     (``.compute()``, ``.persist()``, ``.to_csv(...)``, ``.to_parquet(...)``),
@@ -422,7 +425,7 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     if encoding is not None:
         from . import _check_encoding
         _check_encoding(encoding)
-    encoded = expand_paths(paths)
+    encoded = expand_paths(paths, documents=documents)
     keep_errors = errors == "keep"
     columns = _columns(details, keep_errors)
     meta = _frame([], columns)

@@ -170,6 +170,11 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     ]
     for given, expected in cases:
         assert [os.fsdecode(p) for p in orna.dask.expand_paths(given)] == expected, given
+    # With documents, a folder's documents too, as orna-cli --batch --documents lists them.
+    (tmp_path / "sub" / "c.docx").write_bytes((DOCUMENTS / "documents" / "sci_0036.docx").read_bytes())
+    assert [os.fsdecode(p) for p in orna.dask.expand_paths("sub", documents=True)] == [
+        str(tmp_path / "sub" / n) for n in ("a.txt", "B.txt", "c.docx")]
+    assert len(orna.dask.expand_paths("sub")) == 2
     frame = orna.dask.analyse_paths("*.txt", lists=lists)
     assert frame["file"].tolist() == everything
     assert frame.loc[everything.index(texts["free.txt"]), "verdict"] == "free"
