@@ -5,6 +5,7 @@
     >>> client = Client("tcp://scheduler:8786")
     >>> frame = orna.dask.analyse_paths(paths)          # one row per file
     >>> frame["verdict"].value_counts(dropna=False)
+    >>> lazy = orna.dask.read_paths("/srv/corpus/*/*.txt")  # lazy: progress, to_csv, persist
 
 The files are split into partitions; each partition is one task, which a
 worker runs with one :class:`orna.Analyser` per worker thread. The word lists
@@ -258,8 +259,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
 
     - ``client``: a ``distributed.Client``; default the current one.
     - ``lists``: the word lists' folder on the client (default
-      :func:`orna.default_lists_dir`). They are read here and sent to the
-      workers, which load them once each.
+      :func:`orna.default_lists_dir`). They are checked and read here and
+      travel inside every task; the workers need no lists of their own.
     - ``topic``: one topic line for every file; default the topic line made of
       each file's name, as ``orna-cli`` makes it.
     - ``quiet``: quiet runs (no result dialogs), as ``orna-cli --quiet``.
