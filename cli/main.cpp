@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "[Ошибка] %s\n", check.message.c_str());
       return cli::kExitUsage;
     }
-    std::printf("Списки слов в папке %s прочитаны, пороги надежных словарных групп — числа.\n", folder.c_str());
+    std::printf("Списки слов в папке %s прочитаны, пороги надёжных словарных групп — числа.\n", folder.c_str());
     return cli::kExitOk;
   }
   // A lists folder that is not there is a slip of the command line; a folder
