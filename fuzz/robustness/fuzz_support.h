@@ -12,14 +12,7 @@
 #include <string_view>
 
 #include "engine/run_host.h"
-
-#define ORNA_FUZZ_CHECK(cond)                                                        \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
+#include "fuzz/fuzz_check.h"
 
 namespace orna::fuzz {
 

@@ -3,13 +3,18 @@
 // for every modal dialog so that no test waits in a modal loop.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +128,20 @@ inline QString FreeText() {
              "Мы долго ходили по городу и говорили о жизни. Он сказал, что знает этот мир лучше всех, и мы видели, "
              "как меняется свой дом. ")
       .repeated(45);
+}
+
+// Drags the URLs over the widget and drops them, as a file manager would;
+// whether the drop was taken.
+inline bool Drop(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
 }
 
 }  // namespace orna::test

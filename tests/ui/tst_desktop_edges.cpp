@@ -38,19 +38,6 @@ void CopyFolder(const QString& from, const QString& to) {
   }
 }
 
-// Drags the URLs over the widget and drops them; whether the drop was taken.
-bool Drop(QWidget* target, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
-
 QPoint FrameCentre(const QWidget* window) { return window->frameGeometry().center(); }
 
 }  // namespace

@@ -27,18 +27,6 @@ const QString kFixtures = QStringLiteral(ORNA_SOURCE_DIR "/tests/documents/fixtu
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool Drop(QWidget* target, const QString& path) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
-
 int EncodingItem(const char* name) {
   for (int i = 0; i < ui::EncodingChoiceItems().size(); ++i)
     if (ui::EncodingChoiceName(i) == name) return i;
@@ -136,7 +124,7 @@ class DocumentLoading : public QObject {
     DialogRecorder dialogs;
     auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
     const QString docx = kFixtures + "/documents/sci_0036.docx";
-    QVERIFY(Drop(box->viewport(), docx));
+    QVERIFY(Drop(box->viewport(), {QUrl::fromLocalFile(docx)}));
     QVERIFY(dialogs.dialogs.empty());
     QCOMPARE(s.mainWindow().Text(), documents::ReadDocumentFile(Local(docx)).text);
     QCOMPARE(Child<QLabel>(&s.mainWindow(), "sourceLabel")->text(),
@@ -160,7 +148,7 @@ class DocumentLoading : public QObject {
     auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
     box->setPlainText(QStringLiteral("прежний текст"));
     const QString path = kFixtures + "/" + file;
-    QVERIFY(Drop(box->viewport(), path));  // a drop refuses as the open command does
+    QVERIFY(Drop(box->viewport(), {QUrl::fromLocalFile(path)}));  // a drop refuses as the open command does
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
     QVERIFY2(dialogs.dialogs[0].text.startsWith(QStringLiteral("Не удалось прочитать файл %1: ").arg(path)),
