@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
   // A lists folder that is not there is a slip of the command line; a folder
   // that lacks a list is the run's own failure, which each run reports.
   if (!options.listsDir.empty() && !fs::DirectoryExists(options.listsDir)) {
-    std::fprintf(stderr, "orna-cli: --lists: no such folder: %s\n", options.listsDir.c_str());
+    std::fprintf(stderr, "orna-cli: --lists: нет такой папки: %s\n", options.listsDir.c_str());
     return cli::kExitUsage;
   }
 
   // Without --lists, finding no lists folder at all is no run's failure
   // either: every file would stop at step 2.2 and the program exit 0.
   if (options.listsDir.empty() && !fs::DirectoryExists(DefaultListsFolder())) {
-    std::fprintf(stderr, "orna-cli: не найдена папка со списками: нет ни ./lists, ни %s (--lists DIR задаёт её)\n",
+    std::fprintf(stderr, "orna-cli: не найдена папка со списками: нет ни ./lists, ни %s (--lists ПАПКА задаёт её)\n",
                  DefaultListsFolder().c_str());
     return cli::kExitUsage;
   }
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (options.documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
     const auto names = batch::ListBatchFolder(folder, alsoTake);
     if (!names) {
-      std::fprintf(stderr, "orna-cli: no such folder: %s\n", folder.c_str());
+      std::fprintf(stderr, "orna-cli: --batch: нет такой папки: %s\n", folder.c_str());
       return cli::kExitUsage;
     }
     if (names->empty()) {

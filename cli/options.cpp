@@ -12,85 +12,88 @@ namespace orna::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] FILE...\n"
-    "       orna-cli [--topic TEXT] [--lists DIR] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding NAME] --batch DIR [--documents]\n"
-    "       orna-cli --check-lists [DIR]\n"
-    "       orna-cli --help | --version\n"
+    "Запуск: orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding ИМЯ] ФАЙЛ...\n"
+    "        orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding ИМЯ] --batch ПАПКА [--documents]\n"
+    "        orna-cli --check-lists [ПАПКА]\n"
+    "        orna-cli --help | --version\n"
     "\n"
-    "Analyses each FILE as the ОРНА analyser's main window does and prints the protocol.\n"
-    "FILE '-' is standard input. A plain text file is read as Windows-1251 with every\n"
-    "line break made CR LF; a file that is valid UTF-8 with non-ASCII bytes is decoded\n"
-    "as UTF-8, one with a byte-order mark as UTF-8 or UTF-16 as the mark says, and one\n"
-    "that is neither in the Cyrillic code page the statistics find (KOI8-R, CP866,\n"
-    "Mac Cyrillic; Windows-1251 when unsure). A document is read as the text a paste\n"
-    "of it gives, one paragraph, list item, heading or table cell per line: .docx,\n"
-    ".odt, .rtf, PDF with a text layer, .fb2 (also zipped), .epub, .html. The bytes\n"
-    "decide the format, not the name. A .doc (Word 97-2003) is refused with the advice\n"
-    "to save it as .docx. A character Windows-1251 cannot hold becomes '?'; when more\n"
-    "than 1 % of the letters were lost so, a line on standard error says so.\n"
-    "All files share one run state and one protocol, one run per file, in order.\n"
-    "With --batch DIR the files are the folder batch run's: every *.txt of DIR (the\n"
-    "mask in any case, no dot files, no folders), sorted by name without regard to\n"
-    "case, each with the topic line made from its name, in quiet runs.\n"
+    "Анализирует каждый ФАЙЛ так же, как главное окно анализатора ОРНА, и выводит\n"
+    "протокол. ФАЙЛ «-» — стандартный ввод. Простой текст читается как Windows-1251,\n"
+    "каждый перевод строки становится CR LF; файл в правильной UTF-8 с не-ASCII\n"
+    "байтами декодируется как UTF-8, файл с меткой порядка байтов — как UTF-8 или\n"
+    "UTF-16, как говорит метка, а прочие — в той кириллической кодировке, которую\n"
+    "находит статистика (KOI8-R, CP866, Mac Cyrillic; Windows-1251, если она не\n"
+    "уверена). Документ читается как текст, который дала бы его вставка через буфер\n"
+    "обмена, по строке на абзац, пункт списка, заголовок или ячейку таблицы: .docx,\n"
+    ".odt, .rtf, PDF с текстовым слоем, .fb2 (и в zip), .epub, .html. Формат решают\n"
+    "байты, а не имя файла. Файл .doc (Word 97-2003) не принимается, с советом\n"
+    "сохранить его как .docx. Знак, которого нет в Windows-1251, становится «?»; если\n"
+    "так потеряно больше 1 % букв, об этом говорит строка в стандартном потоке ошибок.\n"
+    "Все файлы делят одно состояние и один протокол, по одному прогону на файл, по\n"
+    "порядку. С --batch ПАПКА файлы те же, что у пакетной обработки папки: каждый\n"
+    "*.txt ПАПКИ (маска в любом регистре, без скрытых файлов и папок), по имени без\n"
+    "учёта регистра, каждый со строкой темы из его имени, в тихих прогонах.\n"
     "\n"
-    "Options:\n"
-    "  --topic TEXT  the topic line (UTF-8), lower-cased as the topic line does.\n"
-    "                Without it the topic line is made from the file's name as the\n"
-    "                folder batch run makes it.\n"
-    "  --lists DIR   the folder of the seven .qlv word lists. Default: ./lists when\n"
-    "                it exists, else the lists installed with the program; neither\n"
-    "                there is a usage error. A DIR that is no folder is a usage\n"
-    "                error.\n"
-    "  --no-stamp    leave the date-time text out of the protocol lines.\n"
-    "  --quiet       quiet runs, as in the folder batch run: no result dialogs.\n"
-    "  --json        print one JSON object per file instead of the protocol, with\n"
-    "                the dialogs inside it: file, topic, verdict (free, formal,\n"
-    "                unclassified or null), decided_at (4.3, 4.11, 4.14 or null),\n"
-    "                stopped (the line of the failure that stopped the run, or null),\n"
-    "                metrics (symbols, service_symbols, words, avg_word_length,\n"
-    "                low_share, high_share, share_difference, share_ratio), dialogs\n"
-    "                (caption and text), protocol (the run's unstamped lines), format\n"
-    "                (txt, docx, odt, rtf, pdf, fb2, epub, html), encoding (the\n"
-    "                encoding read, null for PDF and RTF) and replaced (characters\n"
-    "                Windows-1251 could not hold).\n"
-    "  --csv         print the table of the results window of the folder batch run\n"
-    "                instead of the protocol, one row per file: UTF-8 with a\n"
-    "                byte-order mark, fields separated by ';', a header line, the\n"
-    "                decimal separator of the locale (a comma under Russian or no\n"
-    "                settings). The dialogs still go to standard error.\n"
-    "  --batch DIR   analyse the folder DIR as the folder batch run does (implies\n"
-    "                --quiet); no FILE may be given with it.\n"
-    "  --encoding NAME  read plain text in that encoding instead of finding it:\n"
+    "Параметры:\n"
+    "  --topic ТЕКСТ  строка темы (UTF-8), в нижнем регистре, как в строке темы окна.\n"
+    "                Без неё строка темы делается из имени файла, как при пакетной\n"
+    "                обработке папки.\n"
+    "  --lists ПАПКА  папка семи списков слов .qlv. По умолчанию ./lists, если она\n"
+    "                есть, иначе списки, установленные с программой; если нет ни\n"
+    "                той, ни других, это ошибка запуска. ПАПКА, которая не папка, —\n"
+    "                тоже ошибка запуска.\n"
+    "  --no-stamp    не ставить дату и время в строки протокола.\n"
+    "  --quiet       тихие прогоны, как при пакетной обработке: без окон результата.\n"
+    "  --json        вместо протокола выводить по объекту JSON на файл, с сообщениями\n"
+    "                внутри: file, topic, verdict (free, formal, unclassified или\n"
+    "                null), decided_at (4.3, 4.11, 4.14 или null), stopped (строка\n"
+    "                сбоя, остановившего прогон, или null), metrics (symbols,\n"
+    "                service_symbols, words, avg_word_length, low_share, high_share,\n"
+    "                share_difference, share_ratio), dialogs (caption и text),\n"
+    "                protocol (строки прогона без даты), format (txt, docx, odt,\n"
+    "                rtf, pdf, fb2, epub, html), encoding (прочитанная кодировка,\n"
+    "                null для PDF и RTF) и replaced (знаки, которых нет в\n"
+    "                Windows-1251).\n"
+    "  --csv         вместо протокола выводить таблицу окна результатов пакетной\n"
+    "                обработки, по строке на файл: UTF-8 с меткой порядка байтов,\n"
+    "                поля через «;», строка заголовков, десятичный разделитель\n"
+    "                региональных настроек (запятая при русских или никаких).\n"
+    "                Сообщения по-прежнему идут в стандартный поток ошибок.\n"
+    "  --batch ПАПКА  анализировать ПАПКУ, как пакетная обработка папки (включает\n"
+    "                --quiet); ФАЙЛ вместе с ним не задаётся.\n"
+    "  --encoding ИМЯ  читать простой текст в этой кодировке, а не искать её:\n"
     "                windows-1251, utf-8, utf-16le, utf-16be, koi8-r, koi8-u, cp866,\n"
-    "                maccyrillic, iso-8859-5 (case, '-' and '_' do not matter).\n"
-    "                A byte-order mark still decides first.\n"
-    "  --documents   with --batch: take the documents listed above too, besides\n"
-    "                *.txt (the batch run's mask stays *.txt without it).\n"
-    "  --jobs N      analyse N files at a time on N threads (default 1). Each thread\n"
-    "                has its own run state; the output comes in the order of the\n"
-    "                files and is the same as with --jobs 1, the stamps being the\n"
-    "                moments the lines were made.\n"
-    "  --check-lists [DIR]  read the seven word lists of DIR (default: the folder\n"
-    "                --lists takes by default) and every threshold of the reliable\n"
-    "                groups as a run would, analyse nothing, and exit 0 when they\n"
-    "                are fine, 2 with the file (and line) at fault when one is\n"
-    "                missing, cannot be read or holds a threshold that is not a\n"
-    "                number.\n"
-    "  --help        show this text.\n"
-    "  --version     print the program's version and stop.\n"
+    "                maccyrillic, iso-8859-5 (регистр, «-» и «_» не важны).\n"
+    "                Метка порядка байтов по-прежнему решает первой.\n"
+    "  --documents   вместе с --batch: брать и названные выше документы, а не только\n"
+    "                *.txt (без него маска пакетной обработки остаётся *.txt).\n"
+    "  --jobs N      анализировать N файлов сразу в N потоках (по умолчанию 1).\n"
+    "                У каждого потока своё состояние; вывод идёт в порядке файлов и\n"
+    "                тот же, что с --jobs 1, а дата и время — моменты, когда строки\n"
+    "                сделаны.\n"
+    "  --check-lists [ПАПКА]  прочитать семь списков слов ПАПКИ (по умолчанию той,\n"
+    "                которую --lists берёт по умолчанию) и каждый порог надёжных\n"
+    "                словарных групп, как это сделал бы прогон, ничего не\n"
+    "                анализировать и завершиться с кодом 0, если всё в порядке, или 2\n"
+    "                с именем файла (и строкой), если список отсутствует, не\n"
+    "                читается или содержит порог, который не число.\n"
+    "  --help, -h    показать этот текст.\n"
+    "  --version     показать версию программы и завершиться.\n"
+    "  --            конец параметров: всё дальше — ФАЙЛЫ, даже начинающиеся с «-».\n"
     "\n"
-    "Output: protocol lines in UTF-8, one per line; every dialog of a run goes to\n"
-    "standard error as '[caption] text' (the unclassified-result dialog as\n"
-    "'[Результат] ' and the text of its first label).\n"
+    "Вывод: строки протокола в UTF-8, по одной в строке; каждое сообщение прогона\n"
+    "идёт в стандартный поток ошибок как «[заголовок] текст» (окно\n"
+    "неклассифицированного результата — как «[Результат] » и текст его первой\n"
+    "надписи).\n"
     "\n"
-    "Exit status: 0 when every file was read and every run ended, whatever its\n"
-    "verdict or failure; 2 for a usage error; 3 when a file could not be read\n"
-    "(missing, unreadable, binary, larger than 128 MiB, or a document that cannot be\n"
-    "read, expands past 128 MiB or is protected by a password; no further file is\n"
-    "analysed); 4 when a word list exists but cannot be read or holds a threshold\n"
-    "that is not a number (that run still ends, and no further file is analysed).\n"
+    "Код завершения: 0, если каждый файл прочитан и каждый прогон закончен, каким бы\n"
+    "ни был вердикт или сбой; 2 — ошибка запуска; 3 — файл не прочитан (его нет, он\n"
+    "не читается, двоичный, больше 128 МиБ, или документ не читается, разворачивается\n"
+    "больше чем в 128 МиБ или защищён паролем; дальше файлы не анализируются); 4 —\n"
+    "список слов есть, но не читается или содержит порог, который не число (этот\n"
+    "прогон всё же заканчивается, дальше файлы не анализируются).\n"
     "\n"
-    "The whole manual: man orna-cli.\n";
+    "Полное руководство: man orna-cli.\n";
 
 constexpr int kMaxJobs = 256;
 
@@ -100,6 +103,24 @@ int JobCount(const std::string& value) {
   const long n = std::strtol(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || n < 1 || n > kMaxJobs) return 0;
   return static_cast<int>(n);
+}
+
+// The message for a flag given a value ("--json=1"), the one other way the
+// parser refuses a word; anything else CLI11 might refuse reads as a general
+// slip of the command line.
+std::string FlagWithValue(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    const size_t eq = word.find('=');
+    if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
+      const std::string name = word.substr(0, eq);
+      if (name != "--topic" && name != "--lists" && name != "--jobs" && name != "--batch" && name != "--encoding" &&
+          name != "--check-lists")
+        return name + " не принимает значения";
+    }
+  }
+  return "неверная командная строка; orna-cli --help покажет, как её задать";
 }
 
 int UsageError(const std::string& message) {
@@ -127,7 +148,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   app.add_flag("--csv", options.csv);
   CLI::Option* batchOption = app.add_option("--batch", batchDir);
   app.add_option("--jobs", jobs)->check([](const std::string& value) {
-    return JobCount(value) ? std::string() : "--jobs needs a number from 1 to 256, not " + value;
+    return JobCount(value) ? std::string() : "--jobs: нужно число от 1 до 256, а не «" + value + "»";
   });
   CLI::Option* encodingOption = app.add_option("--encoding", encoding);
   app.add_flag("--documents", options.documents);
@@ -142,19 +163,21 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   } catch (const CLI::ValidationError& e) {
     // CLI11 puts the option's name before the check's own message.
     const std::string what = e.what();
-    const size_t own = what.find("--jobs needs");
+    const size_t own = what.find("--jobs: нужно");
     return UsageError(own == std::string::npos ? what : what.substr(own));
   } catch (const CLI::ExtrasError&) {
     const std::vector<std::string> extras = app.remaining();
-    return UsageError("unknown option " + (extras.empty() ? std::string() : extras.front()));
+    return UsageError("неизвестный параметр " + (extras.empty() ? std::string() : extras.front()));
   } catch (const CLI::ArgumentMismatch& e) {
     // A value option as the last word: the only way one can lack its value.
     const std::string last = argc > 1 ? argv[argc - 1] : "";
     if (last == "--topic" || last == "--lists" || last == "--jobs" || last == "--batch" || last == "--encoding")
-      return UsageError(last + " needs a value");
-    return UsageError(e.what());
-  } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
+      return UsageError(last + ": нужно значение");
+    return UsageError(FlagWithValue(argc, argv));
+  } catch (const CLI::ParseError&) {
+    // CLI11's own messages are English; whatever else it may refuse gets a
+    // message of ours that points to the usage text.
+    return UsageError(FlagWithValue(argc, argv));
   }
 
   if (version) {
@@ -162,11 +185,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return kExitOk;
   }
   if (checkListsOption->count() > 0) {
-    if (!options.files.empty() || batchOption->count() > 0) return UsageError("--check-lists takes no FILE and no --batch");
+    if (!options.files.empty() || batchOption->count() > 0) return UsageError("--check-lists не принимает ни ФАЙЛ, ни --batch");
     options.checkLists = checkLists.empty() ? options.listsDir : checkLists;
     return std::nullopt;
   }
-  if (options.json && options.csv) return UsageError("--json and --csv cannot be given together");
+  if (options.json && options.csv) return UsageError("--json и --csv нельзя задать вместе");
   if (topicOption->count() > 0) options.topic = topic;
   options.jobs = JobCount(jobs);
   if (encodingOption->count() > 0) {
@@ -176,13 +199,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   }
   if (options.documents && batchOption->count() == 0) return UsageError("--documents действует только вместе с --batch");
   if (batchOption->count() > 0) {
-    if (!options.files.empty()) return UsageError("--batch takes no FILE");
+    if (!options.files.empty()) return UsageError("--batch не принимает ФАЙЛ");
     options.batchDir = batchDir;
     options.quiet = true;
     return std::nullopt;
   }
   if (options.files.empty()) {
-    std::fputs("orna-cli: no FILE given\n", stderr);
+    std::fputs("orna-cli: не задан ФАЙЛ\n", stderr);
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }

@@ -102,21 +102,22 @@ while IFS='|' read -r args message; do
   check "usage error '$args' says: $message" contains "$work/err" "orna-cli: $message"
   check "usage error '$args' runs nothing" bash -c "[ ! -s '$work/out' ]"
 done <<EOF_CASES
---topic|--topic needs a value
-x.txt --jobs|--jobs needs a value
---jobs 0 x.txt|--jobs needs a number from 1 to 256, not 0
---jobs 3x x.txt|--jobs needs a number from 1 to 256, not 3x
--x x.txt|unknown option -x
---json=1 x.txt|json
---json --csv x.txt|--json and --csv cannot be given together
---batch $work x.txt|--batch takes no FILE
---batch $work/none|no such folder: $work/none
---lists $work/none x.txt|--lists: no such folder: $work/none
---lists $work/short.txt x.txt|--lists: no such folder: $work/short.txt
+--topic|--topic: нужно значение
+x.txt --jobs|--jobs: нужно значение
+--jobs 0 x.txt|--jobs: нужно число от 1 до 256, а не «0»
+--jobs 3x x.txt|--jobs: нужно число от 1 до 256, а не «3x»
+-x x.txt|неизвестный параметр -x
+--bogus x.txt|неизвестный параметр --bogus
+--json=1 x.txt|--json не принимает значения
+--json --csv x.txt|--json и --csv нельзя задать вместе
+--batch $work x.txt|--batch не принимает ФАЙЛ
+--batch $work/none|--batch: нет такой папки: $work/none
+--lists $work/none x.txt|--lists: нет такой папки: $work/none
+--lists $work/short.txt x.txt|--lists: нет такой папки: $work/short.txt
 --encoding ebcdic x.txt|--encoding: неизвестная кодировка «ebcdic»; известны: windows-1251, utf-8
-x.txt --encoding|--encoding needs a value
+x.txt --encoding|--encoding: нужно значение
 --documents x.txt|--documents действует только вместе с --batch
---check-lists $lists x.txt|--check-lists takes no FILE and no --batch
+--check-lists $lists x.txt|--check-lists не принимает ни ФАЙЛ, ни --batch
 EOF_CASES
 # A lists folder that is there but lacks a list is no usage error: the run
 # reports the missing list itself and ends.

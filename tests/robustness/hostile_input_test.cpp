@@ -449,7 +449,7 @@ TEST(HostileLists, MissingListsFolder) {
   // Named on the command line but not there: a usage error, and no run.
   const CliResult named = RunCli({"--no-stamp", "--lists", "no-such-folder", "t.txt"}, s.Path());
   EXPECT_EQ(named.status, 2);
-  EXPECT_TRUE(Contains(named.err, "orna-cli: --lists: no such folder: no-such-folder")) << named.err;
+  EXPECT_TRUE(Contains(named.err, "orna-cli: --lists: нет такой папки: no-such-folder")) << named.err;
   EXPECT_EQ(named.out, "");
 
   // A folder without a list in it: every list is missing, and the run says so.
