@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -33,15 +34,23 @@ namespace orna::ui {
 
 namespace {
 
-QString& InstalledFolder() {
-  static QString folder = QStringLiteral(ORNA_INSTALLED_HELP_DIR);
-  return folder;
-}
-
 constexpr auto kIndex = "index.html";
 
 bool HoldsManual(const QString& folder) {
   return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + QLatin1String(kIndex)).isFile();
+}
+
+// The manual installed beside the program (<prefix>/bin/orna and
+// <prefix>/share/orna/help), as the word lists are found: an install to any
+// prefix, or a moved one, opens its own manual. The folder fixed when the
+// build was configured is the last resort.
+QString& InstalledFolder() {
+  static QString folder = [] {
+    const QString besides =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orna/help"));
+    return HoldsManual(besides) ? besides : QStringLiteral(ORNA_INSTALLED_HELP_DIR);
+  }();
+  return folder;
 }
 
 QString ReadUtf8(const QString& path, bool* ok = nullptr) {

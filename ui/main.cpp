@@ -1,5 +1,6 @@
 // The desktop analyser: starts the application, creates its six windows and
-// runs until the main window closes. It finds its word lists in ./lists of
+// runs until the main window closes; a file named on the command line opens
+// in it. It finds its word lists in ./lists of
 // the folder it starts in, else those installed with it.
 
 #include <QApplication>
@@ -12,18 +13,18 @@
 #include "platform/regional_settings.h"
 #include "platform/version.h"
 #include "protocol/protocol.h"
+#include "ui/command_line.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
 #include "ui/windows.h"
 #include "widgets/window_kit.h"
 
 int main(int argc, char* argv[]) {
-  // Answered before the toolkit starts, so that it needs no display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("orna %s\n", orna::kVersion);
-      return 0;
-    }
+  const orna::ui::CommandLine commandLine = orna::ui::ReadCommandLine(argc, argv);
+  if (commandLine.exit) {
+    std::fputs(commandLine.output.toUtf8().constData(), stdout);
+    std::fputs(commandLine.error.toUtf8().constData(), stderr);
+    return *commandLine.exit;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orna"));
@@ -41,5 +42,7 @@ int main(int argc, char* argv[]) {
   orna::RunState state;
   const auto windows = orna::ui::CreateWindows(state, protocol);
   windows->mainWindow->show();
+  // A file named on the command line ("Открыть с помощью" in a file manager).
+  orna::ui::OpenFileFromCommandLine(*windows->mainWindow, commandLine.file);
   return app.exec();
 }

@@ -21,6 +21,7 @@ rm -f "$prefix.log"
 share=$prefix/share
 help=$share/orna/help
 for f in "$help/index.html" "$share/man/man1/orna-cli.1.gz" "$share/man/man1/orna.1.gz" \
+         "$share/man/ru/man1/orna-cli.1.gz" "$share/man/ru/man1/orna.1.gz" \
          "$share/icons/hicolor/scalable/apps/$ORNA_APP_ID.svg" \
          "$share/metainfo/$ORNA_APP_ID.metainfo.xml" "$share/applications/$ORNA_APP_ID.desktop"; do
   [ -f "$f" ] || fail "not installed: ${f#$prefix/}"
@@ -39,15 +40,35 @@ done
 
 grep -qx "Icon=$ORNA_APP_ID" "$share/applications/$ORNA_APP_ID.desktop" 2>/dev/null ||
   fail "the desktop entry does not name the icon $ORNA_APP_ID"
+# "Open with" in a file manager: the entry takes a file and names the types.
+grep -qE '^Exec=.*/orna %f$' "$share/applications/$ORNA_APP_ID.desktop" 2>/dev/null ||
+  fail "the desktop entry does not pass the file (%f) to orna"
+for type in text/plain application/vnd.openxmlformats-officedocument.wordprocessingml.document application/pdf; do
+  grep -E '^MimeType=' "$share/applications/$ORNA_APP_ID.desktop" 2>/dev/null | grep -qF "$type;" ||
+    fail "the desktop entry does not name $type"
+done
+grep -q '<project_license>' "$share/metainfo/$ORNA_APP_ID.metainfo.xml" 2>/dev/null ||
+  fail "the metainfo does not name the project's licence"
 grep -q "<id>$ORNA_APP_ID</id>" "$share/metainfo/$ORNA_APP_ID.metainfo.xml" 2>/dev/null ||
   fail "the metainfo does not carry the id $ORNA_APP_ID"
 grep -q "<launchable type=\"desktop-id\">$ORNA_APP_ID.desktop</launchable>" \
   "$share/metainfo/$ORNA_APP_ID.metainfo.xml" 2>/dev/null || fail "the metainfo does not launch $ORNA_APP_ID.desktop"
 
 if command -v groff > /dev/null; then
-  for page in orna-cli orna; do
-    warnings=$(gzip -dc "$share/man/man1/$page.1.gz" | groff -K utf8 -man -Tutf8 -ww -z 2>&1)
-    [ -z "$warnings" ] || fail "the man page of $page renders with warnings: $warnings"
+  for page in man1/orna-cli man1/orna ru/man1/orna-cli ru/man1/orna; do
+    warnings=$(gzip -dc "$share/man/$page.1.gz" | groff -K utf8 -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "the man page $page renders with warnings: $warnings"
+  done
+  # Both languages describe every option of orna-cli's usage text.
+  for option in $("$prefix/bin/orna-cli" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+    for page in man1 ru/man1; do
+      gzip -dc "$share/man/$page/orna-cli.1.gz" | sed 's/\\-/-/g' | grep -qF -- "$option" ||
+        fail "the man page $page/orna-cli does not describe $option"
+    done
+  done
+  for page in man1 ru/man1; do
+    gzip -dc "$share/man/$page/orna.1.gz" | grep -qF 'FILE' || gzip -dc "$share/man/$page/orna.1.gz" | grep -qF 'ФАЙЛ' ||
+      fail "the man page $page/orna does not describe the file argument"
   done
 else
   echo "skipped: groff is not installed"
@@ -101,6 +122,8 @@ if [ -x "$probe" ]; then
   rc=$?
   [ "$rc" -eq 0 ] || fail "the installed windows away from the project: $(cat "$work/out" "$work/err")"
   grep -qxF "lists: $installed_lists" "$work/out" || fail "the windows' lists away from the project: $(head -1 "$work/out")"
+  grep -qxF "help: $(cd "$help" && pwd -P)" "$work/out" || grep -qxF "help: $help" "$work/out" ||
+    fail "the help command away from the project does not open the installed manual: $(grep '^help:' "$work/out")"
   cp "$prefix/share/orna/lists/punct.qlv" "$work/own/lists/"
   (cd "$work/own" && QT_QPA_PLATFORM=offscreen "$probe" > "$work/out" 2> "$work/err")
   grep -qx "lists: lists" "$work/out" || fail "the windows' lists with lists/ of their own: $(head -1 "$work/out")"

@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "engine/lists_folder.h"
+#include "ui/help_window.h"
 #include "test_support.h"
 
 using namespace orna;
@@ -55,6 +56,11 @@ int main(int argc, char* argv[]) {
   const auto windows = ui::CreateWindows(state, protocol);
   ui::MainWindow& mainWindow = *windows->mainWindow;
   mainWindow.show();
+  // The manual the help command opens from here: the one installed beside
+  // the program, wherever the prefix is.
+  ui::HelpWindow* help = nullptr;
+  if (ui::ShowHelp(help, &mainWindow) == ui::HelpShown::Window) std::printf("help: %s\n", qPrintable(help->Folder()));
+  else std::printf("help: none\n");
 
   Child<QPlainTextEdit>(&mainWindow, "textEdit")->setPlainText(FreeText());
   Child<QLineEdit>(&mainWindow, "topicEdit")->setText(QStringLiteral(" "));

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "test_support.h"
+#include "ui/command_line.h"
 #include "ui/folder_batch_dialog.h"
 #include "ui/help_window.h"
 #include "ui/qt_translations.h"
@@ -53,6 +54,9 @@ class DesktopEdges : public QObject {
   void dialogsOpenCentred();
   void folderInstructionHoldsItsWholeText();
   void unclassifiedReasonsAreEvenlySpaced();
+  void commandLineIsReadBeforeTheWindowOpens_data();
+  void commandLineIsReadBeforeTheWindowOpens();
+  void fileOnTheCommandLineLoadsIntoTheTextBox();
 
  public slots:
   void openUrl(const QUrl& url) { opened << url; }
@@ -192,6 +196,60 @@ void DesktopEdges::unclassifiedReasonsAreEvenlySpaced() {
   }
   QVERIFY2(gaps[0] >= 3 && gaps[0] == gaps[1], qPrintable(QStringLiteral("%1 %2").arg(gaps[0]).arg(gaps[1])));
   QVERIFY(Child<QPushButton>(dialog, "okButton")->y() > before->geometry().bottom());
+}
+
+void DesktopEdges::commandLineIsReadBeforeTheWindowOpens_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("exit");  // -1: the window opens
+  QTest::addColumn<QString>("said");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("nothing") << QStringList{} << -1 << "" << "";
+  QTest::newRow("a file") << QStringList{"текст.txt"} << -1 << "" << "текст.txt";
+  QTest::newRow("Qt's own options are the toolkit's")
+      << QStringList{"-platform", "offscreen", "--style=Fusion", "-reverse", "a.docx"} << -1 << "" << "a.docx";
+  QTest::newRow("a file after --") << QStringList{"--", "-странное имя.txt"} << -1 << "" << "-странное имя.txt";
+  QTest::newRow("--help") << QStringList{"--help"} << 0 << "Запуск: orna [ФАЙЛ]" << "";
+  QTest::newRow("-h") << QStringList{"-h"} << 0 << "Запуск: orna [ФАЙЛ]" << "";
+  QTest::newRow("--version") << QStringList{"--version"} << 0 << "orna 1." << "";
+  QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "orna: неизвестный параметр --bogus" << "";
+  QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << 2 << "orna: можно открыть только один ФАЙЛ" << "";
+}
+
+void DesktopEdges::commandLineIsReadBeforeTheWindowOpens() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, exit);
+  QFETCH(QString, said);
+  QFETCH(QString, file);
+  std::vector<QByteArray> words{"orna"};
+  for (const QString& a : arguments) words.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& w : words) argv.push_back(w.data());
+  const ui::CommandLine line = ui::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  QCOMPARE(line.exit.value_or(-1), exit);
+  QCOMPARE(line.file, file);
+  const QString written = line.output + line.error;
+  if (said.isEmpty()) QVERIFY2(written.isEmpty(), qPrintable(written));
+  else QVERIFY2(written.startsWith(said), qPrintable(written));
+  // Successes go to standard output, slips to standard error.
+  if (exit == 0) QVERIFY(line.error.isEmpty());
+  if (exit == 2) QVERIFY(line.output.isEmpty());
+}
+
+void DesktopEdges::fileOnTheCommandLineLoadsIntoTheTextBox() {
+  StartFolder start;
+  WriteBytes(start.File("письмо.txt"), Cp1251(QStringLiteral("Уважаемые коллеги!")));
+  Session s;
+  DialogRecorder rec;
+  auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+  s.mainWindow().show();
+  // A relative name is the working folder's, as a terminal user means it.
+  ui::OpenFileFromCommandLine(s.mainWindow(), QStringLiteral("письмо.txt"));
+  QTRY_COMPARE(box->toPlainText(), QStringLiteral("Уважаемые коллеги!"));
+  QCOMPARE(rec.dialogs.size(), size_t(0));
+  // A file that is not there is reported as the load command reports it.
+  ui::OpenFileFromCommandLine(s.mainWindow(), start.File("нет.txt"));
+  QTRY_COMPARE(rec.dialogs.size(), size_t(1));
+  QCOMPARE(box->toPlainText(), QStringLiteral("Уважаемые коллеги!"));
 }
 
 QTEST_MAIN(DesktopEdges)
