@@ -7,12 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -66,6 +72,29 @@ QString PlainTitle(const QString& html) {
   return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
 }
 
+// Rows of the contents as tall as their title needs at the column's width:
+// the view wraps the text when it paints but sizes its rows for one line.
+class WrappedRowsDelegate final : public QStyledItemDelegate {
+ public:
+  explicit WrappedRowsDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+    const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, view_) + 1) + 4;
+    const int width = view_->viewport()->width() - view_->indentation() * (depth + (view_->rootIsDecorated() ? 1 : 0)) - margins;
+    const QSize single = QStyledItemDelegate::sizeHint(option, index);
+    if (width <= 0) return single;
+    const QRect needed = item.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, item.text);
+    return {single.width(), std::max(single.height(), needed.height() + single.height() - item.fontMetrics.height())};
+  }
+
+ private:
+  QTreeView* view_;
+};
+
 }  // namespace
 
 QString InstalledHelpFolder() { return InstalledFolder(); }
@@ -84,6 +113,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   contents_->setObjectName(QStringLiteral("HelpContents"));
   contents_->setHeaderHidden(true);
   contents_->setRootIsDecorated(true);
+  // Long titles wrap onto a second line rather than end in "…".
+  contents_->setWordWrap(true);
+  contents_->setTextElideMode(Qt::ElideNone);
+  contents_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  contents_->header()->setStretchLastSection(true);
+  contents_->setItemDelegate(new WrappedRowsDelegate(contents_));
+  contents_->viewport()->installEventFilter(this);
 
   auto* searchPane = new QWidget;
   auto* searchLayout = new QVBoxLayout(searchPane);
@@ -141,9 +177,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
   connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+    FitToWidth();
     SelectContentsEntry(source);
     MarkSearchedWords();
   });
+  browser_->viewport()->installEventFilter(this);
+  // Escape closes the manual, as it closes the program's other windows.
+  auto* closeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
   connect(contents_, &QTreeWidget::itemActivated, this,
           [this](QTreeWidgetItem* item) { OpenLink(item->data(0, Qt::UserRole).toString()); });
   connect(contents_, &QTreeWidget::itemClicked, this,
@@ -162,6 +203,50 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     OpenLink(item->data(Qt::UserRole).toString());
     FindNext();
   });
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == browser_->viewport() && event->type() == QEvent::Resize) FitToWidth();
+  // Row heights depend on the width the titles wrap in.
+  if (watched == contents_->viewport() && event->type() == QEvent::Resize) contents_->doItemsLayout();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// A picture wider than the page's column is shown scaled down to it, and a
+// command line of a <pre> block breaks at a space when it must, so that the
+// manual never needs a horizontal scroll bar; narrower pictures keep their
+// size. The pictures' widths follow the window's.
+void HelpWindow::FitToWidth() {
+  QTextDocument* document = browser_->document();
+  const qreal column = browser_->viewport()->width() - 2 * document->documentMargin() - 8;
+  if (column <= 0) return;
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    if (block.blockFormat().nonBreakableLines()) {
+      QTextBlockFormat breakable = block.blockFormat();
+      breakable.setNonBreakableLines(false);
+      cursor.setPosition(block.position());
+      cursor.setBlockFormat(breakable);
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(image.name()));
+      const QSize natural = resource.canConvert<QImage>() ? resource.value<QImage>().size()
+                                                          : resource.value<QPixmap>().size();
+      if (natural.isEmpty()) continue;
+      const qreal width = std::min<qreal>(natural.width(), column);
+      if (qFuzzyCompare(image.width(), width)) continue;
+      image.setWidth(width);
+      image.setHeight(natural.height() * width / natural.width());
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(image);
+    }
+  }
+  cursor.endEditBlock();
 }
 
 bool HelpWindow::Load(const QString& folder) {

@@ -48,7 +48,11 @@ class HelpWindow final : public QMainWindow {
   QAction* ForwardAction() const { return forward_; }
   QAction* HomeAction() const { return home_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void FitToWidth();
   struct Page {
     QString file;   // relative to the folder, without anchor
     QString title;

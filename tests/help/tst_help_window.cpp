@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +67,7 @@ class HelpWindowTest : public QObject {
   void opensTheManualWithItsContents();
   void everyContentsEntryLeadsToAPageItsAnchorAndItsPictures();
   void historyGoesBackAndForth();
+  void picturesFitTheWindowEntriesShowWholeEscapeCloses();
   void searchListsThePagesAndFindsThePlaces();
   void helpCommandFindsTheManual_data();
   void helpCommandFindsTheManual();
@@ -137,6 +141,42 @@ void HelpWindowTest::everyContentsEntryLeadsToAPageItsAnchorAndItsPictures() {
       }
     }
   }
+}
+
+void HelpWindowTest::picturesFitTheWindowEntriesShowWholeEscapeCloses() {
+  HelpWindow window;
+  window.resize(760, 560);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(window.Load(ORNA_HELP_DIR));
+  QTreeWidget* contents = window.Contents();
+  for (QTreeWidgetItemIterator it(contents); *it != nullptr; ++it) {
+    // Every title fits its row, wrapped if need be, never cut short.
+    const QRect row = contents->visualItemRect(*it);
+    const QRect needed = contents->fontMetrics().boundingRect(QRect(0, 0, row.width() - 8, 10000),
+                                                             Qt::TextWordWrap, (*it)->text(0));
+    QVERIFY2(needed.height() <= row.height() && needed.width() <= row.width(), qPrintable(QStringLiteral("%1: %2x%3 in %4x%5").arg((*it)->text(0)).arg(needed.width()).arg(needed.height()).arg(row.width()).arg(row.height())));
+
+    // Pages with pictures wider than the window: scaled to it, no horizontal
+    // scroll bar, the picture's proportions kept.
+    emit contents->itemClicked(*it, 0);
+    QTextDocument* page = window.Browser()->document();
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+      for (auto f = block.begin(); !f.atEnd(); ++f) {
+        if (!f.fragment().charFormat().isImageFormat()) continue;
+        const QTextImageFormat image = f.fragment().charFormat().toImageFormat();
+        const QVariant resource = page->resource(QTextDocument::ImageResource, QUrl(image.name()));
+        const QSize natural = resource.canConvert<QImage>() ? resource.value<QImage>().size() : resource.value<QPixmap>().size();
+        QVERIFY(!natural.isEmpty());
+        QVERIFY(image.width() > 0 && image.width() <= window.Browser()->viewport()->width());
+        QVERIFY(image.width() <= natural.width());
+        QVERIFY(qAbs(image.height() / image.width() - qreal(natural.height()) / natural.width()) < 0.01);
+      }
+    }
+    QVERIFY2(window.Browser()->horizontalScrollBar()->maximum() == 0, qPrintable(SourceFile(window)));
+  }
+  QTest::keyClick(&window, Qt::Key_Escape);
+  QVERIFY(!window.isVisible());
 }
 
 void HelpWindowTest::historyGoesBackAndForth() {
