@@ -1,7 +1,10 @@
 #include "ui/analysis_summary_window.h"
 
 #include <QBarCategoryAxis>
+#include <QAbstractBarSeries>
 #include <QBarSeries>
+#include <QHorizontalBarSeries>
+#include <QScrollArea>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -57,11 +60,12 @@ QVBoxLayout* Panel(const QString& heading, QLabel* note, QChartView* chart, QWid
   return panel;
 }
 
-// Bars labelled with their values, written as the axes write theirs.
-void LabelBars(QBarSeries* series) {
+// Horizontal bars labelled with their values at their ends, where no label
+// meets another.
+void LabelBars(QAbstractBarSeries* series) {
   series->setLabelsVisible(true);
   series->setLabelsFormat(QStringLiteral("@value"));
-  series->setLabelsPrecision(3);
+  series->setLabelsPrecision(4);
   series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   for (QBarSet* set : series->barSets()) {
     set->setLabelColor(QColor(0x30, 0x30, 0x30));
@@ -95,6 +99,112 @@ void HideFromLegend(QChart* chart, QAbstractSeries* series) {
 
 QString Spelled(RunStep step) { return QString::fromLatin1(StepSpelling(step)); }
 
+// A stretch of a scale that stands for one side of a boundary.
+struct Zone {
+  double from, to;
+  ChartColour colour;
+  QString name;
+};
+
+// A figure of the text on a scale; the last pass of a step is the run's.
+struct ScalePoint {
+  double value;
+  QString label;
+  bool last;
+};
+
+// A range round a boundary that holds every figure with room to spare, so
+// that a figure just beside the boundary is still seen on its side of it.
+std::pair<double, double> RangeAround(double boundary, const std::vector<double>& values, double minHalf,
+                                      bool nonNegative) {
+  double half = minHalf;
+  for (double v : values) half = std::max(half, std::abs(v - boundary) * 1.35);
+  double low = boundary - half, high = boundary + half;
+  if (nonNegative && low < 0) {
+    high -= low;
+    low = 0;
+  }
+  return {low, high};
+}
+
+// One criterion or vote on a scale of its own: the zones of each side, the
+// boundary as a line, the text's figures as labelled points.
+QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> range, const std::vector<Zone>& zones,
+                   double boundary, const QString& axisTitle, const std::vector<ScalePoint>& points) {
+  QChart* chart = NewStyledChart(settings);
+  chart->legend()->setVisible(false);
+  // Round ticks widen the range a little; the zones fill the widened one.
+  auto* x = new QValueAxis;
+  x->setRange(range.first, range.second);
+  x->setTickCount(5);
+  NiceTicks(x);
+  x->setTitleText(axisTitle);
+  const double low = x->min(), high = x->max();
+  for (const Zone& zone : zones) {
+    const double from = std::max(low, zone.from), to = std::min(high, zone.to);
+    if (from >= to) continue;
+    // An area series does not own its boundary lines: parent them to it so
+    // they go with the chart.
+    auto* area = new QAreaSeries;
+    auto* upper = new QLineSeries(area);
+    upper->append(from, 1);
+    upper->append(to, 1);
+    auto* lower = new QLineSeries(area);
+    lower->append(from, 0);
+    lower->append(to, 0);
+    area->setUpperSeries(upper);
+    area->setLowerSeries(lower);
+    area->setName(zone.name);
+    area->setColor(ZoneColour(zone.colour));
+    area->setBorderColor(ZoneColour(zone.colour));
+    area->setPointLabelsVisible(false);
+    chart->addSeries(area);
+    // The side's name, in its own zone.
+    auto* name = new QScatterSeries;
+    name->setObjectName(QStringLiteral("zoneName"));
+    name->append((from + to) / 2, 0.85);
+    name->setMarkerSize(0.1);
+    name->setColor(Qt::transparent);
+    name->setBorderColor(Qt::transparent);
+    name->setPointLabelsFormat(zone.name);
+    name->setPointLabelsVisible(true);
+    name->setPointLabelsColor(VerdictColour(zone.colour).darker(150));
+    name->setPointLabelsClipping(false);
+    chart->addSeries(name);
+  }
+  auto* rule = new QLineSeries;
+  rule->setObjectName(QStringLiteral("boundary"));
+  rule->append(boundary, 0);
+  rule->append(boundary, 1);
+  rule->setPen(QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine));
+  chart->addSeries(rule);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const ScalePoint& p = points[i];
+    auto* point = new QScatterSeries;
+    point->setObjectName(p.last ? QStringLiteral("textPoint") : QStringLiteral("passPoint"));
+    point->setName(p.label);
+    point->setMarkerSize(p.last ? 16 : 12);
+    point->setColor(p.last ? QColor(0x20, 0x20, 0x20) : QColor(0x90, 0x90, 0x90));
+    point->setBorderColor(Qt::white);
+    point->append(p.value, points.size() > 1 ? 0.25 + 0.3 * static_cast<double>(i) : 0.4);
+    point->setPointLabelsFormat(p.label);
+    point->setPointLabelsVisible(true);
+    point->setPointLabelsClipping(false);
+    point->setPointLabelsFont(WindowFont());
+    chart->addSeries(point);
+  }
+  auto* y = new QValueAxis;
+  y->setRange(0, 1);
+  y->setVisible(false);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* s : chart->series()) {
+    s->attachAxis(x);
+    s->attachAxis(y);
+  }
+  return chart;
+}
+
 QString VerdictWords(std::uint8_t verdict) {
   return verdict ? QStringLiteral("свободные стили") : QStringLiteral("формальные стили");
 }
@@ -106,45 +216,88 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
   setObjectName(QStringLiteral("analysisSummaryWindow"));
   setWindowTitle(QStringLiteral("Сводка анализа"));
   setFont(WindowFont());
-  resize(1100, 760);
 
-  verdictLabel_ = new QLabel(this);
+  auto* content = new QWidget;
+  verdictLabel_ = new QLabel(content);
   verdictLabel_->setObjectName(QStringLiteral("verdictLabel"));
   verdictLabel_->setFont(BoldFont(15));
   verdictLabel_->setWordWrap(true);
-  stopLabel_ = new QLabel(this);
+  textLabel_ = new QLabel(content);
+  textLabel_->setObjectName(QStringLiteral("textLabel"));
+  textLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  stopLabel_ = new QLabel(content);
   stopLabel_->setObjectName(QStringLiteral("stopLabel"));
   stopLabel_->setWordWrap(true);
   stopLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  wordLengthChart_ = NewChartView("wordLengthChart", this);
-  wordLengthNote_ = NewNote("wordLengthNote", this);
-  groupSharesChart_ = NewChartView("groupSharesChart", this);
-  groupSharesNote_ = NewNote("groupSharesNote", this);
-  votesChart_ = NewChartView("votesChart", this);
-  votesNote_ = NewNote("votesNote", this);
-  sureGroupsChart_ = NewChartView("sureGroupsChart", this);
-  sureGroupsNote_ = NewNote("sureGroupsNote", this);
+  wordLengthChart_ = NewChartView("wordLengthChart", content);
+  wordLengthChart_->setMinimumSize(380, 160);
+  wordLengthChart_->setMaximumHeight(230);
+  wordLengthNote_ = NewNote("wordLengthNote", content);
+  groupSharesChart_ = NewChartView("groupSharesChart", content);
+  groupSharesChart_->setMinimumSize(380, 170);
+  groupDifferenceChart_ = NewChartView("groupDifferenceChart", content);
+  groupDifferenceChart_->setMinimumSize(380, 160);
+  groupDifferenceChart_->setMaximumHeight(200);
+  groupSharesNote_ = NewNote("groupSharesNote", content);
+  // The three votes of the extended lists, each on a scale of its own: a
+  // difference, a percentage and a ratio do not share an axis.
+  votesChart_ = new QWidget(content);
+  votesChart_->setObjectName(QStringLiteral("votesChart"));
+  auto* votes = new QVBoxLayout(votesChart_);
+  votes->setContentsMargins(0, 0, 0, 0);
+  votes->setSpacing(0);
+  for (const char* name : {"voteDifferenceChart", "voteHighShareChart", "voteRatioChart"}) {
+    QChartView* view = NewChartView(name, votesChart_);
+    view->setMinimumSize(380, 160);
+    voteCharts_.push_back(view);
+    votes->addWidget(view);
+  }
+  votesNote_ = NewNote("votesNote", content);
+  sureGroupsChart_ = NewChartView("sureGroupsChart", content);
+  sureGroupsNote_ = NewNote("sureGroupsNote", content);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
-  grid->addLayout(Panel(QStringLiteral("Первый критерий: средняя длина слова"), wordLengthNote_, wordLengthChart_, this),
+  auto* shares = Panel(QStringLiteral("Второй критерий: доли словарных групп"), groupSharesNote_, groupSharesChart_,
+                       content);
+  shares->insertWidget(3, groupDifferenceChart_, 1);
+  grid->addLayout(Panel(QStringLiteral("Первый критерий: средняя длина слова"), wordLengthNote_, wordLengthChart_,
+                        content),
                   0, 0);
-  grid->addLayout(Panel(QStringLiteral("Второй критерий: доли словарных групп"), groupSharesNote_, groupSharesChart_,
-                        this),
-                  0, 1);
-  grid->addLayout(Panel(QStringLiteral("Расширенные списки: три голоса (шаг 4.10)"), votesNote_, votesChart_, this), 1,
-                  0);
-  grid->addLayout(Panel(QStringLiteral("Надежные словарные группы (шаг 4.13)"), sureGroupsNote_, sureGroupsChart_,
-                        this),
-                  1, 1);
+  grid->addLayout(shares, 0, 1);
+  auto* votesPanel = new QVBoxLayout;
+  {
+    auto* title = new QLabel(QStringLiteral("Расширенные списки: три голоса (шаг 4.10)"), content);
+    title->setFont(BoldFont(13));
+    votesPanel->setSpacing(2);
+    votesPanel->addWidget(title);
+    votesPanel->addWidget(votesNote_);
+    votesPanel->addWidget(votesChart_, 1);
+  }
+  grid->addLayout(votesPanel, 1, 0);
+  grid->addLayout(Panel(QStringLiteral("Надёжные словарные группы (шаг 4.13)"), sureGroupsNote_, sureGroupsChart_,
+                        content),
+                  1, 1, Qt::AlignTop);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(content);
   layout->addWidget(verdictLabel_);
+  layout->addWidget(textLabel_);
   layout->addWidget(stopLabel_);
   layout->addLayout(grid, 1);
+
+  // On a small screen the window fits it and its panels scroll.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("summaryScroll"));
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  resize(FittedSize(QSize(1100, 820), this));
 
   Redraw();
 }
@@ -153,17 +306,20 @@ QString AnalysisSummaryWindow::Show(Fixed4 value) const {
   return FromCp1251(Fixed4ToText(value, settings_.decimalSeparator));
 }
 
-void AnalysisSummaryWindow::ShowRun(const RunOutcome& outcome) {
+void AnalysisSummaryWindow::ShowRun(const RunOutcome& outcome, const QString& textName) {
   if (!outcome.passedChecks) return;
   run_ = outcome;
+  textName_ = textName;
   Redraw();
 }
 
 void AnalysisSummaryWindow::Redraw() {
   const StepFigures empty;
   const StepFigures& f = run_ ? run_->steps : empty;
+  textLabel_->setText(run_ && !textName_.isEmpty() ? QStringLiteral("Текст: ") + textName_ : QString());
+  textLabel_->setVisible(!textLabel_->text().isEmpty());
   if (!run_) {
-    verdictLabel_->setText(QStringLiteral("Анализ еще не запускался"));
+    verdictLabel_->setText(QStringLiteral("Анализ ещё не запускался"));
     stopLabel_->setText(QStringLiteral("Сводка покажет последний текст, прошедший проверку входных данных."));
   } else {
     const RunOutcome& r = *run_;
@@ -197,7 +353,7 @@ void AnalysisSummaryWindow::Redraw() {
         path += QStringLiteral(" → уточнение по теме (%1) и повторное голосование")
                     .arg(Spelled(RunStep::ExtendedTopicRefinement));
       if (f.reachedSureGroups)
-        path += QStringLiteral(" → надежные группы (%1–%2)")
+        path += QStringLiteral(" → надёжные группы (%1–%2)")
                     .arg(Spelled(RunStep::ReliableGroups), Spelled(RunStep::FinalComparison));
       path += QStringLiteral(".");
     }
@@ -214,83 +370,64 @@ void AnalysisSummaryWindow::Redraw() {
   DrawSureGroups(f);
 }
 
+// Why a chart the run did not reach is left out: the gate that stopped the
+// run, in the run's own words, or that the verdict came earlier.
+QString AnalysisSummaryWindow::NotReached(const QString& what) const {
+  if (!run_) return what + QStringLiteral(": анализ ещё не запускался.");
+  if (run_->verdict != Verdict::None)
+    return what + QStringLiteral(": не понадобились, вердикт вынесен на шаге %1.").arg(Spelled(run_->decidedAt));
+  if (!run_->stoppedLine.empty())
+    return what + QStringLiteral(": анализ остановлен раньше — ") + FromCp1251(run_->stoppedLine).trimmed();
+  return what + QStringLiteral(": анализ до них не дошёл.");
+}
+
 void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
-  auto* chart = NewStyledChart(settings_);
   const std::optional<Fixed4> avg = f.avgWordLength;
-  if (!avg)
-    wordLengthNote_->setText(QStringLiteral("Не рассчитана: анализ остановлен раньше."));
-  else if (*avg < kMinAvgWordLength)
+  wordLengthChart_->setVisible(avg.has_value());
+  if (!avg) {
+    QString note = NotReached(QStringLiteral("Не рассчитана"));
+    wordLengthNote_->setText(note.replace(QStringLiteral("не понадобились"), QStringLiteral("не понадобилась")));
+    ReplaceChart(wordLengthChart_, NewStyledChart(settings_));
+    return;
+  }
+  QString side;
+  if (*avg < kMinAvgWordLength) {
     wordLengthNote_->setText(
         Show(*avg) + QStringLiteral(" — меньше %1: в тексте слишком мало полезного текста, анализ прерван.")
                          .arg(Show(kMinAvgWordLength)));
-  else if (*avg > kFormalAvgWordLength)
+    side = QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength));
+  } else if (*avg > kFormalAvgWordLength) {
     wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — больше %1: характерна для формальных стилей.")
                                               .arg(Show(kFormalAvgWordLength)));
-  else
+    side = QStringLiteral("формальные");
+  } else {
     wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — не больше %1: характерна для свободных стилей.")
                                               .arg(Show(kFormalAvgWordLength)));
-
-  const double value = avg ? Real(*avg) : 0.0;
+    side = QStringLiteral("свободные");
+  }
+  const double value = Real(*avg);
   const double gate = Real(kMinAvgWordLength), boundary = Real(kFormalAvgWordLength);
-  // A letter below the gate and three above the boundary at least, and room
-  // for the text's own point.
-  const double minX = std::min(std::floor(gate) - 1, std::floor(value));
-  const double maxX = std::max(std::ceil(boundary) + 3, std::ceil(value + 0.5));
-  auto zone = [&](double from, double to, ChartColour colour, const QString& name) {
-    // An area series does not own its boundary lines: parent them to it so
-    // they go with the chart.
-    auto* area = new QAreaSeries;
-    auto* upper = new QLineSeries(area);
-    upper->append(from, 1);
-    upper->append(to, 1);
-    auto* lower = new QLineSeries(area);
-    lower->append(from, 0);
-    lower->append(to, 0);
-    area->setUpperSeries(upper);
-    area->setLowerSeries(lower);
-    area->setName(name);
-    area->setColor(ZoneColour(colour));
-    area->setBorderColor(ZoneColour(colour));
-    chart->addSeries(area);
-  };
-  zone(minX, gate, ChartColour::Stopped, QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength)));
-  zone(gate, boundary, ChartColour::Free, QStringLiteral("свободные стили"));
-  zone(boundary, maxX, ChartColour::Formal, QStringLiteral("формальные стили"));
-  HideFromLegend(chart, Rule(chart, {boundary, 0}, {boundary, 1}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
-                             QString()));
-  if (avg) {
-    auto* text = new QScatterSeries;
-    text->setObjectName(QStringLiteral("textPoint"));
-    text->setName(QStringLiteral("текст: ") + Show(*avg));
-    text->setMarkerSize(18);
-    text->setColor(QColor(0x20, 0x20, 0x20));
-    text->setBorderColor(Qt::white);
-    text->append(value, 0.5);
-    chart->addSeries(text);
-  }
-  auto* x = new QValueAxis;
-  x->setRange(minX, maxX);
-  x->setTickCount(static_cast<int>(maxX - minX) + 1);
-  x->setLabelFormat(QStringLiteral("%.0f"));
-  x->setTitleText(QStringLiteral("букв на слово; граница — %1").arg(Show(kFormalAvgWordLength)));
-  auto* y = new QValueAxis;
-  y->setRange(0, 1);
-  y->setVisible(false);
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* s : chart->series()) {
-    s->attachAxis(x);
-    s->attachAxis(y);
-  }
-  ReplaceChart(wordLengthChart_, chart);
+  auto range = RangeAround(boundary, {value}, 0.5, true);
+  // The gate's zone is drawn when the text is near it or below it.
+  if (value < gate + 0.5) range.first = std::min(range.first, std::floor(value) - 0.5);
+  const std::vector<Zone> zones{
+      {-1e9, gate, ChartColour::Stopped, QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength))},
+      {gate, boundary, ChartColour::Free, QStringLiteral("свободные стили")},
+      {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные стили")}};
+  ReplaceChart(wordLengthChart_,
+               ScaleChart(settings_, range, zones, boundary,
+                          QStringLiteral("букв на слово; граница — %1").arg(Show(kFormalAvgWordLength)),
+                          {{value, Show(*avg) + QStringLiteral(" → ") + side, true}}));
 }
 
 void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   auto* chart = NewStyledChart(settings_);
   if (!f.stage3) {
-    groupSharesNote_->setText(QStringLiteral("Не рассчитаны: анализ остановлен раньше."));
+    groupSharesNote_->setText(NotReached(QStringLiteral("Не рассчитаны")));
     groupSharesChart_->setVisible(false);
+    groupDifferenceChart_->setVisible(false);
     ReplaceChart(groupSharesChart_, chart);
+    ReplaceChart(groupDifferenceChart_, NewStyledChart(settings_));
     return;
   }
   groupSharesChart_->setVisible(true);
@@ -304,26 +441,23 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
                              : QStringLiteral("после уточнения по теме (шаг %1)").arg(Spelled(RunStep::TopicRefinement)),
                       f.comparisons[i].groups});
   const bool withDifference = f.stage3Complete;
-  QStringList categories{QStringLiteral("слабые"), QStringLiteral("сильные")};
-  if (withDifference) categories << QStringLiteral("разность");
 
-  auto* series = new QBarSeries;
+  // Horizontal bars, the strong groups on top: each value at the end of its
+  // bar, clear of the others.
+  auto* series = new QHorizontalBarSeries;
   series->setObjectName(QStringLiteral("groupShares"));
   const double gate = Real(kMinGroupShare);
-  double low = 0, high = withDifference ? 0 : gate;
+  double high = withDifference ? 0 : gate;
   for (size_t i = 0; i < passes.size(); ++i) {
     const GroupFigures& g = passes[i].second;
     auto* set = new QBarSet(passes[i].first);
     *set << Real(g.lowShare) << Real(g.highShare);
-    if (withDifference) *set << Real(g.shareDifference);
-    set->setColor(i == 0 ? QColor(0x5B, 0x84, 0xB1) : QColor(0xE0, 0x8E, 0x3C));
-    for (int k = 0; k < set->count(); ++k) {
-      low = std::min(low, set->at(k));
-      high = std::max(high, set->at(k));
-    }
+    set->setColor(i == 0 ? QColor(0x00, 0x72, 0xB2) : QColor(0xE6, 0x9F, 0x00));
+    for (int k = 0; k < set->count(); ++k) high = std::max(high, set->at(k));
     series->append(set);
   }
   chart->addSeries(series);
+  chart->legend()->setVisible(passes.size() > 1);
 
   const GroupFigures& last = passes.back().second;
   QString note = QStringLiteral("Слабые группы %1 %, сильные %2 %")
@@ -344,41 +478,56 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
                 .arg(Spelled(RunStep::TopicRefinement));
   groupSharesNote_->setText(note);
 
-  auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  QValueAxis* y = NiceAxis(low, high);
-  y->setTitleText(QStringLiteral("доля, %"));
-  chart->addAxis(x, Qt::AlignBottom);
+  auto* y = new QBarCategoryAxis;
+  y->append({QStringLiteral("слабые"), QStringLiteral("сильные")});
+  QValueAxis* x = NiceAxis(0, high * 1.1);
+  x->setTitleText(QStringLiteral("доля слов, %"));
   chart->addAxis(y, Qt::AlignLeft);
+  chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   series->attachAxis(y);
   LabelBars(series);
-  const double right = static_cast<double>(categories.size()) - 0.5;
-  QLineSeries* zero = Rule(chart, {-0.5, 0}, {right, 0}, QPen(QColor(0x30, 0x30, 0x30), 1.5), QString());
-  zero->attachAxis(x);
-  zero->attachAxis(y);
-  HideFromLegend(chart, zero);
   if (!withDifference) {
-    QLineSeries* gateLine = Rule(chart, {-0.5, gate}, {right, gate}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
+    QLineSeries* gateLine = Rule(chart, {gate, -0.5}, {gate, 1.5}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
                                  QStringLiteral("порог ") + Show(kMinGroupShare) + QStringLiteral(" %"));
+    gateLine->setObjectName(QStringLiteral("gateLine"));
     gateLine->attachAxis(x);
     gateLine->attachAxis(y);
   }
   ReplaceChart(groupSharesChart_, chart);
+
+  // The difference, on its own scale round its boundary.
+  groupDifferenceChart_->setVisible(withDifference);
+  if (!withDifference) {
+    ReplaceChart(groupDifferenceChart_, NewStyledChart(settings_));
+    return;
+  }
+  std::vector<ScalePoint> points;
+  std::vector<double> values;
+  for (size_t i = 0; i < passes.size(); ++i) {
+    const Fixed4 d = passes[i].second.shareDifference;
+    values.push_back(Real(d));
+    points.push_back({Real(d), Show(d), i + 1 == passes.size()});
+  }
+  const double boundary = Real(kNeutralShareDifference);
+  ReplaceChart(groupDifferenceChart_,
+               ScaleChart(settings_, RangeAround(boundary, values, 1.0, false),
+                          {{-1e9, boundary, ChartColour::Free, QStringLiteral("свободные")},
+                           {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные")}},
+                          boundary, QStringLiteral("разность долей слабых и сильных групп; граница — %1")
+                                        .arg(Show(kNeutralShareDifference)),
+                          points));
 }
 
 void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
   const bool drawn = !f.votes.empty();
   votesChart_->setVisible(drawn);
   if (!drawn) {
-    votesNote_->setText(run_ && run_->verdict != Verdict::None
-                            ? QStringLiteral("Не понадобились: вердикт вынесен на шаге %1.")
-                                  .arg(Spelled(run_->decidedAt))
-                            : QStringLiteral("Анализ до них не дошел."));
-    ReplaceChart(votesChart_, NewStyledChart(settings_));
+    votesNote_->setText(NotReached(QStringLiteral("Не понадобились")).replace(
+        QStringLiteral("Не понадобились: не понадобились, "), QStringLiteral("Не понадобились: ")));
+    for (QChartView* view : voteCharts_) ReplaceChart(view, NewStyledChart(settings_));
     return;
   }
-  auto* chart = NewStyledChart(settings_);
   const VoteFigures& last = f.votes.back();
   const int free = last.differenceVote + last.highShareVote + last.ratioVote;
   auto vote = [](std::uint8_t v) { return v ? QStringLiteral("за свободные") : QStringLiteral("за формальные"); };
@@ -399,40 +548,40 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
                 .arg(Spelled(RunStep::ExtendedTopicRefinement));
   votesNote_->setText(note);
 
-  auto* series = new QBarSeries;
-  series->setObjectName(QStringLiteral("votes"));
-  double low = 0, high = Real(kFreeHighShare);
-  for (size_t i = 0; i < f.votes.size(); ++i) {
-    const GroupFigures& pass = f.votes[i].groups;
-    auto* set = new QBarSet(i == 0 ? QStringLiteral("текст")
-                                   : QStringLiteral("после уточнения (шаг %1)").arg(Spelled(RunStep::ExtendedTopicRefinement)));
-    *set << Real(pass.shareDifference) << Real(pass.highShare) << Real(pass.shareRatio);
-    set->setColor(i == 0 ? QColor(0x5B, 0x84, 0xB1) : QColor(0xE0, 0x8E, 0x3C));
-    for (int k = 0; k < set->count(); ++k) {
-      low = std::min(low, set->at(k));
-      high = std::max(high, set->at(k));
+  // Each vote with the passes' figures and its own boundary; the side that
+  // votes free is where the engine's rule puts it.
+  struct Vote {
+    Fixed4 GroupFigures::*figure;
+    Fixed4 boundary;
+    bool freeBelow;  // free at or below the boundary, else at or above it
+    QString title;
+    bool nonNegative;
+  };
+  const Vote votes[] = {
+      {&GroupFigures::shareDifference, kFormalShareDifference, true,
+       QStringLiteral("разность долей; граница — %1").arg(Show(kFormalShareDifference)), false},
+      {&GroupFigures::highShare, kFreeHighShare, false,
+       QStringLiteral("доля сильных групп, %; граница — %1 %").arg(Show(kFreeHighShare)), true},
+      {&GroupFigures::shareRatio, kFreeShareRatio, false,
+       QStringLiteral("отношение долей; граница — %1").arg(Show(kFreeShareRatio)), true},
+  };
+  for (size_t k = 0; k < voteCharts_.size(); ++k) {
+    const Vote& v = votes[k];
+    std::vector<ScalePoint> points;
+    std::vector<double> values;
+    for (size_t i = 0; i < f.votes.size(); ++i) {
+      const Fixed4 figure = f.votes[i].groups.*v.figure;
+      values.push_back(Real(figure));
+      points.push_back({Real(figure), Show(figure), i + 1 == f.votes.size()});
     }
-    series->append(set);
+    const double b = Real(v.boundary);
+    const Zone freeZone{v.freeBelow ? -1e9 : b, v.freeBelow ? b : 1e9, ChartColour::Free,
+                        QStringLiteral("за свободные")};
+    const Zone formalZone{v.freeBelow ? b : -1e9, v.freeBelow ? 1e9 : b, ChartColour::Formal,
+                          QStringLiteral("за формальные")};
+    ReplaceChart(voteCharts_[k], ScaleChart(settings_, RangeAround(b, values, std::max(0.5, b * 0.5), v.nonNegative),
+                                            {freeZone, formalZone}, b, v.title, points));
   }
-  auto* constants = new QBarSet(QStringLiteral("граница"));
-  constants->setObjectName(QStringLiteral("voteConstants"));
-  *constants << Real(kFormalShareDifference) << Real(kFreeHighShare) << Real(kFreeShareRatio);
-  constants->setColor(QColor(0xB8, 0xB8, 0xB8));
-  series->append(constants);
-  chart->addSeries(series);
-  auto* x = new QBarCategoryAxis;
-  x->append({QStringLiteral("разность"), QStringLiteral("сильные, %"), QStringLiteral("отношение")});
-  QValueAxis* y = NiceAxis(low, high);
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(x);
-  series->attachAxis(y);
-  LabelBars(series);
-  QLineSeries* zero = Rule(chart, {-0.5, 0}, {2.5, 0}, QPen(QColor(0x30, 0x30, 0x30), 1.5), QString());
-  zero->attachAxis(x);
-  zero->attachAxis(y);
-  HideFromLegend(chart, zero);
-  ReplaceChart(votesChart_, chart);
 }
 
 void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
@@ -442,11 +591,9 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
     if (f.reachedSureGroups)
       sureGroupsNote_->setText(QStringLiteral("Ни одна группа не взята (все совпали с темой, или список пуст) — "
                                               "формальные стили."));
-    else if (run_ && run_->verdict != Verdict::None)
-      sureGroupsNote_->setText(QStringLiteral("Не понадобились: вердикт вынесен на шаге %1.")
-                                   .arg(Spelled(run_->decidedAt)));
     else
-      sureGroupsNote_->setText(QStringLiteral("Анализ до них не дошел."));
+      sureGroupsNote_->setText(NotReached(QStringLiteral("Не понадобились")).replace(
+          QStringLiteral("Не понадобились: не понадобились, "), QStringLiteral("Не понадобились: ")));
     ReplaceChart(sureGroupsChart_, NewStyledChart(settings_));
     return;
   }
@@ -456,33 +603,45 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
                                .arg(f.sureGroupHits)
                                .arg(total)
                                .arg(VerdictWords(ReliableGroupsSayFree(f.sureGroupHits, total) ? 1 : 0)));
+  // One row a group, its whole name on the left, the first group on top;
+  // the share as a bar, the threshold as a mark across it.
   QStringList categories;
   auto* shares = new QBarSet(QStringLiteral("доля, %"));
-  auto* thresholds = new QBarSet(QStringLiteral("порог, %"));
+  auto* thresholds = new QScatterSeries;
+  thresholds->setObjectName(QStringLiteral("thresholds"));
+  thresholds->setName(QStringLiteral("порог, %"));
+  thresholds->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  thresholds->setMarkerSize(9);
+  thresholds->setColor(QColor(0xD5, 0x5E, 0x00));
+  thresholds->setBorderColor(QColor(0x60, 0x20, 0x00));
   double high = 0;
-  for (const SureGroupFigure& g : f.sureGroups) {
+  for (int i = total - 1; i >= 0; --i) {
+    const SureGroupFigure& g = f.sureGroups[static_cast<size_t>(i)];
     categories << FromCp1251(g.name) + (g.reached ? QStringLiteral(" ✓") : QString());
     *shares << Real(g.share);
-    *thresholds << Real(g.threshold);
+    thresholds->append(Real(g.threshold), static_cast<double>(categories.size() - 1));
     high = std::max({high, Real(g.share), Real(g.threshold)});
   }
-  shares->setColor(QColor(0x5B, 0x84, 0xB1));
-  thresholds->setColor(QColor(0xB8, 0xB8, 0xB8));
-  auto* series = new QBarSeries;
+  shares->setColor(QColor(0x00, 0x72, 0xB2));
+  auto* series = new QHorizontalBarSeries;
   series->setObjectName(QStringLiteral("sureGroups"));
   series->append(shares);
-  series->append(thresholds);
+  series->setBarWidth(0.6);
   chart->addSeries(series);
-  auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  QValueAxis* y = NiceAxis(0, high);
-  y->setTitleText(QStringLiteral("%"));
-  chart->addAxis(x, Qt::AlignBottom);
+  chart->addSeries(thresholds);
+  auto* y = new QBarCategoryAxis;
+  y->append(categories);
+  QValueAxis* x = NiceAxis(0, high * 1.15);
+  x->setTitleText(QStringLiteral("доля слов, %"));
   chart->addAxis(y, Qt::AlignLeft);
+  chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   series->attachAxis(y);
+  thresholds->attachAxis(x);
+  thresholds->attachAxis(y);
   LabelBars(series);
-  series->setLabelsVisible(total <= 8);
+  // Every row as tall as a line of text at least; the panel scrolls.
+  sureGroupsChart_->setMinimumHeight(std::max(220, 24 * total + 110));
   ReplaceChart(sureGroupsChart_, chart);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "engine/analysis.h"
 #include "platform/regional_settings.h"
@@ -25,18 +26,22 @@ class AnalysisSummaryWindow final : public QWidget {
 
   // Takes the outcome of a run. A run refused at the input checks computed
   // nothing and leaves the last one shown.
-  void ShowRun(const RunOutcome& outcome);
+  // textName names the text in the window (the file, or that it was typed).
+  void ShowRun(const RunOutcome& outcome, const QString& textName = QString());
   bool HasRun() const { return run_.has_value(); }
 
   QLabel* verdictLabel_;
+  QLabel* textLabel_;
   QLabel* stopLabel_;
   // Each chart has a note under its heading that puts its figures in words;
   // a chart the run did not reach is hidden and its note says why.
   QChartView* wordLengthChart_;
   QLabel* wordLengthNote_;
   QChartView* groupSharesChart_;
+  QChartView* groupDifferenceChart_;
   QLabel* groupSharesNote_;
-  QChartView* votesChart_;
+  QWidget* votesChart_;                  // the three votes' scales
+  std::vector<QChartView*> voteCharts_;  // difference, strong share, ratio
   QLabel* votesNote_;
   QChartView* sureGroupsChart_;
   QLabel* sureGroupsNote_;
@@ -48,9 +53,11 @@ class AnalysisSummaryWindow final : public QWidget {
   void DrawVotes(const StepFigures& f);
   void DrawSureGroups(const StepFigures& f);
   QString Show(Fixed4 value) const;
+  QString NotReached(const QString& what) const;
 
   RegionalSettings settings_;
   std::optional<RunOutcome> run_;
+  QString textName_;
 };
 
 }  // namespace orna::ui

@@ -138,7 +138,10 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
     // The line under the text names the loaded file for as long as some
     // text is there: edits keep it, an emptied box (by a run or the user) not.
-    if (textEdit_->document()->isEmpty()) sourceLabel_->clear();
+    if (textEdit_->document()->isEmpty()) {
+      sourceLabel_->clear();
+      loadedName_.clear();
+    }
     if (!clearingAfterRun_) resetRunStatus();
   });
   connect(startButton_, &QPushButton::clicked, this, [this] { startAnalysis(); });
@@ -164,6 +167,8 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenu() {
+  // Each caption marks the letter that Alt (in the menu bar) or the letter
+  // alone (in an open menu) chooses it by; the caption shown is the same.
   auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
                        const std::function<void()>& handler) {
     QAction* a = menu->addAction(caption);
@@ -172,37 +177,37 @@ void MainWindow::buildMenu() {
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  operationsMenu_ = menuBar()->addMenu(QStringLiteral("Операции"));
+  operationsMenu_ = menuBar()->addMenu(QStringLiteral("&Операции"));
   operationsMenu_->setObjectName(QStringLiteral("operationsMenu"));
   operationsMenu_->menuAction()->setObjectName(QStringLiteral("operationsMenuAction"));
-  loadTextAction_ = action(operationsMenu_, "loadTextAction", QStringLiteral("Загрузить текст..."),
+  loadTextAction_ = action(operationsMenu_, "loadTextAction", QStringLiteral("&Загрузить текст..."),
                            QKeySequence(Qt::CTRL | Qt::Key_O), [this] { loadTextFromFile(); });
-  pasteTextAction_ = action(operationsMenu_, "pasteTextAction", QStringLiteral("Вставить текст..."),
+  pasteTextAction_ = action(operationsMenu_, "pasteTextAction", QStringLiteral("&Вставить текст..."),
                             QKeySequence(Qt::CTRL | Qt::Key_I), [this] { pasteText(); });
-  folderBatchAction_ = action(operationsMenu_, "folderBatchAction", QStringLiteral("Пакетная обработка..."),
+  folderBatchAction_ = action(operationsMenu_, "folderBatchAction", QStringLiteral("&Пакетная обработка..."),
                               QKeySequence(Qt::CTRL | Qt::Key_D), [this] { showFolderBatch(); });
   operationsMenu_->addSeparator();
   // The menu's run and protocol commands press the buttons, so that a
   // disabled button stops them too.
-  startAnalysisAction_ = action(operationsMenu_, "startAnalysisAction", QStringLiteral("Запустить анализ..."),
+  startAnalysisAction_ = action(operationsMenu_, "startAnalysisAction", QStringLiteral("Запустить &анализ..."),
                                 QKeySequence(Qt::CTRL | Qt::Key_B), [this] { startButton_->click(); });
-  showProtocolAction_ = action(operationsMenu_, "showProtocolAction", QStringLiteral("Просмотреть протокол..."),
+  showProtocolAction_ = action(operationsMenu_, "showProtocolAction", QStringLiteral("Просмотреть п&ротокол..."),
                                QKeySequence(Qt::CTRL | Qt::Key_L), [this] { protocolButton_->click(); });
   operationsMenu_->addSeparator();
-  searchToolAction_ = action(operationsMenu_, "searchToolAction", QStringLiteral("Инструменты"),
+  searchToolAction_ = action(operationsMenu_, "searchToolAction", QStringLiteral("&Инструменты"),
                              QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showSearchTool(); });
   operationsMenu_->addSeparator();
-  exitAction_ = action(operationsMenu_, "exitAction", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4),
+  exitAction_ = action(operationsMenu_, "exitAction", QStringLiteral("В&ыход"), QKeySequence(Qt::ALT | Qt::Key_F4),
                        [this] { close(); });
 
-  extrasMenu_ = menuBar()->addMenu(QStringLiteral("Дополнительно"));
+  extrasMenu_ = menuBar()->addMenu(QStringLiteral("&Дополнительно"));
   extrasMenu_->setObjectName(QStringLiteral("extrasMenu"));
   extrasMenu_->menuAction()->setObjectName(QStringLiteral("extrasMenuAction"));
   helpAction_ =
-      action(extrasMenu_, "helpAction", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+      action(extrasMenu_, "helpAction", QStringLiteral("&Справка"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
   aboutAction_ =
-      action(extrasMenu_, "aboutAction", QStringLiteral("О программе..."), QKeySequence(), [this] { showAbout(); });
-  analysisSummaryAction_ = action(extrasMenu_, "analysisSummaryAction", QStringLiteral("Сводка анализа..."),
+      action(extrasMenu_, "aboutAction", QStringLiteral("&О программе..."), QKeySequence(), [this] { showAbout(); });
+  analysisSummaryAction_ = action(extrasMenu_, "analysisSummaryAction", QStringLiteral("Сво&дка анализа..."),
                                   QKeySequence(), [this] { showAnalysisSummary(); });
 }
 
@@ -224,11 +229,21 @@ void MainWindow::resetRunStatus() {
   progressBar_->setValue(0);
 }
 
-void MainWindow::startAnalysis() { analysisSummaryWindow_->ShowRun(runAnalysis(false)); }
+// What the summary calls the text: the file it was loaded from, else that it
+// was typed or pasted. Taken before the run, which empties the text box.
+QString MainWindow::analysedTextName() const {
+  return loadedName_.isEmpty() ? QStringLiteral("введён или вставлен в поле текста") : loadedName_;
+}
+
+void MainWindow::startAnalysis() {
+  const QString name = analysedTextName();
+  analysisSummaryWindow_->ShowRun(runAnalysis(false), name);
+}
 
 RunOutcome MainWindow::runQuietAnalysis() {
+  const QString name = analysedTextName();
   RunOutcome outcome = runAnalysis(true);
-  analysisSummaryWindow_->ShowRun(outcome);
+  analysisSummaryWindow_->ShowRun(outcome, name);
   return outcome;
 }
 
@@ -243,6 +258,10 @@ void MainWindow::batchFinished(const QString& folder, std::vector<report::RunRec
 }
 
 void MainWindow::showAnalysisSummary() {
+  if (!analysisSummaryPlaced_) {
+    widgets::CentreWindow(analysisSummaryWindow_, this);
+    analysisSummaryPlaced_ = true;
+  }
   analysisSummaryWindow_->show();
   analysisSummaryWindow_->raise();
   analysisSummaryWindow_->activateWindow();
@@ -375,6 +394,7 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
       metrics.elidedText(name, Qt::ElideMiddle, sourceLabel_->width() - metrics.horizontalAdvance(description)) +
       description);
   sourceLabel_->setToolTip(ShownPath(path) + description);
+  loadedName_ = ShownPath(path);
   // Told also between the files of a batch, as the run's own warnings are.
   if (loaded.ManyLettersLost()) {
     QString warning = QString::fromStdString(documents::LostLettersWarning(ShownPath(path).toStdString(), loaded));

@@ -93,6 +93,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
 
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
+  QString analysedTextName() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,6 +126,8 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   QLabel* textPromptLabel_;
   QPlainTextEdit* textEdit_;
   QLabel* sourceLabel_;  // what the loaded file was: format and encoding
+  QString loadedName_;   // the loaded file's path while its text is there
+  bool analysisSummaryPlaced_ = false;
   QLabel* statusCaptionLabel_;
   QLabel* statusLabel_;
   QPushButton* startButton_;

@@ -154,7 +154,27 @@ void CentreWindow(QWidget* window, const QWidget* over) {
   }
   const QSize outer = window->size().grownBy(frame);
   // A window's position is that of its frame.
-  window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  QPoint at(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  // Wholly on the screen, when it fits there: a large window over a small
+  // one near the screen's edge would otherwise run off it.
+  const QScreen* screen = over != nullptr && over->screen() != nullptr ? over->screen()
+                          : window->screen() != nullptr               ? window->screen()
+                                                                      : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect desk = screen->availableGeometry();
+    at.setX(std::max(desk.left(), std::min(at.x(), desk.right() + 1 - outer.width())));
+    at.setY(std::max(desk.top(), std::min(at.y(), desk.bottom() + 1 - outer.height())));
+  }
+  window->move(at);
+}
+
+QSize FittedSize(QSize wanted, const QWidget* window) {
+  const QScreen* screen = window != nullptr && window->screen() != nullptr ? window->screen()
+                                                                           : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return wanted;
+  // Room for the frame and title bar a window manager adds.
+  const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+  return wanted.boundedTo(room.expandedTo(QSize(320, 240)));
 }
 
 int ExecModal(QDialog* dialog) {

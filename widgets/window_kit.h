@@ -68,6 +68,10 @@ class AnchorLayout {
 // centred over, drawn by the same window manager, stands in for its own.
 void CentreWindow(QWidget* window, const QWidget* over);
 
+// A window's size as wanted, made smaller where the screen (less room for a
+// frame) is smaller, so that a 1366×768 screen holds every window whole.
+QSize FittedSize(QSize wanted, const QWidget* window);
+
 // Runs a dialog modally, centred over the window of its parent (or the
 // screen). With a handler installed (tests), the dialog is
 // shown, handed to the handler instead of a modal loop, and hidden again.

@@ -2,6 +2,8 @@
 // lists: what it draws must be what the run state holds once the run is over.
 
 #include <QAction>
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QValueAxis>
 #include <QtTest>
 #include <cmath>
 
@@ -32,28 +35,32 @@ Fixed4 Held(qreal value) { return static_cast<Fixed4>(std::llround(value * 10000
 // 1000 five-letter words: the weak group инф twice as frequent as the strong мир.
 std::string MixedText() { return WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}); }
 
-QBarSeries* Bars(QChartView* view) {
+QAbstractBarSeries* Bars(QChartView* view) {
   for (QAbstractSeries* s : view->chart()->series())
-    if (auto* bars = qobject_cast<QBarSeries*>(s)) return bars;
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) return bars;
   return nullptr;
 }
 
-// The values of the set drawn for the last pass of a comparison (the
-// constants of the votes are a set of their own).
+// The values of the set drawn for the last pass of a comparison.
 std::vector<Fixed4> LastPass(QChartView* view) {
-  QBarSeries* bars = Bars(view);
+  QAbstractBarSeries* bars = Bars(view);
   if (!bars) return {};
-  QBarSet* last = nullptr;
-  for (QBarSet* set : bars->barSets())
-    if (set->objectName() != QLatin1String("voteConstants")) last = set;
+  QBarSet* last = bars->barSets().back();
   std::vector<Fixed4> values;
   for (int i = 0; i < last->count(); ++i) values.push_back(Held(last->at(i)));
   return values;
 }
 
+// The text's figure on a scale (the last pass's), and where the boundary is.
 std::optional<Fixed4> TextPoint(QChartView* view) {
   for (QAbstractSeries* s : view->chart()->series())
     if (s->objectName() == QLatin1String("textPoint")) return Held(static_cast<QScatterSeries*>(s)->at(0).x());
+  return std::nullopt;
+}
+
+std::optional<Fixed4> Boundary(QChartView* view) {
+  for (QAbstractSeries* s : view->chart()->series())
+    if (s->objectName() == QLatin1String("boundary")) return Held(static_cast<QLineSeries*>(s)->at(0).x());
   return std::nullopt;
 }
 
@@ -112,43 +119,61 @@ class AnalysisSummaryTest : public QObject {
     // first comparison loop; a run that went on has overwritten them.
     const std::vector<Fixed4> shares = LastPass(window.groupSharesChart_);
     QCOMPARE(Bars(window.groupSharesChart_)->barSets().size(), comparisons);
+    // The difference on a scale of its own, round its boundary.
+    const std::optional<Fixed4> difference = TextPoint(window.groupDifferenceChart_);
+    QVERIFY(difference.has_value());
+    QCOMPARE(Boundary(window.groupDifferenceChart_), std::optional<Fixed4>(kNeutralShareDifference));
     if (decidedAt == "4.3") {
-      QCOMPARE(shares, (std::vector<Fixed4>{s.LowShare, s.HighShare, s.ShareDifference}));
+      QCOMPARE(shares, (std::vector<Fixed4>{s.LowShare, s.HighShare}));
+      QCOMPARE(*difference, s.ShareDifference);
     }
-    QCOMPARE(shares[2], shares[0] - shares[1]);
+    QCOMPARE(*difference, shares[0] - shares[1]);
 
     const bool voted = decidedAt != "4.3";
     QCOMPARE(window.votesChart_->isVisibleTo(&window), voted);
     if (voted) {
-      QCOMPARE(LastPass(window.votesChart_),
-               (std::vector<Fixed4>{s.ShareDifference, s.HighShare, s.ShareRatio}));
+      // Each vote on its own scale with its own boundary.
+      QCOMPARE(window.voteCharts_.size(), size_t(3));
+      QCOMPARE((std::vector<std::optional<Fixed4>>{TextPoint(window.voteCharts_[0]), TextPoint(window.voteCharts_[1]),
+                                                   TextPoint(window.voteCharts_[2])}),
+               (std::vector<std::optional<Fixed4>>{s.ShareDifference, s.HighShare, s.ShareRatio}));
+      QCOMPARE((std::vector<std::optional<Fixed4>>{Boundary(window.voteCharts_[0]), Boundary(window.voteCharts_[1]),
+                                                   Boundary(window.voteCharts_[2])}),
+               (std::vector<std::optional<Fixed4>>{kFormalShareDifference, kFreeHighShare, kFreeShareRatio}));
       const VoteFigures& votes = out.steps.votes.back();
       QCOMPARE((std::array{votes.differenceVote, votes.highShareVote, votes.ratioVote}),
                (std::array{s.DifferenceVote, s.HighShareVote, s.RatioVote}));
       const QString title = window.votesNote_->text();
       QVERIFY2(title.contains(QStringLiteral("%1 из 3").arg(s.DifferenceVote + s.HighShareVote + s.RatioVote)),
                qPrintable(title));
-      for (QBarSet* set : Bars(window.votesChart_)->barSets())
-        if (set->objectName() == QLatin1String("voteConstants"))
-          QCOMPARE((std::vector<Fixed4>{Held(set->at(0)), Held(set->at(1)), Held(set->at(2))}),
-                   (std::vector<Fixed4>{kFormalShareDifference, kFreeHighShare, kFreeShareRatio}));
     }
 
     const bool sureDrawn = decidedAt == "4.14";
     QCOMPARE(window.sureGroupsChart_->isVisibleTo(&window), sureDrawn);
     if (sureDrawn) {
-      QBarSeries* bars = Bars(window.sureGroupsChart_);
-      QCOMPARE(bars->barSets().size(), 2);
+      // One row a group, the first on top: the rows run bottom-up.
+      QAbstractBarSeries* bars = Bars(window.sureGroupsChart_);
+      QCOMPARE(bars->barSets().size(), 1);
       QBarSet* groupShares = bars->barSets()[0];
-      QBarSet* thresholds = bars->barSets()[1];
-      QCOMPARE(thresholds->count(), s.SureGroupTotal);
-      for (int k = 1; k <= s.SureGroupTotal; ++k) {
-        QCOMPARE(Held(thresholds->at(k - 1)), s.SureGroupThresholds[static_cast<size_t>(k)]);
+      QScatterSeries* thresholds = nullptr;
+      for (QAbstractSeries* series : window.sureGroupsChart_->chart()->series())
+        if (series->objectName() == QLatin1String("thresholds")) thresholds = static_cast<QScatterSeries*>(series);
+      QVERIFY(thresholds);
+      const int total = s.SureGroupTotal;
+      QCOMPARE(thresholds->count(), total);
+      QStringList rows = static_cast<QBarCategoryAxis*>(window.sureGroupsChart_->chart()->axes(Qt::Vertical).first())
+                             ->categories();
+      for (int k = 1; k <= total; ++k) {
+        const int row = total - k;
+        QCOMPARE(Held(thresholds->at(row).x()), s.SureGroupThresholds[static_cast<size_t>(k)]);
+        QCOMPARE(thresholds->at(row).y(), qreal(row));
         QCOMPARE(QString::fromStdString(out.steps.sureGroups[static_cast<size_t>(k - 1)].name),
                  QString::fromStdString(s.SureGroupNames[static_cast<size_t>(k)]));
+        // The whole name, with a mark when its threshold was reached.
+        QVERIFY(rows[row].startsWith(QString::fromStdString(cp1251::ToUtf8(s.SureGroupNames[static_cast<size_t>(k)]))));
       }
       // The state keeps the share of the last group only.
-      QCOMPARE(Held(groupShares->at(s.SureGroupTotal - 1)), s.SureShare);
+      QCOMPARE(Held(groupShares->at(0)), s.SureShare);
       QVERIFY(window.sureGroupsNote_->text().contains(
           QStringLiteral("%1 из %2").arg(s.SureGroupHits).arg(s.SureGroupTotal)));
     }
@@ -190,6 +215,13 @@ class AnalysisSummaryTest : public QObject {
     QCOMPARE(Bars(window.groupSharesChart_) != nullptr, hasShares);
     if (hasShares)
       QCOMPARE(LastPass(window.groupSharesChart_), (std::vector<Fixed4>{fx.state.LowShare, fx.state.HighShare}));
+    // Charts the run did not reach are left out, their notes name the gate.
+    QCOMPARE(window.wordLengthChart_->isVisibleTo(&window), hasAverage);
+    QCOMPARE(window.groupSharesChart_->isVisibleTo(&window), hasShares);
+    QVERIFY(!window.groupDifferenceChart_->isVisibleTo(&window));
+    const QString why = QString::fromStdString(cp1251::ToUtf8(out.stoppedLine)).trimmed();
+    QVERIFY2(window.votesNote_->text().contains(why), qPrintable(window.votesNote_->text()));
+    if (!hasAverage) QVERIFY2(window.wordLengthNote_->text().contains(why), qPrintable(window.wordLengthNote_->text()));
     QVERIFY(!window.votesChart_->isVisibleTo(&window));
     QVERIFY(!window.sureGroupsChart_->isVisibleTo(&window));
 
@@ -227,6 +259,19 @@ class AnalysisSummaryTest : public QObject {
       const QString axis = window.wordLengthChart_->chart()->axes(Qt::Horizontal).first()->titleText();
       QVERIFY2(axis.endsWith(QStringLiteral("граница — ") + shown(kFormalAvgWordLength)), qPrintable(axis));
     }
+    // A text just past the boundary is seen on its side: the scale closes in
+    // on the boundary, and the point says its value and side.
+    {
+      StepFigures steps;
+      steps.avgWordLength = kFormalAvgWordLength + 441;
+      noteAfter(steps);
+      auto* x = static_cast<QValueAxis*>(window.wordLengthChart_->chart()->axes(Qt::Horizontal).first());
+      QVERIFY2(0.0441 / (x->max() - x->min()) >= 0.03, qPrintable(QStringLiteral("%1..%2").arg(x->min()).arg(x->max())));
+      for (QAbstractSeries* series : window.wordLengthChart_->chart()->series())
+        if (series->objectName() == QLatin1String("textPoint"))
+          QCOMPARE(static_cast<QScatterSeries*>(series)->pointLabelsFormat(),
+                   shown(kFormalAvgWordLength + 441) + QStringLiteral(" → формальные"));
+    }
 
     // Stopped at the gate of stage 3: the note and the dashed line.
     StepFigures gate;
@@ -239,7 +284,7 @@ class AnalysisSummaryTest : public QObject {
     bool drawn = false;
     for (QAbstractSeries* series : window.groupSharesChart_->chart()->series())
       if (series->name() == QStringLiteral("порог %1 %").arg(shown(kMinGroupShare))) {
-        QCOMPARE(Held(static_cast<QLineSeries*>(series)->at(0).y()), kMinGroupShare);
+        QCOMPARE(Held(static_cast<QLineSeries*>(series)->at(0).x()), kMinGroupShare);
         drawn = true;
       }
     QVERIFY(drawn);
@@ -289,8 +334,12 @@ class AnalysisSummaryTest : public QObject {
     QVERIFY(window->isVisible());
     QVERIFY(window->verdictLabel_->text().startsWith(QStringLiteral("Вердикт: художественный")));
     QCOMPARE(TextPoint(window->wordLengthChart_), std::optional<Fixed4>(s.state.AvgWordLength));
-    QCOMPARE(LastPass(window->groupSharesChart_),
-             (std::vector<Fixed4>{s.state.LowShare, s.state.HighShare, s.state.ShareDifference}));
+    QCOMPARE(LastPass(window->groupSharesChart_), (std::vector<Fixed4>{s.state.LowShare, s.state.HighShare}));
+    QCOMPARE(TextPoint(window->groupDifferenceChart_), std::optional<Fixed4>(s.state.ShareDifference));
+    // It names the text it describes; one typed into the box is said to be.
+    QCOMPARE(window->textLabel_->text(), QStringLiteral("Текст: введён или вставлен в поле текста"));
+    // It opens centred over the main window.
+    QVERIFY((window->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() < 40);
 
     window->hide();
     s.windows->protocolWindow->findChild<QPushButton*>("analysisSummaryButton")->click();

@@ -2,6 +2,8 @@
 // driven offscreen by their object names.
 
 #include <QAction>
+#include <QMenu>
+#include <QSet>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -91,8 +93,29 @@ class MainWindowTest : public QObject {
     for (const auto& item : items) {
       auto* action = s.mainWindow().findChild<QAction*>(item.name);
       QVERIFY2(action, item.name);
-      QCOMPARE(action->text(), item.caption);
+      // The caption as shown; the '&' only underlines the letter of Alt.
+      QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), item.caption);
       QCOMPARE(action->shortcut(), item.shortcut);
+    }
+    // Every menu and item has its own letter, none twice in one menu.
+    const QList<QMenu*> menus{s.mainWindow().findChild<QMenu*>("operationsMenu"),
+                              s.mainWindow().findChild<QMenu*>("extrasMenu")};
+    QSet<QChar> barLetters;
+    for (QMenu* menu : menus) {
+      QVERIFY(menu);
+      const QString title = menu->menuAction()->text();
+      QVERIFY2(title.count(QLatin1Char('&')) == 1, qPrintable(title));
+      QVERIFY2(!barLetters.contains(title[title.indexOf('&') + 1].toLower()), qPrintable(title));
+      barLetters.insert(title[title.indexOf('&') + 1].toLower());
+      QSet<QChar> letters;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const QString text = action->text();
+        QVERIFY2(text.count(QLatin1Char('&')) == 1, qPrintable(text));
+        const QChar letter = text[text.indexOf('&') + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+      }
     }
   }
 
