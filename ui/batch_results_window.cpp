@@ -252,9 +252,12 @@ QStringList BatchResultsWindow::FilesAt(const QPointF& point) const {
 bool BatchResultsWindow::SaveCsv() {
   const QString proposed = (folder_.isEmpty() ? QStringLiteral("результаты") : QFileInfo(folder_).fileName()) +
                            QStringLiteral(".csv");
-  const QString path = GetSaveFileName(this, folder_.isEmpty() ? QDir::currentPath() : folder_, proposed,
+  // Not into the analysed folder, where a later batch would meet it: the
+  // folder the last table went to, else the home folder.
+  const QString path = GetSaveFileName(this, RememberedFolder(QStringLiteral("csv"), QDir::homePath()), proposed,
                                        QStringLiteral("Таблицы CSV (*.csv);;Все файлы (*)"), QStringLiteral("csv"));
   if (path.isEmpty()) return false;
+  RememberFolderOf(QStringLiteral("csv"), path);
   const std::string csv = report::BatchCsv(rows_, settings_);
   // Written aside and moved into place, so a failed save leaves an older
   // file of that name whole.

@@ -27,6 +27,9 @@ int main(int argc, char* argv[]) {
     return *commandLine.exit;
   }
   QApplication app(argc, argv);
+  // The user's settings (the folders the file dialogs were last left in)
+  // go to ~/.config/orna/orna.conf.
+  QApplication::setOrganizationName(QStringLiteral("orna"));
   QApplication::setApplicationName(QStringLiteral("orna"));
   QApplication::setApplicationVersion(QString::fromLatin1(orna::kVersion));
   QApplication::setFont(orna::widgets::WindowFont());

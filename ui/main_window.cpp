@@ -344,10 +344,14 @@ void MainWindow::showProtocol() {
 }
 
 void MainWindow::loadTextFromFile() {
+  // The dialog opens where the last text came from, also after a restart;
+  // the first time in the working folder, as the toolkit's dialog would.
   const widgets::OpenFileAnswer answer = widgets::GetOpenFileNameWithChoice(
       this, OpenDialogFilter(), DocumentsFilterEntry(),
-      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), encodingChoice_});
+      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), encodingChoice_},
+      widgets::RememberedFolder(QStringLiteral("open"), QString()));
   if (answer.path.isEmpty()) return;
+  widgets::RememberFolderOf(QStringLiteral("open"), answer.path);
   encodingChoice_ = answer.choice;
   loadFile(answer.path, EncodingChoiceName(answer.choice));
 }

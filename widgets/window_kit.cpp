@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -273,8 +274,9 @@ QString GetOpenFileName(QWidget* parent, const QString& filter) {
 }
 
 OpenFileAnswer GetOpenFileNameWithChoice(QWidget* parent, const QString& filter, const QString& selectedFilter,
-                                         const FileDialogChoice& choice) {
+                                         const FileDialogChoice& choice, const QString& directory) {
   FileDialogRequest request;
+  request.directory = directory;
   request.filter = filter;
   request.selectedFilter = selectedFilter;
   request.choice = choice;
@@ -290,6 +292,16 @@ QString GetSaveFileName(QWidget* parent, const QString& directory, const QString
   request.filter = filter;
   request.defaultSuffix = defaultSuffix;
   return RunFileDialog(parent, request).path;
+}
+
+QString RememberedFolder(const QString& kind, const QString& fallback) {
+  const QString folder = QSettings().value(QStringLiteral("folders/") + kind).toString();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : fallback;
+}
+
+void RememberFolderOf(const QString& kind, const QString& chosenFile) {
+  if (chosenFile.isEmpty()) return;
+  QSettings().setValue(QStringLiteral("folders/") + kind, QFileInfo(chosenFile).absolutePath());
 }
 
 }  // namespace orna::widgets

@@ -3,6 +3,7 @@
 // for every modal dialog so that no test waits in a modal loop.
 #pragma once
 
+#include <QStandardPaths>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -101,7 +102,11 @@ struct Session {
   std::unique_ptr<ui::Windows> windows;
 
   // No manual is installed as far as the windows know, whatever this machine holds.
-  Session() : windows((ui::SetInstalledHelpFolder(QString()), ui::CreateWindows(state, protocol))) {}
+  // The settings the windows keep (remembered folders) go to the toolkit's
+  // test location, never to the user's own.
+  Session()
+      : windows((QStandardPaths::setTestModeEnabled(true), ui::SetInstalledHelpFolder(QString()),
+                 ui::CreateWindows(state, protocol))) {}
   ui::MainWindow& mainWindow() { return *windows->mainWindow; }
 
   // The protocol's messages, without their stamps, in UTF-8.

@@ -13,6 +13,8 @@
 #include <QLibraryInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -20,6 +22,7 @@
 #include <QUrl>
 
 #include "test_support.h"
+#include "ui/batch_results_window.h"
 #include "ui/command_line.h"
 #include "ui/folder_batch_dialog.h"
 #include "ui/help_window.h"
@@ -57,6 +60,7 @@ class DesktopEdges : public QObject {
   void commandLineIsReadBeforeTheWindowOpens_data();
   void commandLineIsReadBeforeTheWindowOpens();
   void fileOnTheCommandLineLoadsIntoTheTextBox();
+  void fileDialogsOpenWhereTheyWereLastLeft();
 
  public slots:
   void openUrl(const QUrl& url) { opened << url; }
@@ -250,6 +254,54 @@ void DesktopEdges::fileOnTheCommandLineLoadsIntoTheTextBox() {
   ui::OpenFileFromCommandLine(s.mainWindow(), start.File("нет.txt"));
   QTRY_COMPARE(rec.dialogs.size(), size_t(1));
   QCOMPARE(box->toPlainText(), QStringLiteral("Уважаемые коллеги!"));
+}
+
+void DesktopEdges::fileDialogsOpenWhereTheyWereLastLeft() {
+  // The settings of this test only, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  QSettings().remove(QStringLiteral("folders"));
+  StartFolder start;
+  QDir(start.Path()).mkpath(QStringLiteral("тексты"));
+  QDir(start.Path()).mkpath(QStringLiteral("таблицы"));
+  const QString text = start.File(QStringLiteral("тексты/письмо.txt"));
+  WriteBytes(text, Cp1251(QStringLiteral("Уважаемые коллеги!")));
+  {
+    Session s;
+    auto* load = s.mainWindow().findChild<QAction*>(QStringLiteral("loadTextAction"));
+    widgets::SetNextFileName(text);
+    load->trigger();
+    // The first time: no folder of ours, the toolkit's own choice.
+    QCOMPARE(widgets::LastFileDialogRequest().directory, QString());
+    widgets::SetNextFileName(QString());
+    load->trigger();
+    QCOMPARE(widgets::LastFileDialogRequest().directory, start.File(QStringLiteral("тексты")));
+  }
+  // Another start of the program remembers it too.
+  {
+    Session s;
+    widgets::SetNextFileName(QString());
+    s.mainWindow().findChild<QAction*>(QStringLiteral("loadTextAction"))->trigger();
+    QCOMPARE(widgets::LastFileDialogRequest().directory, start.File(QStringLiteral("тексты")));
+  }
+  // The results table: not the analysed folder but home, then where it went.
+  ui::BatchResultsWindow results(RegionalSettings::Russian(), nullptr);
+  std::vector<report::RunRecord> rows(1);
+  rows[0].file = "письмо.txt";
+  results.ShowResults(start.File(QStringLiteral("тексты")), std::move(rows));
+  const QString table = start.File(QStringLiteral("таблицы/итог.csv"));
+  widgets::SetNextFileName(table);
+  results.SaveCsv();
+  QCOMPARE(widgets::LastFileDialogRequest().directory, QDir::homePath());
+  QVERIFY(QFileInfo(table).isFile());
+  widgets::SetNextFileName(QString());
+  results.SaveCsv();
+  QCOMPARE(widgets::LastFileDialogRequest().directory, start.File(QStringLiteral("таблицы")));
+  // A remembered folder that is gone: back to the fallback.
+  QDir(start.File(QStringLiteral("таблицы"))).removeRecursively();
+  widgets::SetNextFileName(QString());
+  results.SaveCsv();
+  QCOMPARE(widgets::LastFileDialogRequest().directory, QDir::homePath());
+  QSettings().remove(QStringLiteral("folders"));
 }
 
 QTEST_MAIN(DesktopEdges)
