@@ -13,6 +13,8 @@
 #include <QLibraryInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QUrl>
 
 #include "test_support.h"
+#include "ui/analysis_summary_window.h"
 #include "ui/batch_results_window.h"
 #include "ui/command_line.h"
 #include "ui/folder_batch_dialog.h"
@@ -61,6 +64,7 @@ class DesktopEdges : public QObject {
   void commandLineIsReadBeforeTheWindowOpens();
   void fileOnTheCommandLineLoadsIntoTheTextBox();
   void fileDialogsOpenWhereTheyWereLastLeft();
+  void everyWindowFitsASmallLaptopScreen();
 
  public slots:
   void openUrl(const QUrl& url) { opened << url; }
@@ -302,6 +306,34 @@ void DesktopEdges::fileDialogsOpenWhereTheyWereLastLeft() {
   results.SaveCsv();
   QCOMPARE(widgets::LastFileDialogRequest().directory, QDir::homePath());
   QSettings().remove(QStringLiteral("folders"));
+}
+
+void DesktopEdges::everyWindowFitsASmallLaptopScreen() {
+  // The test runs on a 1366×768 screen (laptop-screen.json); less a title
+  // bar, a frame and a panel, that is what a window may take.
+  QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+  const QSize room(1366 - 16, 768 - 48);
+  StartFolder start;
+  Session s;
+  ui::HelpWindow help;
+  QList<QWidget*> windows{&s.mainWindow(),
+                          s.windows->protocolWindow,
+                          s.windows->searchWindow,
+                          s.windows->folderBatchDialog,
+                          s.windows->messageDialog,
+                          s.windows->unclassifiedResultDialog.get(),
+                          s.mainWindow().findChild<ui::AnalysisSummaryWindow*>(),
+                          s.mainWindow().findChild<ui::BatchResultsWindow*>(),
+                          &help};
+  for (QWidget* window : windows) {
+    QVERIFY(window);
+    const QString name = window->objectName() + QLatin1Char(' ') + window->windowTitle();
+    QVERIFY2(window->size().boundedTo(room) == window->size(),
+             qPrintable(QStringLiteral("%1 opens at %2×%3").arg(name).arg(window->width()).arg(window->height())));
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    QVERIFY2(least.boundedTo(room) == least,
+             qPrintable(QStringLiteral("%1 needs %2×%3").arg(name).arg(least.width()).arg(least.height())));
+  }
 }
 
 QTEST_MAIN(DesktopEdges)
