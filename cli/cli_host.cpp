@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "documents/document_text.h"
+#include "engine/explain.h"
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
@@ -73,6 +74,8 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   report::SourceRecord source{true, loaded.format, loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding,
                               loaded.replaced};
 
+  // The run empties its text; the explanation reads it as it was loaded.
+  const std::string loadedText = options_.explain ? loaded.text : std::string();
   report::RunRequest request;
   request.file = cp1251::FromUtf8(file);
   request.text = std::move(loaded.text);
@@ -89,6 +92,12 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   report::RunRecord record = report::RecordRun(state_, protocol_, analysisOptions_, std::move(request), toStandardError);
   if (record.outcome.listError) result.exit = kExitListError;
   record.source = std::move(source);
+  if (options_.explain) {
+    ExplainSettings settings;
+    settings.windowWords = options_.explainWindow;
+    record.explanation =
+        Explain(loadedText, ReliableGroupsOf(record.outcome.steps), analysisOptions_, state_.StartDir, settings);
+  }
   if (options_.json || options_.csv) result.record = std::move(record);
 }
 

@@ -6,14 +6,15 @@
 #include <CLI/CLI.hpp>
 
 #include "documents/document_text.h"
+#include "engine/explain.h"
 #include "platform/version.h"
 
 namespace orna::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Запуск: orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding ИМЯ] ФАЙЛ...\n"
-    "        orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json | --csv] [--jobs N] [--encoding ИМЯ] --batch ПАПКА [--documents]\n"
+    "Запуск: orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] | --csv] [--jobs N] [--encoding ИМЯ] ФАЙЛ...\n"
+    "        orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] | --csv] [--jobs N] [--encoding ИМЯ] --batch ПАПКА [--documents]\n"
     "        orna-cli --check-lists [ПАПКА]\n"
     "        orna-cli --help | --version\n"
     "\n"
@@ -54,6 +55,16 @@ constexpr const char* kUsage =
     "                rtf, pdf, fb2, epub, html), encoding (прочитанная кодировка,\n"
     "                null для PDF и RTF) и replaced (знаки, которых нет в\n"
     "                Windows-1251).\n"
+    "  --explain     вместе с --json: последним полем объекта идёт explain — какие\n"
+    "                слова решили: marks (по отметке на слово: start и length в\n"
+    "                символах текста, как он загружен, с переводами строк CR LF;\n"
+    "                kind — weak, strong, service или reliable; group — совпавшая\n"
+    "                запись списка), counts (weak и strong, равные суммам шагов 3.1\n"
+    "                и 3.2 в протоколе) и profile (окна по N слов со сдвигом N/2:\n"
+    "                start, end, avg_word_length, share_difference; пуст для текста\n"
+    "                не длиннее 3000 слов).\n"
+    "  --explain-window N  окно профиля в словах, от 10 до 1000000 (по умолчанию\n"
+    "                1000).\n"
     "  --csv         вместо протокола выводить таблицу окна результатов пакетной\n"
     "                обработки, по строке на файл: UTF-8 с меткой порядка байтов,\n"
     "                поля через «;», строка заголовков, десятичный разделитель\n"
@@ -116,7 +127,7 @@ std::string FlagWithValue(int argc, char** argv) {
     if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
       const std::string name = word.substr(0, eq);
       if (name != "--topic" && name != "--lists" && name != "--jobs" && name != "--batch" && name != "--encoding" &&
-          name != "--check-lists")
+          name != "--check-lists" && name != "--explain-window")
         return name + " не принимает значения";
     }
   }
@@ -146,6 +157,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   app.add_flag("--quiet", options.quiet);
   app.add_flag("--json", options.json);
   app.add_flag("--csv", options.csv);
+  app.add_flag("--explain", options.explain);
+  std::string explainWindow;
+  CLI::Option* explainWindowOption = app.add_option("--explain-window", explainWindow);
   CLI::Option* batchOption = app.add_option("--batch", batchDir);
   app.add_option("--jobs", jobs)->check([](const std::string& value) {
     return JobCount(value) ? std::string() : "--jobs: нужно число от 1 до 256, а не «" + value + "»";
@@ -171,7 +185,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   } catch (const CLI::ArgumentMismatch& e) {
     // A value option as the last word: the only way one can lack its value.
     const std::string last = argc > 1 ? argv[argc - 1] : "";
-    if (last == "--topic" || last == "--lists" || last == "--jobs" || last == "--batch" || last == "--encoding")
+    if (last == "--topic" || last == "--lists" || last == "--jobs" || last == "--batch" || last == "--encoding" ||
+        last == "--explain-window")
       return UsageError(last + ": нужно значение");
     return UsageError(FlagWithValue(argc, argv));
   } catch (const CLI::ParseError&) {
@@ -190,6 +205,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return std::nullopt;
   }
   if (options.json && options.csv) return UsageError("--json и --csv нельзя задать вместе");
+  if (options.explain && !options.json) return UsageError("--explain действует только вместе с --json");
+  if (explainWindowOption->count() > 0) {
+    if (!options.explain) return UsageError("--explain-window действует только вместе с --explain");
+    char* end = nullptr;
+    const unsigned long words = std::strtoul(explainWindow.c_str(), &end, 10);
+    if (explainWindow.empty() || *end != '\0' || explainWindow[0] == '-' || words < kMinimumWindowWords ||
+        words > 1000000)
+      return UsageError("--explain-window: нужно число слов от 10 до 1000000, а не «" + explainWindow + "»");
+    options.explainWindow = static_cast<std::uint32_t>(words);
+  }
   if (topicOption->count() > 0) options.topic = topic;
   options.jobs = JobCount(jobs);
   if (encodingOption->count() > 0) {

@@ -20,7 +20,7 @@ namespace {
 // A run's record as its JSON object or its row of the CSV table.
 void WriteRecord(const report::RunRecord& record, const Options& options, const RegionalSettings& settings) {
   const std::string line = options.csv ? report::BatchCsvLine(record, settings)
-                                       : report::RenderJson(report::JsonReport(record)) + "\n";
+                                       : report::RenderRecordJson(record) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/capitals_pass.h"
 
 #include <array>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -35,7 +36,9 @@ bool IsSentenceEnd(char c) { return c == '.' || c == '?' || c == '!'; }
 
 }  // namespace
 
-void RemoveCapitalisedWords(std::string& text) {
+namespace {
+
+void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* kept) {
   const size_t n = text.size();
   const char* const t = text.data();
   LiveSet live(n);
@@ -149,11 +152,22 @@ void RemoveCapitalisedWords(std::string& text) {
   size_t w = 0;
   for (size_t p = live.Next(0); p < n;) {
     const size_t q = live.NextDead(p);
+    if (kept) {
+      const size_t had = kept->size();
+      kept->resize(had + (q - p));
+      std::iota(kept->begin() + static_cast<std::ptrdiff_t>(had), kept->end(), static_cast<std::uint32_t>(p));
+    }
     if (w != p) std::copy(b + p, b + q, b + w);
     w += q - p;
     p = live.Next(q);
   }
   text.resize(w);
 }
+
+}  // namespace
+
+void RemoveCapitalisedWords(std::string& text) { RemoveCapitalised(text, nullptr); }
+
+void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& kept) { RemoveCapitalised(text, &kept); }
 
 }  // namespace orna

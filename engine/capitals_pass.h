@@ -2,7 +2,9 @@
 // abbreviations out of the text.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orna {
 
@@ -10,5 +12,8 @@ namespace orna {
 //   RemovalS(L + ". ", 3, false); RemovalS(L + ".", 2, false);
 //   RemovalC(" " + L); RemovalS("_", 1, false);
 void RemoveCapitalisedWords(std::string& text);
+// The same, and kept gets the offset (in text as it was) of every byte that
+// stays, in order.
+void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& kept);
 
 }  // namespace orna

@@ -430,7 +430,7 @@ namespace {
 // *consumed when it is given. Only for patterns of one space and a group
 // without spaces (see OneScanFits).
 void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns, std::vector<std::int32_t>& result,
-                       std::string* consumed) {
+                       std::string* consumed, std::vector<GroupHit>* located = nullptr) {
   // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
   const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
   std::vector<std::string> groups;
@@ -507,6 +507,7 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
       for (std::uint32_t j = start;;) {
         for (std::uint32_t m = j, next = r.Next(j); m != next; ++m) {
           if (skip[m] < r.Length(m)) {
+            if (located) located->push_back({r.begin[m] + skip[m], t / 2});
             ++skip[m];
             break;
           }
@@ -571,6 +572,38 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   return result;
 }
 
+std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vector<std::string>& patterns,
+                                         std::vector<GroupHit>& hits) {
+  std::vector<std::int32_t> result;
+  if (patterns.empty()) return result;
+  if (OneScanFits(text.size(), patterns)) {
+    CountLetterPasses(text, patterns, result, nullptr, &hits);
+    return result;
+  }
+  // SearchLetter call by call on a copy that carries each byte's offset in
+  // text along: a hit takes the space and the letter after it.
+  std::string scan(text);
+  std::vector<std::uint32_t> offset(scan.size());
+  for (std::uint32_t i = 0; i < offset.size(); ++i) offset[i] = i;
+  for (std::uint32_t k = 0; k < patterns.size(); ++k) {
+    std::int32_t count = 0;
+    for (const std::string& p : {patterns[k], cp1251::Upper(patterns[k])}) {
+      if (p.empty()) continue;
+      // After a deletion at q only an occurrence that reaches over q is new.
+      for (size_t from = 0, q; (q = scan.find(p, from)) != std::string::npos;) {
+        const size_t take = std::min<size_t>(2, scan.size() - q);
+        if (take == 2) hits.push_back({offset[q + 1], k});
+        scan.erase(q, take);
+        offset.erase(offset.begin() + static_cast<std::ptrdiff_t>(q), offset.begin() + static_cast<std::ptrdiff_t>(q + take));
+        ++count;
+        from = q + 1 >= p.size() ? q + 1 - p.size() : 0;
+      }
+    }
+    result.push_back(count);
+  }
+  return result;
+}
+
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
                                         GroupCounter counter) {
   std::vector<std::int32_t> result;
@@ -601,7 +634,8 @@ bool RemovesWholeWords(const std::string& entry) { return !entry.empty() && entr
 // ever change, words only go, so every entry looks only at the words equal to
 // its first word. Words are compared by number: every word that occurs in an
 // entry gets one, every word of the text the number of its equal or 0.
-void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries) {
+void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries,
+                      std::vector<RemovedWord>* removed = nullptr) {
   if (text.size() >= kNone / 2) {
     for (const std::string* e : entries) RemoveAll(text, " " + *e, static_cast<std::int64_t>(e->size()), false);
     return;
@@ -691,7 +725,8 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
     }
     return r.Next(j) <= r.last ? j : kNone;
   };
-  for (const std::vector<std::uint32_t>& e : list) {
+  for (std::uint32_t entry = 0; entry < list.size(); ++entry) {
+    const std::vector<std::uint32_t>& e = list[entry];
     const size_t back = e.size() - 1;
     for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
       const std::uint32_t i = at[p];
@@ -701,6 +736,8 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
       std::uint32_t from = i;
       for (;;) {
         const std::uint32_t junction = r.Prev(from);
+        if (removed)
+          for (std::uint32_t w = from; w <= to; w = r.Next(w)) removed->push_back({r.begin[w] - 1, r.End(w), entry});
         r.Unlink(from, to);
         // A one-word entry forms no new occurrence: the junction is a word
         // start passed already, and it had a word after it then as now.
@@ -739,6 +776,15 @@ void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
     for (; i < entries.size() && RemovesWholeWords(entries[i]); ++i) run.push_back(&entries[i]);
     RemoveWholeWords(state.WorkText, run);
   }
+}
+
+bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed) {
+  for (const std::string& e : entries)
+    if (!RemovesWholeWords(e)) return false;
+  std::vector<const std::string*> all;
+  for (const std::string& e : entries) all.push_back(&e);
+  RemoveWholeWords(text, all, &removed);
+  return true;
 }
 
 }  // namespace orna

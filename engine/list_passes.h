@@ -36,6 +36,33 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
                                         GroupCounter counter);
 
+// A word start that a SearchLetter call took: the offset in the text of the
+// letter it deleted (the byte after the pattern's space) and the pattern's
+// index in the list.
+struct GroupHit {
+  std::uint32_t at;
+  std::uint32_t pattern;
+};
+
+// The counts CountGroupsIn gives, without a run state, and where each hit
+// lies: hits gets one GroupHit per hit, pattern by pattern. For showing the
+// words a list counted in the text they were counted in.
+std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vector<std::string>& patterns,
+                                         std::vector<GroupHit>& hits);
+
+// A word the service-word removal took out: the bytes [space, end) of the
+// text before the removal (the space in front of the word and the word), and
+// the index of the entry that took it.
+struct RemovedWord {
+  std::uint32_t space, end;
+  std::uint32_t entry;
+};
+
+// RemoveEntries on text, telling which words went, when every entry ends
+// with a space (the whole-word removal, what a proper list holds); false,
+// with text untouched, for a list that has other entries.
+bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed);
+
 // RemovalS(state, " " + E, length of E, false) for every entry E in order:
 // the service-word removal.
 void RemoveEntries(RunState& state, const std::vector<std::string>& entries);

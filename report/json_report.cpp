@@ -1,6 +1,8 @@
 #include "report/json_report.h"
 
+#include <charconv>
 #include <cstdint>
+#include <vector>
 #include <string_view>
 
 #include "engine/fixed4.h"
@@ -97,6 +99,23 @@ void Render(const ordered_json& value, std::string& out) {
 
 }  // namespace
 
+ordered_json ExplainJson(const Explanation& explanation) {
+  ordered_json marks = ordered_json::array();
+  for (const ExplainMark& m : explanation.marks)
+    marks.push_back({{"start", m.start}, {"length", m.length}, {"kind", MarkKindName(m.kind)}, {"group", Text(explanation.GroupOf(m))}});
+  ordered_json profile = ordered_json::array();
+  for (const ProfileWindow& w : explanation.profile)
+    profile.push_back({{"start", w.start},
+                       {"end", w.end},
+                       {"avg_word_length", MetricValue(w.avgWordLength)},
+                       {"share_difference", MetricValue(w.shareDifference)}});
+  ordered_json result;
+  result["marks"] = std::move(marks);
+  result["counts"] = {{"weak", explanation.weak}, {"strong", explanation.strong}};
+  result["profile"] = std::move(profile);
+  return result;
+}
+
 ordered_json JsonReport(const RunRecord& record) {
   const RunFigures& f = record.figures;
   ordered_json dialogs = ordered_json::array();
@@ -128,6 +147,67 @@ ordered_json JsonReport(const RunRecord& record) {
 std::string RenderJson(const ordered_json& report) {
   std::string out;
   Render(report, out);
+  return out;
+}
+
+std::string RenderExplainJson(const Explanation& explanation) {
+  // A long text has a mark for every other word: written straight out, each
+  // group's string once, rather than built as objects first.
+  std::string out;
+  out.reserve(explanation.marks.size() * 56 + explanation.profile.size() * 96 + 64);
+  std::vector<std::string> groups(explanation.groups.size());
+  for (size_t k = 0; k < groups.size(); ++k) RenderString(cp1251::ToUtf8(explanation.groups[k]), groups[k]);
+  char number[24];
+  const auto put = [&](std::int64_t value) {
+    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    out.append(number, end);
+  };
+  out += "{\"marks\":[";
+  bool first = true;
+  for (const ExplainMark& m : explanation.marks) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"start\":";
+    put(m.start);
+    out += ",\"length\":";
+    put(m.length);
+    out += ",\"kind\":\"";
+    out += MarkKindName(m.kind);
+    out += "\",\"group\":";
+    out += groups[m.group];
+    out += '}';
+  }
+  out += "],\"counts\":{\"weak\":";
+  put(explanation.weak);
+  out += ",\"strong\":";
+  put(explanation.strong);
+  out += "},\"profile\":[";
+  first = true;
+  for (const ProfileWindow& w : explanation.profile) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"start\":";
+    put(w.start);
+    out += ",\"end\":";
+    put(w.end);
+    out += ",\"avg_word_length\":";
+    out += Fixed4ToText(w.avgWordLength, ".");
+    out += ",\"share_difference\":";
+    out += Fixed4ToText(w.shareDifference, ".");
+    out += '}';
+  }
+  out += "]}";
+  return out;
+}
+
+std::string RenderRecordJson(const RunRecord& record) {
+  std::string out = RenderJson(JsonReport(record));
+  if (record.explanation) {
+    out.pop_back();  // the closing brace: explain comes last
+    out += ",\"explain\":";
+    out += RenderExplainJson(*record.explanation);
+    out += '}';
+  }
   return out;
 }
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/analysis.h"
+#include "engine/explain.h"
 #include "engine/fixed4.h"
 #include "engine/run_state.h"
 
@@ -57,6 +59,8 @@ struct RunRecord {
   std::vector<DialogRecord> dialogs;  // in the order shown
   std::vector<std::string> protocol;  // the run's lines without date-time text, Windows-1251
   SourceRecord source;
+  // Which words decided, when the host asked for it (orna-cli --explain).
+  std::optional<Explanation> explanation;
 };
 
 // For a host whose runs of one sequence ran on run states of their own: the

@@ -42,6 +42,18 @@ check "json: short text stopped" contains "$work/out" '"verdict":null,"decided_a
 check "json: dialogs inside" contains "$work/out" '"dialogs":[{"caption":"Предупреждение"'
 check "json: nothing on stderr" bash -c "[ ! -s '$work/err' ]"
 
+# --explain: the same object with explain last, its counts the sums of steps
+# 3.1 and 3.2 in the protocol.
+"$cli" --json --no-stamp --lists "$lists" "$work/Отчёт_за_2023-й год.txt" > "$work/plain.json"
+"$cli" --json --no-stamp --explain --lists "$lists" "$work/Отчёт_за_2023-й год.txt" > "$work/out" 2> "$work/err"; rc=$?
+check "json explain exits 0" status_is $rc 0
+check "json explain: the other fields unchanged" bash -c "sed 's/,\"explain\":.*}\$/}/' '$work/out' | cmp -s - '$work/plain.json'"
+check "json explain: marks, counts, profile" grep -qE '"explain":\{"marks":\[\{"start":[0-9]+,"length":[0-9]+,"kind":"(weak|strong|service)","group":"[^"]+"\}.*\],"counts":\{"weak":[0-9]+,"strong":[0-9]+\},"profile":\[\]\}\}$' "$work/out"
+weak=$(grep -o 'Шаг 3.1 - выполнен. Сумма - [0-9]*' "$work/out" | grep -o '[0-9]*$')
+strong=$(grep -o 'Шаг 3.2 - выполнен. Сумма - [0-9]*' "$work/out" | grep -o '[0-9]*$')
+check "json explain: counts are the protocol's sums" contains "$work/out" "\"counts\":{\"weak\":$weak,\"strong\":$strong}"
+check "json explain: one mark per counted word" bash -c "[ \$(grep -o '\"kind\":\"weak\"' '$work/out' | wc -l) -eq $weak ]"
+
 "$cli" --csv --lists "$lists" "$work/Отчёт_за_2023-й год.txt" "$work/short.txt" > "$work/out" 2> "$work/err"; rc=$?
 check "csv exits 0" status_is $rc 0
 check "csv: byte-order mark and header" bash -c "head -c 3 '$work/out' | od -An -tx1 | grep -q 'ef bb bf' && grep -q 'Файл;Тема;Вердикт;Шаг;' '$work/out'"
@@ -118,6 +130,10 @@ x.txt --jobs|--jobs: нужно значение
 x.txt --encoding|--encoding: нужно значение
 --documents x.txt|--documents действует только вместе с --batch
 --check-lists $lists x.txt|--check-lists не принимает ни ФАЙЛ, ни --batch
+--explain x.txt|--explain действует только вместе с --json
+--json --explain-window 100 x.txt|--explain-window действует только вместе с --explain
+--json --explain --explain-window 9 x.txt|--explain-window: нужно число слов от 10 до 1000000, а не «9»
+x.txt --json --explain --explain-window|--explain-window: нужно значение
 EOF_CASES
 # A lists folder that is there but lacks a list is no usage error: the run
 # reports the missing list itself and ends.
@@ -131,7 +147,7 @@ check "the last of a repeated option counts, -- ends the options" bash -c "[ $rc
 "$cli" --help > "$work/out"; rc=$?
 check "help" bash -c "[ $rc -eq 0 ] && grep -q -- '--json' '$work/out'"
 sed -n '1,/^$/p' "$work/out" > "$work/usage"
-for option in --topic --lists --no-stamp --quiet --json --csv --jobs --batch --encoding --documents --help; do
+for option in --topic --lists --no-stamp --quiet --json --explain --explain-window --csv --jobs --batch --encoding --documents --help; do
   check "the usage lines name $option" contains "$work/usage" "$option"
 done
 check "help points to the manual page" contains "$work/out" "man orna-cli"

@@ -1,0 +1,377 @@
+#include "engine/explain.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "engine/capitals_pass.h"
+#include "engine/list_passes.h"
+#include "engine/lists_folder.h"
+#include "engine/preprocessing.h"
+#include "engine/word_list.h"
+#include "platform/cp1251.h"
+
+namespace orna {
+
+namespace {
+
+constexpr std::uint32_t kNoSource = std::numeric_limits<std::uint32_t>::max();
+
+// A buffer of the run with, for every byte, its offset in the loaded text.
+struct Tracked {
+  std::string text;
+  std::vector<std::uint32_t> from;
+};
+
+std::string ListPathFor(const AnalysisOptions& options, const std::string& startDir, const char* name) {
+  const std::string folder = options.listsDir.empty() ? DefaultListsFolder(startDir) : options.listsDir;
+  return ResolvedAgainst(startDir, folder + "/" + name);
+}
+
+// The entries of a list in file order, as every step reads them; false when
+// the list is missing or cannot be read.
+bool ReadEntries(const AnalysisOptions& options, const std::string& startDir, const char* name,
+                 std::vector<std::string>& entries) {
+  ListFile list;
+  std::string error;
+  if (OpenWordList(ListPathFor(options, startDir, name), list, error, options.listBytes.get()) != ListOpening::Opened)
+    return false;
+  std::string entry;
+  while (list.NextEntry(entry)) entries.push_back(entry);
+  return true;
+}
+
+// The normalisation of a run (NormaliseText) and then the removal of
+// punctuation and line breaks (step 1.1), byte by byte. The normalisation:
+// "¬" and tabs go, a CR after a hyphen takes the hyphen, itself and the next
+// byte that stays, and ё, Ё and "…" become е, Е and ".". Step 1.1: the marks
+// and CR go, an LF becomes a space, a run of spaces one space, and two spaces
+// lead.
+Tracked WithoutMarks(std::string_view text) {
+  const size_t n = text.size();
+  std::string normal(n, '\0');
+  std::vector<std::uint32_t> normalFrom(n);
+  size_t w = 0;
+  bool skipNext = false;
+  for (size_t r = 0; r < n; ++r) {
+    const char c = text[r];
+    if (c == '\xAC' || c == '\t') continue;
+    if (skipNext) {
+      skipNext = false;
+      continue;
+    }
+    if (c == '\r' && w > 0 && normal[w - 1] == '-') {
+      --w;
+      skipNext = true;
+      continue;
+    }
+    normal[w] = c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c == '\x85' ? '.' : c;
+    normalFrom[w++] = static_cast<std::uint32_t>(r);
+  }
+
+  std::array<std::uint8_t, 256> kind{};  // 0 stays, 1 a space, 2 goes
+  kind[' '] = kind['\n'] = 1;
+  for (const char* mark : kPunctuationMarks) kind[static_cast<unsigned char>(mark[0])] = 2;
+  kind['\r'] = 2;
+  Tracked out;
+  out.text.resize(w + 2);
+  out.from.resize(w + 2);
+  char* const t = out.text.data();
+  std::uint32_t* const f = out.from.data();
+  t[0] = t[1] = ' ';
+  f[0] = f[1] = kNoSource;
+  size_t o = 2;
+  bool afterSpace = true;
+  for (size_t i = 0; i < w; ++i) {
+    const std::uint8_t k = kind[static_cast<unsigned char>(normal[i])];
+    t[o] = k == 1 ? ' ' : normal[i];
+    f[o] = normalFrom[i];
+    o += k == 0 || (k == 1 && !afterSpace);
+    if (k != 2) afterSpace = k == 1;
+  }
+  out.text.resize(o);
+  out.from.resize(o);
+  return out;
+}
+
+std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {
+  // Letters and digits, and a hyphen between two of them (по-русски).
+  size_t end = start;
+  while (end < text.size()) {
+    const auto c = static_cast<unsigned char>(text[end]);
+    if (IsWordByte(c)) {
+      ++end;
+    } else if ((c == '-' || c == 0xAD) && end > start && end + 1 < text.size() &&
+               IsWordByte(static_cast<unsigned char>(text[end + 1]))) {
+      ++end;
+    } else {
+      break;
+    }
+  }
+  return static_cast<std::uint32_t>(std::max<size_t>(end - start, 1));
+}
+
+char NormalisedByte(char c) { return c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c; }
+
+// Whether the loaded text at start begins with the group as one of the two
+// passes of a group count matches it: unchanged, or all in capitals.
+bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::string& group, const std::string& upper) {
+  if (start + group.size() > text.size()) return false;
+  bool plain = true, capitals = true;
+  for (size_t i = 0; i < group.size(); ++i) {
+    const char c = NormalisedByte(text[start + i]);
+    plain = plain && c == group[i];
+    capitals = capitals && c == upper[i];
+  }
+  return plain || capitals;
+}
+
+// RemovalS with " " + E and the length of E, call by call, for a service list
+// with entries that do not end with a space, which the one-pass removal does
+// not take: the deleted bytes but the space are the service word's.
+void RemoveEntriesCallByCall(Tracked& t, const std::vector<std::string>& entries, std::uint32_t firstGroup,
+                             std::vector<ExplainMark>& marks) {
+  for (std::uint32_t k = 0; k < entries.size(); ++k) {
+    const std::string& e = entries[k];
+    const std::string pattern = " " + e;
+    for (size_t from = 0, q; (q = t.text.find(pattern, from)) != std::string::npos;) {
+      const size_t count = std::min(e.size(), t.text.size() - q);
+      if (count >= 2 && t.from[q + 1] != kNoSource) {
+        const std::uint32_t first = t.from[q + 1], last = t.from[q + count - 1];
+        marks.push_back({first, last - first + 1, MarkKind::Service, false, firstGroup + k});
+      }
+      t.text.erase(q, count);
+      t.from.erase(t.from.begin() + static_cast<std::ptrdiff_t>(q), t.from.begin() + static_cast<std::ptrdiff_t>(q + count));
+      from = q + 1 >= pattern.size() ? q + 1 - pattern.size() : 0;
+    }
+  }
+}
+
+bool ByStart(const ExplainMark& a, const ExplainMark& b) { return a.start < b.start; }
+
+std::string WithoutFinalSpace(std::string entry) {
+  if (!entry.empty() && entry.back() == ' ') entry.pop_back();
+  return entry;
+}
+
+// The words of a text for the profile: runs of bytes between spaces, tabs and
+// line breaks that hold a letter or a digit. With a table of one-byte service
+// symbols, also how many of them stand before each word's start and end.
+struct Words {
+  std::vector<std::uint32_t> starts, ends;
+  std::vector<std::uint32_t> serviceBeforeStart, serviceBeforeEnd;
+};
+
+Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
+  Words words;
+  std::array<bool, 256> blank{};
+  blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
+  std::array<bool, 256> none{};
+  const std::array<bool, 256>& counted = service ? *service : none;
+  std::uint32_t serviceSoFar = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  const auto* const b = reinterpret_cast<const unsigned char*>(text.data());
+  while (i < n) {
+    for (; i < n && blank[b[i]]; ++i) serviceSoFar += counted[b[i]];
+    const size_t start = i;
+    const std::uint32_t serviceAtStart = serviceSoFar;
+    bool word = false;
+    for (; i < n && !blank[b[i]]; ++i) {
+      word = word || IsWordByte(b[i]);
+      serviceSoFar += counted[b[i]];
+    }
+    if (word) {
+      words.starts.push_back(static_cast<std::uint32_t>(start));
+      words.ends.push_back(static_cast<std::uint32_t>(i));
+      if (service) {
+        words.serviceBeforeStart.push_back(serviceAtStart);
+        words.serviceBeforeEnd.push_back(serviceSoFar);
+      }
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+bool IsWordByte(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0 || c == 0xA8 ||
+         c == 0xB8;
+}
+
+std::vector<std::string> ReliableGroupsOf(const StepFigures& steps) {
+  std::vector<std::string> groups;
+  if (steps.reachedSureGroups)
+    for (const SureGroupFigure& g : steps.sureGroups) groups.push_back(g.name);
+  return groups;
+}
+
+const char* MarkKindName(MarkKind kind) {
+  switch (kind) {
+    case MarkKind::Weak: return "weak";
+    case MarkKind::Strong: return "strong";
+    case MarkKind::Service: return "service";
+    case MarkKind::Reliable: return "reliable";
+  }
+  return "";
+}
+
+std::vector<std::string> PunctuationEntries(const AnalysisOptions& options, const std::string& startDir) {
+  std::vector<std::string> entries;
+  ReadEntries(options, startDir, lists::kPunctuation, entries);
+  return entries;
+}
+
+std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<ExplainMark>& marks,
+                                     const std::vector<std::string>& punctuation, const ExplainSettings& settings,
+                                     std::uint32_t* wordsOut) {
+  // The service symbols of the first criterion: the punctuation list, then
+  // spaces and line-break bytes. A list of single bytes is counted along the
+  // words in one sweep; another needs Search's count window by window.
+  std::vector<std::string> service = punctuation;
+  for (const char* s : {" ", "\r", "\n"}) service.emplace_back(s);
+  std::array<bool, 256> serviceBytes{};
+  bool oneByte = true;
+  for (const std::string& p : service) {
+    if (p.size() == 1) serviceBytes[static_cast<unsigned char>(p[0])] = true;
+    else oneByte = false;
+  }
+  const Words words = WordsOf(text, oneByte ? &serviceBytes : nullptr);
+  std::vector<ProfileWindow> profile;
+  const auto total = static_cast<std::uint32_t>(words.starts.size());
+  if (wordsOut) *wordsOut = total;
+  if (total <= settings.minimumWords || settings.windowWords < kMinimumWindowWords) return profile;
+
+  std::vector<std::uint32_t> weakAt, strongAt;
+  for (const ExplainMark& m : marks) {
+    if (m.kind == MarkKind::Weak) weakAt.push_back(m.start);
+    if (m.kind == MarkKind::Strong) strongAt.push_back(m.start);
+  }
+  std::sort(weakAt.begin(), weakAt.end());
+  std::sort(strongAt.begin(), strongAt.end());
+  const auto inside = [](const std::vector<std::uint32_t>& at, std::uint32_t from, std::uint32_t to) {
+    return static_cast<std::int32_t>(std::lower_bound(at.begin(), at.end(), to) -
+                                     std::lower_bound(at.begin(), at.end(), from));
+  };
+
+  const std::uint32_t size = std::min(settings.windowWords, total);
+  const std::uint32_t step = std::max<std::uint32_t>(1, size / 2);
+  std::vector<std::uint32_t> firsts;
+  for (std::uint32_t s = 0; s + size <= total; s += step) firsts.push_back(s);
+  // The last window ends with the text, so that no word is left out.
+  if (firsts.back() + size < total) firsts.push_back(total - size);
+  for (const std::uint32_t first : firsts) {
+    const std::uint32_t last = first + size - 1;
+    ProfileWindow w;
+    w.firstWord = first;
+    w.words = size;
+    w.start = words.starts[first];
+    w.end = words.ends[last];
+    std::int64_t serviceSymbols = 0;
+    if (oneByte) {
+      serviceSymbols = words.serviceBeforeEnd[last] - words.serviceBeforeStart[first];
+    } else {
+      RunState scratch;
+      CountEach(scratch, text.substr(w.start, w.end - w.start), service);
+      serviceSymbols = scratch.HitCount;
+    }
+    w.avgWordLength = Fixed4Quotient(static_cast<std::int64_t>(w.end - w.start) - serviceSymbols, size);
+    w.weak = inside(weakAt, w.start, w.end);
+    w.strong = inside(strongAt, w.start, w.end);
+    w.lowShare = Fixed4Share(w.weak, size);
+    w.highShare = Fixed4Share(w.strong, size);
+    w.shareDifference = w.lowShare - w.highShare;
+    profile.push_back(w);
+  }
+  return profile;
+}
+
+Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
+                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings) {
+  Explanation result;
+  std::vector<ExplainMark>& marks = result.marks;
+  // Each kind's marks are found apart and sorted by start, then merged.
+  std::vector<size_t> runs{0};
+  const auto closeRun = [&] {
+    std::sort(marks.begin() + static_cast<std::ptrdiff_t>(runs.back()), marks.end(), ByStart);
+    runs.push_back(marks.size());
+  };
+
+  // The preprocessing as a run does it, each byte's offset carried along.
+  Tracked work = WithoutMarks(text);
+  {
+    std::vector<std::uint32_t> kept;
+    kept.reserve(work.text.size());
+    RemoveCapitalisedWords(work.text, kept);
+    for (size_t i = 0; i < kept.size(); ++i) work.from[i] = work.from[kept[i]];
+    work.from.resize(kept.size());
+  }
+  std::vector<std::string> serviceEntries;
+  if (ReadEntries(options, startDir, lists::kServiceWords, serviceEntries)) {
+    const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());
+    for (const std::string& e : serviceEntries) result.groups.push_back(WithoutFinalSpace(e));
+    std::vector<RemovedWord> removed;
+    const size_t before = work.text.size();
+    if (RemoveEntriesLocated(work.text, serviceEntries, removed)) {
+      std::vector<std::uint8_t> gone(before, 0);
+      for (const RemovedWord& r : removed) {
+        std::fill(gone.begin() + r.space, gone.begin() + r.end, 1);
+        if (r.end > r.space + 1 && work.from[r.space + 1] != kNoSource) {
+          const std::uint32_t first = work.from[r.space + 1], last = work.from[r.end - 1];
+          marks.push_back({first, last - first + 1, MarkKind::Service, false, firstGroup + r.entry});
+        }
+      }
+      size_t w = 0;
+      for (size_t i = 0; i < before; ++i) {
+        work.from[w] = work.from[i];
+        w += !gone[i];
+      }
+      work.from.resize(w);
+    } else {
+      RemoveEntriesCallByCall(work, serviceEntries, firstGroup, marks);
+    }
+  }
+  closeRun();
+
+  // The group passes on the preprocessed text: 3.1, 3.2, and the reliable
+  // groups of 4.13, each list on a fresh copy as the run counts them.
+  const auto locate = [&](const std::vector<std::string>& groups, MarkKind kind) {
+    const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());
+    std::vector<std::string> patterns, upper;
+    for (const std::string& g : groups) {
+      patterns.push_back(" " + g);
+      upper.push_back(cp1251::Upper(g));
+      result.groups.push_back(g);
+    }
+    std::vector<GroupHit> hits;
+    LocateGroupsIn(work.text, patterns, hits);
+    // In text order, so that the offsets and the text are read in one sweep.
+    std::sort(hits.begin(), hits.end(), [](const GroupHit& a, const GroupHit& b) { return a.at < b.at; });
+    std::int32_t joinedHere = 0;
+    for (const GroupHit& h : hits) {
+      const std::uint32_t at = work.from[h.at];
+      if (at == kNoSource) continue;  // never: a hit takes a letter of the text
+      const bool joined = !BeginsWithGroup(text, at, groups[h.pattern], upper[h.pattern]);
+      marks.push_back({at, WordLengthAt(text, at), kind, joined, firstGroup + h.pattern});
+      joinedHere += joined;
+    }
+    runs.push_back(marks.size());
+    if (kind == MarkKind::Weak || kind == MarkKind::Strong) result.joined += joinedHere;
+    return static_cast<std::int32_t>(hits.size());
+  };
+  std::vector<std::string> low, high;
+  if (ReadEntries(options, startDir, lists::kLow, low)) result.weak = locate(low, MarkKind::Weak);
+  if (ReadEntries(options, startDir, lists::kHigh, high)) result.strong = locate(high, MarkKind::Strong);
+  if (!reliableGroups.empty()) locate(reliableGroups, MarkKind::Reliable);
+
+  // Merged by start; on one start the kinds keep the order above (weak,
+  // strong, reliable: a service word is never counted), as the merge is stable.
+  for (size_t k = 2; k < runs.size(); ++k)
+    std::inplace_merge(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(runs[k - 1]),
+                       marks.begin() + static_cast<std::ptrdiff_t>(runs[k]), ByStart);
+  result.profile = ProfileOf(text, marks, PunctuationEntries(options, startDir), settings, &result.words);
+  return result;
+}
+
+}  // namespace orna
