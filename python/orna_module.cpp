@@ -24,6 +24,7 @@
 #include "platform/version.h"
 #include "engine/analysis.h"
 #include "engine/decision_rules.h"
+#include "engine/explain.h"
 #include "engine/file_name_topic.h"
 #include "engine/lists_check.h"
 #include "platform/clock.h"
@@ -111,7 +112,7 @@ class Analyser {
   // With decoded, source is what load_text found: (format, encoding, replaced).
   py::dict Run(const std::string& bytes, const std::string& file, const std::optional<std::string>& topic,
                bool carriedAsNone, bool decoded, const std::optional<std::string>& encoding,
-               const std::optional<py::tuple>& source) {
+               const std::optional<py::tuple>& source, std::uint32_t explainWindow) {
     if (decoded) {
       report::SourceRecord record;
       if (source && source->size() == 3) {
@@ -119,7 +120,7 @@ class Analyser {
                   (*source)[1].is_none() ? std::string() : (*source)[1].cast<std::string>(),
                   (*source)[2].cast<std::uint64_t>()};
       }
-      return RunText(bytes, file, topic, carriedAsNone, record);
+      return RunText(bytes, file, topic, carriedAsNone, record, explainWindow);
     }
     const documents::ReadOptions options = ReadOptionsFor(encoding);
     documents::DocumentText loaded;
@@ -131,11 +132,11 @@ class Analyser {
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(file, loaded);
     WarnAboutLostLetters(file, loaded);
     const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record);
+    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record, explainWindow);
   }
 
   py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone,
-                   const std::optional<std::string>& encoding) {
+                   const std::optional<std::string>& encoding, std::uint32_t explainWindow) {
     const documents::ReadOptions options = ReadOptionsFor(encoding);
     documents::DocumentText loaded;
     {
@@ -145,7 +146,7 @@ class Analyser {
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(path, loaded);
     WarnAboutLostLetters(path, loaded);
     const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record);
+    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record, explainWindow);
   }
 
   // The lists' contents by file name, used instead of the files of the
@@ -166,13 +167,16 @@ class Analyser {
   // Where the runs of one sequence are spread over several analysers, the
   // caller asks for the metrics the run carried over as None, and carries
   // them over itself in the sequence's order.
+  // explainWindow: 0 for no explanation, else the profile's window in words.
   py::dict RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                   bool carriedAsNone, const report::SourceRecord& source) {
+                   bool carriedAsNone, const report::SourceRecord& source, std::uint32_t explainWindow = 0) {
     report::RunRecord record;
     nlohmann::ordered_json json;
     {
       py::gil_scoped_release release;
       std::lock_guard<std::mutex> lock(mutex_);
+      // The run empties its text; the explanation reads it as it was loaded.
+      std::string loadedText = explainWindow ? text : std::string();
       report::RunRequest request;
       request.file = cp1251::FromUtf8(file);
       request.text = std::move(text);
@@ -186,6 +190,12 @@ class Analyser {
       record = report::RecordRun(state_, protocol_, options_, std::move(request));
       record.source = source;
       json = report::JsonReport(record);
+      if (explainWindow) {
+        ExplainSettings settings;
+        settings.windowWords = explainWindow;
+        json["explain"] = report::ExplainJson(
+            Explain(loadedText, ReliableGroupsOf(record.outcome.steps), options_, state_.StartDir, settings));
+      }
     }
     py::dict result = ToPython(json);
     py::dict metrics = result["metrics"];
@@ -328,9 +338,10 @@ PYBIND11_MODULE(_orna, m) {
   py::class_<Analyser>(m, "Analyser")
       .def(py::init<std::string, bool>(), py::arg("lists_dir"), py::arg("quiet"))
       .def("run", &Analyser::Run, py::arg("data"), py::arg("file"), py::arg("topic"), py::arg("carried_as_none"),
-           py::arg("decoded"), py::arg("encoding") = py::none(), py::arg("source") = py::none())
+           py::arg("decoded"), py::arg("encoding") = py::none(), py::arg("source") = py::none(),
+           py::arg("explain_window") = 0)
       .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"),
-           py::arg("encoding") = py::none())
+           py::arg("encoding") = py::none(), py::arg("explain_window") = 0)
       .def("set_list_bytes", &Analyser::SetListBytes, py::arg("lists"))
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);

@@ -37,7 +37,7 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import Any, Dict, Optional, Tuple, Union
+from typing import Any, Dict, List, Optional, Tuple, Union
 
 from . import _orna
 from ._orna import ListError
@@ -133,6 +133,24 @@ class Result:
     - ``encoding``: the encoding read (``"windows-1251"``, ``"utf-8"``,
       ``"koi8-r"``, ...), None for PDF and RTF, which carry their own.
     - ``replaced``: characters Windows-1251 could not hold, each made ``?``.
+
+    With ``explain=True`` (``orna-cli --json --explain``), which words decided:
+
+    - ``marks``: one dict per marked word, ``{"start", "length", "kind",
+      "group"}``: ``start`` and ``length`` in characters of the text as loaded
+      (every line break CR LF, so ``len`` of a ``str`` with ``\r\n`` breaks);
+      ``kind`` ``"weak"`` (counted at step 3.1), ``"strong"`` (step 3.2),
+      ``"service"`` (a service word the preprocessing took out) or
+      ``"reliable"`` (a reliable group of step 4.13, when the run got there);
+      ``group`` the list entry that matched. In order of ``start``.
+    - ``mark_counts``: ``{"weak": N, "strong": M}``, the sums of steps 3.1 and
+      3.2 in the protocol.
+    - ``profile``: for a text of more than 3000 words, one dict per window of
+      ``explain_window`` words moved by half of it, ``{"start", "end",
+      "avg_word_length", "share_difference"}``; empty for a shorter text.
+
+    ``pandas.DataFrame(result.marks)`` and ``pandas.DataFrame(result.profile)``
+    make tables of them. Without ``explain`` the three are None.
     """
 
     file: str
@@ -146,6 +164,9 @@ class Result:
     format: Optional[str] = None
     encoding: Optional[str] = None
     replaced: Optional[int] = None
+    marks: Optional[List[Dict[str, Any]]] = None
+    mark_counts: Optional[Dict[str, int]] = None
+    profile: Optional[List[Dict[str, Any]]] = None
 
     @classmethod
     def from_dict(cls, d: Dict[str, Any]) -> "Result":
@@ -164,6 +185,10 @@ class Result:
             format=d.get("format"),
             encoding=d.get("encoding"),
             replaced=d.get("replaced"),
+            # Plain lists of dicts: what pandas.DataFrame takes in one call.
+            marks=d["explain"]["marks"] if "explain" in d else None,
+            mark_counts=d["explain"]["counts"] if "explain" in d else None,
+            profile=d["explain"]["profile"] if "explain" in d else None,
         )
 
     def to_dict(self) -> Dict[str, Any]:
@@ -180,6 +205,8 @@ class Result:
         }
         if self.format is not None:
             d.update(format=self.format, encoding=self.encoding, replaced=self.replaced)
+        if self.marks is not None:
+            d["explain"] = {"marks": self.marks, "counts": self.mark_counts, "profile": self.profile}
         return d
 
 
@@ -278,19 +305,25 @@ class Analyser:
     def quiet(self) -> bool:
         return self._core.quiet
 
-    def analyse(self, text: TextLike, topic: str, *, encoding: Optional[str] = None) -> Result:
+    def analyse(self, text: TextLike, topic: str, *, encoding: Optional[str] = None, explain: bool = False,
+                explain_window: int = 1000) -> Result:
         """Analyses a text with a topic line, as ``orna-cli --topic TOPIC -``
         analyses it on standard input (``file`` is ``"-"``). ``text``: ``str``,
         or ``bytes`` read as a file's (a document's bytes too). Raises
         :class:`OSError` for bytes that hold a NUL byte, exceed 128 MiB or are a
         document that cannot be read, :class:`ValueError` for an unknown
-        ``encoding``, :class:`ListError` for an unreadable word list."""
+        ``encoding``, :class:`ListError` for an unreadable word list.
+        ``explain=True`` fills ``marks``, ``mark_counts`` and ``profile`` of the
+        result (see :class:`Result`), as ``orna-cli --json --explain``;
+        ``explain_window`` is the profile's window in words (10 or more), as
+        ``--explain-window``."""
         if topic is None:
             raise TypeError("topic must be str: a text given directly has no file name to make it of")
         return Result.from_dict(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False,
-                                               encoding))
+                                               encoding, None, _explain_window(explain, explain_window)))
 
-    def analyse_file(self, path: PathLike, topic: Optional[str] = None, *, encoding: Optional[str] = None) -> Result:
+    def analyse_file(self, path: PathLike, topic: Optional[str] = None, *, encoding: Optional[str] = None,
+                     explain: bool = False, explain_window: int = 1000) -> Result:
         """Analyses a text file or document, as ``orna-cli FILE`` does. Without
         ``topic`` the topic line is made from the file's name as the folder
         batch run makes it (a document's extension counting as ``.txt``).
@@ -299,17 +332,35 @@ class Analyser:
         Raises :class:`OSError` (:class:`FileNotFoundError` when it is missing)
         when the file cannot be read, is binary, exceeds 128 MiB or is a
         document that cannot be read, :class:`ValueError` for an unknown
-        ``encoding``, :class:`ListError` for an unreadable word list."""
-        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False, encoding))
+        ``encoding``, :class:`ListError` for an unreadable word list.
+        ``explain`` and ``explain_window``: as in :meth:`analyse`."""
+        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False, encoding,
+                                                    _explain_window(explain, explain_window)))
+
+
+def _explain_window(explain: bool, window: int) -> int:
+    """The core's explain_window: 0 for no explanation."""
+    if not explain:
+        return 0
+    if isinstance(window, bool) or not isinstance(window, int):
+        raise TypeError(f"explain_window must be int, not {type(window).__name__}")
+    if not 10 <= window <= 1000000:
+        raise ValueError(f"explain_window: нужно число слов от 10 до 1000000, а не «{window}»")
+    return window
 
 
 def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = None, quiet: bool = False,
-            encoding: Optional[str] = None) -> Result:
-    """Analyses a text with a fresh :class:`Analyser`; see :meth:`Analyser.analyse`."""
-    return Analyser(lists, quiet=quiet).analyse(text, topic, encoding=encoding)
+            encoding: Optional[str] = None, explain: bool = False, explain_window: int = 1000) -> Result:
+    """Analyses a text with a fresh :class:`Analyser`; see :meth:`Analyser.analyse`
+    (``explain=True``: which words decided, in ``marks``, ``mark_counts`` and ``profile``)."""
+    return Analyser(lists, quiet=quiet).analyse(text, topic, encoding=encoding, explain=explain,
+                                                explain_window=explain_window)
 
 
 def analyse_file(path: PathLike, topic: Optional[str] = None, *, lists: Optional[PathLike] = None,
-                 quiet: bool = False, encoding: Optional[str] = None) -> Result:
-    """Analyses a text file or document with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`."""
-    return Analyser(lists, quiet=quiet).analyse_file(path, topic, encoding=encoding)
+                 quiet: bool = False, encoding: Optional[str] = None, explain: bool = False,
+                 explain_window: int = 1000) -> Result:
+    """Analyses a text file or document with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`
+    (``explain=True``: which words decided, in ``marks``, ``mark_counts`` and ``profile``)."""
+    return Analyser(lists, quiet=quiet).analyse_file(path, topic, encoding=encoding, explain=explain,
+                                                     explain_window=explain_window)

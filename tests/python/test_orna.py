@@ -252,3 +252,48 @@ def test_lost_letters_warn(lists):
     with pytest.warns(UserWarning, match="не помещаются в кодировку Windows-1251"):
         result = orna.analyse("αβγδ " * 2000, "тема", lists=lists)
     assert result.replaced == 8000
+
+
+def test_explain_equals_orna_cli_and_points_at_the_words(cli, lists, texts):
+    # The same explain object as orna-cli --json --explain, for a file and a
+    # text; each weak or strong mark stands at a word that begins with its
+    # group, in characters of the text with CR LF line breaks.
+    [expected] = cli("--lists", lists, "--explain", texts["mixed.txt"])
+    r = orna.analyse_file(texts["mixed.txt"], lists=lists, explain=True)
+    assert r.to_dict() == expected
+    assert orna.Result.from_dict(expected) == r
+    assert r.mark_counts == {"weak": sum(m["kind"] == "weak" for m in r.marks),
+                             "strong": sum(m["kind"] == "strong" for m in r.marks)}
+    assert r.mark_counts["weak"] > 0 and r.mark_counts["strong"] > 0
+    assert f"  Шаг 3.1 - выполнен. Сумма - {r.mark_counts['weak']}. " in "".join(r.protocol)
+    text = pathlib.Path(texts["mixed.txt"]).read_bytes().decode("utf-8").replace("\n", "\r\n")
+    for m in r.marks:
+        word = text[m["start"]:m["start"] + m["length"]]
+        assert word.lower().startswith(m["group"]), m
+    assert r.profile == []
+    plain = orna.analyse_file(texts["mixed.txt"], lists=lists)
+    assert (plain.marks, plain.mark_counts, plain.profile) == (None, None, None)
+    assert "explain" not in plain.to_dict()
+
+
+def test_explain_profile_of_a_long_text_makes_data_frames(lists):
+    pandas = pytest.importorskip("pandas")
+    # 2000 weak words, then 2000 strong ones: the difference of the shares
+    # falls from 100 to -100 along the text.
+    text = "инфор " * 2000 + "мирок " * 2000
+    r = orna.analyse(text, " ", lists=lists, explain=True, explain_window=1000)
+    profile = pandas.DataFrame(r.profile)
+    assert list(profile.columns) == ["start", "end", "avg_word_length", "share_difference"]
+    assert list(profile["start"]) == [i * 500 * 6 for i in range(7)]
+    assert list(profile["share_difference"]) == [100, 100, 100, 0, -100, -100, -100]
+    assert set(profile["avg_word_length"]) == {5}
+    marks = pandas.DataFrame(r.marks)
+    assert marks.groupby("kind").size().to_dict() == {"strong": 2000, "weak": 2000}
+    assert len(orna.analyse(text, " ", lists=lists, explain=True, explain_window=2000).profile) == 3
+
+
+@pytest.mark.parametrize("window, error", [(9, ValueError), (2_000_000, ValueError), ("10", TypeError),
+                                           (True, TypeError)])
+def test_explain_window_out_of_range(lists, window, error):
+    with pytest.raises(error):
+        orna.analyse(FREE_WORDS, " ", lists=lists, explain=True, explain_window=window)
