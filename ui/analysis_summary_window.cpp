@@ -55,8 +55,8 @@ QVBoxLayout* Panel(const QString& heading, QLabel* note, QChartView* chart, QWid
   panel->setSpacing(2);
   panel->addWidget(title);
   panel->addWidget(note);
-  panel->addWidget(chart, 1);
-  panel->addStretch(0);
+  panel->addWidget(chart);
+  panel->addStretch(1);
   return panel;
 }
 
@@ -262,11 +262,11 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
   grid->setVerticalSpacing(12);
   auto* shares = Panel(QStringLiteral("Второй критерий: доли словарных групп"), groupSharesNote_, groupSharesChart_,
                        content);
-  shares->insertWidget(3, groupDifferenceChart_, 1);
+  shares->insertWidget(3, groupDifferenceChart_);
   grid->addLayout(Panel(QStringLiteral("Первый критерий: средняя длина слова"), wordLengthNote_, wordLengthChart_,
                         content),
-                  0, 0);
-  grid->addLayout(shares, 0, 1);
+                  0, 0, Qt::AlignTop);
+  grid->addLayout(shares, 0, 1, Qt::AlignTop);
   auto* votesPanel = new QVBoxLayout;
   {
     auto* title = new QLabel(QStringLiteral("Расширенные списки: три голоса (шаг 4.10)"), content);
@@ -274,14 +274,17 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
     votesPanel->setSpacing(2);
     votesPanel->addWidget(title);
     votesPanel->addWidget(votesNote_);
-    votesPanel->addWidget(votesChart_, 1);
+    votesPanel->addWidget(votesChart_);
+    votesPanel->addStretch(1);
   }
-  grid->addLayout(votesPanel, 1, 0);
+  grid->addLayout(votesPanel, 1, 0, Qt::AlignTop);
   grid->addLayout(Panel(QStringLiteral("Надёжные словарные группы (шаг 4.13)"), sureGroupsNote_, sureGroupsChart_,
                         content),
                   1, 1, Qt::AlignTop);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
+  // Panels keep their height; what is left over goes below them.
+  grid->setRowStretch(2, 1);
   auto* layout = new QVBoxLayout(content);
   layout->addWidget(verdictLabel_);
   layout->addWidget(textLabel_);
