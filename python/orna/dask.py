@@ -150,20 +150,26 @@ def _flatten(d: Dict[str, Any], details: bool) -> Dict[str, Any]:
 
 
 # A partition's item: a path and, when the client shipped it, the loaded text
-# (or the message of why the client could not load it).
+# (or the message of why the client could not load it, or that error itself
+# when it ends the run).
 _Item = Tuple[bytes, Optional[Any]]
 
 
 def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic: Optional[bytes], quiet: bool,
                        details: bool, keep_errors: bool,
-                       encoding: Optional[str] = None) -> Tuple[int, List[Dict[str, Any]]]:
-    """Runs on a worker: analyses one partition."""
+                       encoding: Optional[str] = None) -> Tuple[int, List[Dict[str, Any]], Optional[BaseException]]:
+    """Runs on a worker: analyses one partition. A file that cannot be read
+    (unless its error is kept in a row) or a list error ends the partition as
+    orna-cli ends there: the rows before it come back with the error, which
+    the client raises, so that the rows done are not lost."""
     analyser = _analyser_on_worker(lists, quiet)
-    rows = []
+    rows: List[Dict[str, Any]] = []
     for path, text in items:
         if isinstance(text, str):
             rows.append({"file": os.fsdecode(path), "error": text})
             continue
+        if isinstance(text, BaseException):  # a shipped file the client could not read
+            return index, rows, text
         try:
             if text is None:
                 d = analyser.run_file(path, topic, True, encoding)
@@ -174,17 +180,17 @@ def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic:
             # The run as far as it went comes along (it pickles with the error).
             error = ListError(str(e))
             error.result = getattr(e, "result", None)
-            raise error from None
+            return index, rows, error
         except OSError as e:
             if not keep_errors:
-                raise
+                return index, rows, e
             rows.append({"file": os.fsdecode(path), "error": str(e)})
             continue
         row = _flatten(d, details)
         if keep_errors:
             row["error"] = None
         rows.append(row)
-    return index, rows
+    return index, rows, None
 
 
 def _columns(details: bool, keep_errors: bool) -> List[str]:
@@ -273,10 +279,12 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     - ``errors``: ``"raise"`` (the default) raises the :class:`OSError` of the
       first file that cannot be read in the order of ``paths`` (whichever
       partition fails first), as orna-cli stops there, and starts no partition
-      after it; the rows done are not kept, so for a long run ``"keep"``
-      is the safer choice; ``"keep"`` gives
-      such a file a row with its message in a column ``error`` (None for the
-      others) and its other fields empty.
+      after it; the rows of every file before it are not lost: they come with
+      the exception as its attribute ``rows`` (a frame of the same columns).
+      A list that cannot be read (:class:`orna.ListError`) ends the run the
+      same way. ``"keep"`` gives such a file a row with its message in a
+      column ``error`` (None for the others) and its other fields empty, and
+      goes on.
     - ``files_per_partition``: how many files one task analyses; default a
       few partitions per worker thread, at most 500 files each.
     - ``encoding``: read plain text in that encoding instead of finding it, as
@@ -325,9 +333,11 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
             try:
                 out.append((p, _orna.load_text(p, encoding)))
             except OSError as e:
+                # Kept as a row's message, or the end of the run, which the
+                # worker reports after the files before it.
+                out.append((p, str(e) if keep_errors else e))
                 if not keep_errors:
-                    raise
-                out.append((p, str(e)))
+                    break
         return out
 
     def submit(i: int) -> Any:
@@ -353,6 +363,11 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         if first_error is None or index < first_error[0]:
             first_error = (index, error)
 
+    def done_before(index: int) -> pd.DataFrame:
+        # Every partition before the failing one has run (they are waited
+        # for); the failing one gives the rows before its file.
+        return _frame([row for rows in results[:index + 1] for row in rows or []], columns)
+
     def submit_next() -> None:
         nonlocal submitted
         if submitted >= len(partitions) or first_error is not None:
@@ -360,6 +375,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         try:
             future = submit(submitted)
         except OSError as e:  # a shipped file the client could not read
+            results[submitted] = []
             fail(submitted, e)
             return
         index_of[future.key] = submitted
@@ -373,15 +389,19 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
             if future.status == "error":
                 fail(index_of[future.key], future.exception())
             else:
-                index, rows = future.result()
+                index, rows, error = future.result()
                 results[index] = rows
+                if error is not None:
+                    fail(index, error)
             future.release()
             submit_next()
     except BaseException:
         client.cancel(list(pending.futures))
         raise
     if first_error is not None:
-        raise first_error[1]
+        index, error = first_error
+        error.rows = done_before(index)
+        raise error
 
     return _frame([row for rows in results for row in rows or []], columns)
 
@@ -391,8 +411,10 @@ def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Opt
     """Runs on a worker: one partition of :func:`read_paths`, indexed by the
     files' places in the whole list."""
     start, paths = part
-    _, rows = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details, keep_errors,
-                                 encoding)
+    _, rows, error = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details,
+                                        keep_errors, encoding)
+    if error is not None:
+        raise error
     frame = _frame(rows, columns)
     frame.index = pd.RangeIndex(start, start + len(frame))
     return frame

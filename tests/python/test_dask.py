@@ -210,6 +210,12 @@ def test_the_error_raised_is_the_first_files_in_path_order(client, lists, texts,
     with pytest.raises(FileNotFoundError) as caught:
         orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship, files_per_partition=41)
     assert str(caught.value) == "файл не найден: " + first
+    # The rows of every file before it are not lost: they come with the error,
+    # in the frame's one shape, those of the failing partition too.
+    done = caught.value.rows
+    assert done["file"].tolist() == paths[:40]
+    assert done.dtypes.to_dict() == {c: orna.dask.DTYPES[c] for c in done.columns}
+    assert (done["verdict"] == "free").all()
 
 
 @pytest.mark.parametrize("errors", ["raise", "keep"])
