@@ -435,8 +435,9 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     client would have to read everything up front).
 
     The lists are checked and the paths expanded on the client, now; a file
-    that cannot be read fails its partition with ``errors="raise"``, so for a
-    long run ``errors="keep"`` keeps every row done.
+    that cannot be read fails its partition with ``errors="raise"`` (and the
+    computation with it), so for a long run ``errors="keep"`` keeps every row
+    done; :func:`analyse_paths` hands the rows done to its exception.
     """
     import dask.dataframe as dd
 
