@@ -355,6 +355,9 @@ Next Run::CountGroupList(const GroupCountStep& step) {
   SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));
   LineRaw(W("  Шаг ") + W(StepSpelling(step.step)) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) +
           W(". Массовая доля - ") + Show(MetricIn(s_, step.share)) + "%");
+  // The sums as the protocol shows them, for the reports that compare with them.
+  if (step.step == RunStep::WeakGroups) outcome_.steps.weakSum = s_.*step.count;
+  if (step.step == RunStep::StrongGroups) outcome_.steps.strongSum = s_.*step.count;
   return Next::Continue;
 }
 

@@ -66,6 +66,8 @@ struct StepFigures {
   // steps 3.3 and 3.4 have run, so only when the stage-3 gate was passed).
   std::optional<GroupFigures> stage3;
   bool stage3Complete = false;
+  // The sums steps 3.1 and 3.2 wrote to the protocol; absent when not reached.
+  std::optional<std::int32_t> weakSum, strongSum;
 
   std::vector<ComparisonFigures> comparisons;  // the passes of steps 4.1–4.3
   std::vector<VoteFigures> votes;              // the passes of steps 4.10–4.11

@@ -9,7 +9,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QAreaSeries>
@@ -285,9 +287,27 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
   grid->setColumnStretch(1, 1);
   // Panels keep their height; what is left over goes below them.
   grid->setRowStretch(2, 1);
+  // Which words made the figures, and the style along the text: windows of
+  // their own, opened from here.
+  textExplanationButton_ = new QPushButton(QStringLiteral("Разбор текста…"), content);
+  textExplanationButton_->setObjectName(QStringLiteral("textExplanationButton"));
+  styleProfileButton_ = new QPushButton(QStringLiteral("Профиль стиля…"), content);
+  styleProfileButton_->setObjectName(QStringLiteral("styleProfileButton"));
+  connect(textExplanationButton_, &QPushButton::clicked, this, [this] {
+    if (showTextExplanation_) showTextExplanation_();
+  });
+  connect(styleProfileButton_, &QPushButton::clicked, this, [this] {
+    if (showStyleProfile_) showStyleProfile_();
+  });
+  auto* explainButtons = new QHBoxLayout;
+  explainButtons->addWidget(textExplanationButton_);
+  explainButtons->addWidget(styleProfileButton_);
+  explainButtons->addStretch(1);
+
   auto* layout = new QVBoxLayout(content);
   layout->addWidget(verdictLabel_);
   layout->addWidget(textLabel_);
+  layout->addLayout(explainButtons);
   layout->addWidget(stopLabel_);
   layout->addLayout(grid, 1);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 class QChart;
 class QChartView;
 class QLabel;
+class QPushButton;
 
 namespace orna::ui {
 
@@ -29,10 +31,17 @@ class AnalysisSummaryWindow final : public QWidget {
   // textName names the text in the window (the file, or that it was typed).
   void ShowRun(const RunOutcome& outcome, const QString& textName = QString());
   bool HasRun() const { return run_.has_value(); }
+  // What the buttons "Разбор текста…" and "Профиль стиля…" open.
+  void setExplainActions(std::function<void()> showTextExplanation, std::function<void()> showStyleProfile) {
+    showTextExplanation_ = std::move(showTextExplanation);
+    showStyleProfile_ = std::move(showStyleProfile);
+  }
 
   QLabel* verdictLabel_;
   QLabel* textLabel_;
   QLabel* stopLabel_;
+  QPushButton* textExplanationButton_;
+  QPushButton* styleProfileButton_;
   // Each chart has a note under its heading that puts its figures in words;
   // a chart the run did not reach is hidden and its note says why.
   QChartView* wordLengthChart_;
@@ -58,6 +67,7 @@ class AnalysisSummaryWindow final : public QWidget {
   RegionalSettings settings_;
   std::optional<RunOutcome> run_;
   QString textName_;
+  std::function<void()> showTextExplanation_, showStyleProfile_;
 };
 
 }  // namespace orna::ui

@@ -30,6 +30,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "ui/analysis_summary_window.h"
+#include "ui/explain_windows.h"
 #include "ui/batch_results_window.h"
 #include "ui/document_source.h"
 #include "ui/help_window.h"
@@ -74,6 +75,9 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
 
   analysisSummaryWindow_ = new AnalysisSummaryWindow(protocol_.Settings(), this);
   batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
+  explainWindows_ = std::make_unique<ExplainWindows>(protocol_.Settings(), this);
+  analysisSummaryWindow_->setExplainActions([this] { explainWindows_->ShowTextExplanation(); },
+                                            [this] { explainWindows_->ShowStyleProfile(); });
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("clientArea"));
@@ -209,6 +213,10 @@ void MainWindow::buildMenu() {
       action(extrasMenu_, "aboutAction", QStringLiteral("&О программе..."), QKeySequence(), [this] { showAbout(); });
   analysisSummaryAction_ = action(extrasMenu_, "analysisSummaryAction", QStringLiteral("Сво&дка анализа..."),
                                   QKeySequence(), [this] { showAnalysisSummary(); });
+  textExplanationAction_ = action(extrasMenu_, "textExplanationAction", QStringLiteral("Ра&збор текста..."),
+                                  QKeySequence(), [this] { explainWindows_->ShowTextExplanation(); });
+  styleProfileAction_ = action(extrasMenu_, "styleProfileAction", QStringLiteral("Про&филь стиля..."), QKeySequence(),
+                               [this] { explainWindows_->ShowStyleProfile(); });
 }
 
 void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messageDialog, SearchWindow* searchWindow,
@@ -277,11 +285,16 @@ RunOutcome MainWindow::runAnalysis(bool quiet) {
   fs::SetCurrentDirectory(state_.StartDir);  // a failure is ignored
   // The buffers go back also when the run throws.
   const widgets::ScopeExit release([this] { state_.ReleaseBuffers(); });
-  runJob(Phase::Running, [this, quiet, &outcome] {
-    GuiThreadRunHost host(job_, *this, [this] { return documentText(); });
+  // The text the run reads, kept for the windows that explain it: the run
+  // empties the text box.
+  const QString name = analysedTextName();
+  QString runText;
+  runJob(Phase::Running, [this, quiet, &outcome, &runText] {
+    GuiThreadRunHost host(job_, *this, [this, &runText] { return runText = documentText(); });
     ProtocolRelay relay(job_, protocol_);
     outcome = Analysis(state_, host, relay.ForRun(), options_, quiet);
   });
+  explainWindows_->SetRun(runText, outcome, options_, state_.StartDir, name);
   return outcome;
 }
 
@@ -316,7 +329,8 @@ void MainWindow::updateActionState() {
   // These two press the buttons, which decide for them.
   startAnalysisAction_->setEnabled(true);
   showProtocolAction_->setEnabled(true);
-  for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_}) action->setEnabled(true);
+  for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
+    action->setEnabled(true);
   startButton_->setEnabled(startButtonWanted_);
   protocolButton_->setEnabled(protocolButtonWanted_);
   textEdit_->setReadOnly(!idle);

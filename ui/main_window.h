@@ -32,6 +32,7 @@ namespace orna::ui {
 
 class AnalysisSummaryWindow;
 class BatchResultsWindow;
+class ExplainWindows;
 class HelpWindow;
 class MessageDialog;
 class ProtocolWindow;
@@ -93,6 +94,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
 
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
+  ExplainWindows& explainWindows() { return *explainWindows_; }
   QString analysedTextName() const;
 
  protected:
@@ -147,6 +149,10 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   QAction* aboutAction_;
   QAction* analysisSummaryAction_;
   AnalysisSummaryWindow* analysisSummaryWindow_;
+  // "Разбор текста" and "Профиль стиля", with the last run's text.
+  std::unique_ptr<ExplainWindows> explainWindows_;
+  QAction* textExplanationAction_;
+  QAction* styleProfileAction_;
   BatchResultsWindow* batchResultsWindow_;
 
   ProtocolWindow* protocolWindow_ = nullptr;

@@ -1,0 +1,53 @@
+#include "ui/explained_run.h"
+
+#include <QSettings>
+
+#include "widgets/cp1251_text.h"
+
+namespace orna::ui {
+
+namespace {
+const QString kWindowWordsKey = QStringLiteral("styleProfile/windowWords");
+}
+
+ExplainedRun::ExplainedRun() {
+  const uint words = QSettings().value(kWindowWordsKey, settings_.windowWords).toUInt();
+  if (words >= kMinimumWindowWords) settings_.windowWords = words;
+}
+
+void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
+                          const std::string& startDir, const QString& textName) {
+  hasRun_ = true;
+  text_ = widgets::DocumentTextToCp1251(documentText);
+  outcome_ = outcome;
+  options_ = options;
+  startDir_ = startDir;
+  textName_ = textName;
+  explanation_.reset();
+  Changed();
+}
+
+const Explanation& ExplainedRun::Get() {
+  if (!explanation_)
+    explanation_ = Explain(text_, ReliableGroupsOf(outcome_.steps), options_, startDir_, settings_);
+  return *explanation_;
+}
+
+void ExplainedRun::SetWindowWords(std::uint32_t words) {
+  if (words < kMinimumWindowWords || words == settings_.windowWords) return;
+  settings_.windowWords = words;
+  QSettings().setValue(kWindowWordsKey, words);
+  // Only the profile depends on it; the marks stay.
+  if (explanation_)
+    explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(options_, startDir_), settings_);
+}
+
+void ExplainedRun::ShowPassage(std::uint32_t start, std::uint32_t end) {
+  for (const auto& listener : passageListeners_) listener(start, end);
+}
+
+void ExplainedRun::Changed() {
+  for (const auto& listener : listeners_) listener();
+}
+
+}  // namespace orna::ui

@@ -1,0 +1,63 @@
+// The last analysed text kept for the windows that explain the run ("Разбор
+// текста", "Профиль стиля"): the main window empties its text box after a
+// run, so the text the run read is kept here, with the run's outcome, and the
+// explanation is made from it the first time a window asks.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "engine/explain.h"
+
+namespace orna::ui {
+
+class ExplainedRun {
+ public:
+  ExplainedRun();
+
+  // A new run: its text as the text box held it, its outcome, the lists it
+  // read and how the summary names the text. Every listener is told.
+  void SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
+              const std::string& startDir, const QString& textName);
+  bool HasRun() const { return hasRun_; }
+
+  // The run's text, Windows-1251 with CR LF line breaks, as the run read it.
+  const std::string& Text() const { return text_; }
+  const RunOutcome& Outcome() const { return outcome_; }
+  const QString& TextName() const { return textName_; }
+  // The explanation, made at the first call after a run.
+  const Explanation& Get();
+
+  // The profile's window in words: a setting kept between sessions. A new
+  // size remakes the profile; the listeners are not told.
+  std::uint32_t WindowWords() const { return settings_.windowWords; }
+  void SetWindowWords(std::uint32_t words);
+
+  void OnChange(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+
+  // A passage of the text to show, asked for by the profile.
+  void ShowPassage(std::uint32_t start, std::uint32_t end);
+  void OnShowPassage(std::function<void(std::uint32_t, std::uint32_t)> listener) {
+    passageListeners_.push_back(std::move(listener));
+  }
+
+ private:
+  void Changed();
+
+  bool hasRun_ = false;
+  std::string text_;
+  RunOutcome outcome_;
+  AnalysisOptions options_;
+  std::string startDir_;
+  QString textName_;
+  ExplainSettings settings_;
+  std::optional<Explanation> explanation_;
+  std::vector<std::function<void()>> listeners_;
+  std::vector<std::function<void(std::uint32_t, std::uint32_t)>> passageListeners_;
+};
+
+}  // namespace orna::ui
