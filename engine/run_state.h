@@ -78,6 +78,12 @@ struct RunState {
     std::string().swap(WorkText);
     std::string().swap(ScanText);
   }
+
+  // For a host that runs text after text: buffers a large text made are
+  // given back, those of ordinary texts kept for the next run to reuse.
+  void ReleaseBuffersAbove(std::size_t bytes) {
+    if (SourceText.capacity() + WorkText.capacity() + ScanText.capacity() > bytes) ReleaseBuffers();
+  }
 };
 
 }  // namespace orna

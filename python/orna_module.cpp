@@ -44,6 +44,10 @@ using namespace orna;
 
 py::handle listErrorType;
 
+// The text buffers an analyser keeps between runs: enough for the copies of
+// an ordinary text (a few MB), so that runs of many texts reuse them.
+constexpr std::size_t kKeptBufferBytes = 32u << 20;
+
 // OSError, or FileNotFoundError for a missing file, with orna-cli's message.
 [[noreturn]] void ThrowLoadFailure(const std::string& file, const documents::DocumentText& loaded) {
   const std::string message = documents::DocumentReadFailure(file, loaded);
@@ -188,6 +192,9 @@ class Analyser {
       protocol_.Clear();
       if (!listBytesGiven_) RefreshLists();
       record = report::RecordRun(state_, protocol_, options_, std::move(request));
+      // A worker that met one huge text does not keep its memory for the
+      // rest of its life: a few copies of a 120 MiB text go back at once.
+      state_.ReleaseBuffersAbove(kKeptBufferBytes);
       record.source = source;
       json = report::JsonReport(record);
       if (explainWindow) {

@@ -297,3 +297,22 @@ def test_explain_profile_of_a_long_text_makes_data_frames(lists):
 def test_explain_window_out_of_range(lists, window, error):
     with pytest.raises(error):
         orna.analyse(FREE_WORDS, " ", lists=lists, explain=True, explain_window=window)
+
+
+def _resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def test_an_analyser_gives_back_the_memory_of_a_huge_text(lists):
+    # A long-lived analyser (a cluster worker's) keeps no copies of a 48 MiB
+    # text after its run, while the runs' results stay the same.
+    analyser = orna.Analyser(lists)
+    small = (FREE_WORDS + "\r\n") * 20
+    before = analyser.analyse(small, " ")
+    baseline = _resident_bytes()
+    huge = small * (48 * 2**20 // len(small.encode("cp1251")))
+    analyser.analyse(huge, " ")
+    del huge
+    assert _resident_bytes() - baseline < 24 * 2**20
+    assert analyser.analyse(small, " ").metrics == before.metrics
