@@ -1,7 +1,6 @@
 #include "engine/capitals_pass.h"
 
 #include <array>
-#include <numeric>
 #include <span>
 #include <vector>
 
@@ -38,7 +37,7 @@ bool IsSentenceEnd(char c) { return c == '.' || c == '?' || c == '!'; }
 
 namespace {
 
-void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* kept) {
+void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried) {
   const size_t n = text.size();
   const char* const t = text.data();
   LiveSet live(n);
@@ -152,22 +151,23 @@ void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* kept) {
   size_t w = 0;
   for (size_t p = live.Next(0); p < n;) {
     const size_t q = live.NextDead(p);
-    if (kept) {
-      const size_t had = kept->size();
-      kept->resize(had + (q - p));
-      std::iota(kept->begin() + static_cast<std::ptrdiff_t>(had), kept->end(), static_cast<std::uint32_t>(p));
-    }
+    if (carried) std::copy(carried->begin() + static_cast<std::ptrdiff_t>(p),
+                           carried->begin() + static_cast<std::ptrdiff_t>(q),
+                           carried->begin() + static_cast<std::ptrdiff_t>(w));
     if (w != p) std::copy(b + p, b + q, b + w);
     w += q - p;
     p = live.Next(q);
   }
   text.resize(w);
+  if (carried) carried->resize(w);
 }
 
 }  // namespace
 
 void RemoveCapitalisedWords(std::string& text) { RemoveCapitalised(text, nullptr); }
 
-void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& kept) { RemoveCapitalised(text, &kept); }
+void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& carried) {
+  RemoveCapitalised(text, &carried);
+}
 
 }  // namespace orna

@@ -12,8 +12,8 @@ namespace orna {
 //   RemovalS(L + ". ", 3, false); RemovalS(L + ".", 2, false);
 //   RemovalC(" " + L); RemovalS("_", 1, false);
 void RemoveCapitalisedWords(std::string& text);
-// The same, and kept gets the offset (in text as it was) of every byte that
-// stays, in order.
-void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& kept);
+// The same, with carried (one value per byte of text) keeping step with the
+// bytes: what stays of it belongs to the bytes that stay.
+void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& carried);
 
 }  // namespace orna

@@ -48,44 +48,42 @@ bool ReadEntries(const AnalysisOptions& options, const std::string& startDir, co
 // and CR go, an LF becomes a space, a run of spaces one space, and two spaces
 // lead.
 Tracked WithoutMarks(std::string_view text) {
-  const size_t n = text.size();
-  std::string normal(n, '\0');
-  std::vector<std::uint32_t> normalFrom(n);
-  size_t w = 0;
-  bool skipNext = false;
-  for (size_t r = 0; r < n; ++r) {
-    const char c = text[r];
-    if (c == '\xAC' || c == '\t') continue;
-    if (skipNext) {
-      skipNext = false;
-      continue;
-    }
-    if (c == '\r' && w > 0 && normal[w - 1] == '-') {
-      --w;
-      skipNext = true;
-      continue;
-    }
-    normal[w] = c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c == '\x85' ? '.' : c;
-    normalFrom[w++] = static_cast<std::uint32_t>(r);
-  }
-
   std::array<std::uint8_t, 256> kind{};  // 0 stays, 1 a space, 2 goes
   kind[' '] = kind['\n'] = 1;
   for (const char* mark : kPunctuationMarks) kind[static_cast<unsigned char>(mark[0])] = 2;
   kind['\r'] = 2;
+  // The hyphen a CR takes back is one step 1.1 deletes anyway, and it
+  // changes nothing there: the two steps run as one pass if the hyphens at
+  // the end of the normalised text are counted.
+  static_assert(std::string_view(kPunctuationMarks[8]) == "-");
+  const size_t n = text.size();
   Tracked out;
-  out.text.resize(w + 2);
-  out.from.resize(w + 2);
+  out.text.resize(n + 2);
+  out.from.resize(n + 2);
   char* const t = out.text.data();
   std::uint32_t* const f = out.from.data();
   t[0] = t[1] = ' ';
   f[0] = f[1] = kNoSource;
   size_t o = 2;
-  bool afterSpace = true;
-  for (size_t i = 0; i < w; ++i) {
-    const std::uint8_t k = kind[static_cast<unsigned char>(normal[i])];
-    t[o] = k == 1 ? ' ' : normal[i];
-    f[o] = normalFrom[i];
+  bool afterSpace = true, skipNext = false;
+  size_t trailingHyphens = 0;  // at the end of the normalised text
+  for (size_t r = 0; r < n; ++r) {
+    char c = text[r];
+    if (c == '\xAC' || c == '\t') continue;
+    if (skipNext) {
+      skipNext = false;
+      continue;
+    }
+    if (c == '\r' && trailingHyphens > 0) {
+      --trailingHyphens;
+      skipNext = true;
+      continue;
+    }
+    c = c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c == '\x85' ? '.' : c;
+    trailingHyphens = c == '-' ? trailingHyphens + 1 : 0;
+    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+    t[o] = k == 1 ? ' ' : c;
+    f[o] = static_cast<std::uint32_t>(r);
     o += k == 0 || (k == 1 && !afterSpace);
     if (k != 2) afterSpace = k == 1;
   }
@@ -276,11 +274,19 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
       CountEach(scratch, text.substr(w.start, w.end - w.start), service);
       serviceSymbols = scratch.HitCount;
     }
-    w.avgWordLength = Fixed4Quotient(static_cast<std::int64_t>(w.end - w.start) - serviceSymbols, size);
+    // Divided by the word starts as the run counts them (a "word" that
+    // begins with a digit or a dash is none), so that a window of a text
+    // shows what the run would show for that passage alone. The space in
+    // front makes the window's first word count as the run's first word
+    // would not.
+    std::string piece(1, ' ');
+    piece.append(text.substr(w.start, w.end - w.start));
+    const std::int64_t starts = std::max<std::int32_t>(1, CountWordStarts(piece));
+    w.avgWordLength = Fixed4Quotient(static_cast<std::int64_t>(w.end - w.start) - serviceSymbols, starts);
     w.weak = inside(weakAt, w.start, w.end);
     w.strong = inside(strongAt, w.start, w.end);
-    w.lowShare = Fixed4Share(w.weak, size);
-    w.highShare = Fixed4Share(w.strong, size);
+    w.lowShare = Fixed4Share(w.weak, starts);
+    w.highShare = Fixed4Share(w.strong, starts);
     w.shareDifference = w.lowShare - w.highShare;
     profile.push_back(w);
   }
@@ -300,13 +306,7 @@ Explanation Explain(std::string_view text, const std::vector<std::string>& relia
 
   // The preprocessing as a run does it, each byte's offset carried along.
   Tracked work = WithoutMarks(text);
-  {
-    std::vector<std::uint32_t> kept;
-    kept.reserve(work.text.size());
-    RemoveCapitalisedWords(work.text, kept);
-    for (size_t i = 0; i < kept.size(); ++i) work.from[i] = work.from[kept[i]];
-    work.from.resize(kept.size());
-  }
+  RemoveCapitalisedWords(work.text, work.from);
   std::vector<std::string> serviceEntries;
   if (ReadEntries(options, startDir, lists::kServiceWords, serviceEntries)) {
     const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());

@@ -37,7 +37,11 @@ struct ExplainMark {
 };
 
 // One window of the rolling profile: words [firstWord, firstWord + words) of
-// the text, bytes [start, end).
+// the text, bytes [start, end). The words that cut the text into windows are
+// runs of characters between blanks that hold a letter or a digit; the
+// figures of a window divide by its word starts as the run counts them
+// (CountWordStarts), so that a window's figures are those the run's formulas
+// give for its passage.
 struct ProfileWindow {
   std::uint32_t start = 0, end = 0;
   std::uint32_t firstWord = 0, words = 0;

@@ -162,7 +162,7 @@ void StyleProfileWindow::Refresh() {
   wordLengthSeries_->setName(QStringLiteral("Средняя длина слова"));
   differenceSeries_ = new QLineSeries;
   differenceSeries_->setObjectName(QStringLiteral("differenceSeries"));
-  differenceSeries_->setName(QStringLiteral("Разность долей слабо и сильно полисемантизованных групп, %"));
+  differenceSeries_->setName(QStringLiteral("Разность долей шагов 3.1 и 3.2, %"));
   double lowLength = kFormalWordLength, highLength = kFormalWordLength, farDifference = 1;
   for (const ProfileWindow& w : windows_) {
     const double length = static_cast<double>(w.avgWordLength) / 10000.0;
@@ -188,8 +188,9 @@ void StyleProfileWindow::Refresh() {
   auto* x = new QValueAxis;
   x->setTitleText(QStringLiteral("слово текста (середина окна)"));
   x->setRange(0, std::max(lastX + windows_.back().words / 2.0, 1.0));
-  x->setLabelFormat(QStringLiteral("%.0f"));
   x->setTickCount(9);
+  x->applyNiceNumbers();
+  x->setLabelFormat(QStringLiteral("%.0f"));
   auto* length = new QValueAxis;
   length->setTitleText(QStringLiteral("средняя длина слова"));
   length->setRange(std::floor(lowLength - 0.5), std::ceil(highLength + 0.5));

@@ -209,6 +209,9 @@ TextExplanationWindow::TextExplanationWindow(ExplainedRun& run, const RegionalSe
   splitter->addWidget(side);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
+  // The groups' lines hold their figures: room for them from the start.
+  side->setMinimumWidth(220);
+  splitter->setSizes({720, 280});
 
   auto* search = new QHBoxLayout;
   search->addWidget(searchLabel);

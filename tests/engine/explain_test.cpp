@@ -80,12 +80,13 @@ TEST(Explain, MarksEachKindAtItsWordInTheLoadedText) {
 TEST(Explain, CountsEqualTheSumsTheRunWrote) {
   RunFixture fx;
   WriteLists(fx, {"инф", "ко"}, {"мир", "кон"}, {"инф"}, {"мир"}, {"ход", "0.3", "мир", "2"});
-  // Line breaks, punctuation, names, initials and hyphens, all of which the
-  // preprocessing takes out or joins, among the counted words.
+  // Line breaks, punctuation, names, initials, hyphens (at line ends too),
+  // tabs and "¬", all of which the preprocessing takes out or joins, among
+  // the counted words.
   std::string text;
   for (int i = 0; i < 60; ++i)
     text += "Иван И. Петров сказал: мирная информация, и конь-огонь ходит.\r\nКонтора по-мирному "
-            "— это «ИНФОРМАЦИЯ» и мир-инф и кон\r\n";
+            "— это «ИНФОРМАЦИЯ» и мир-инф и кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь\r\n";
   const RunOutcome outcome = fx.Run(text, "тема");
   ASSERT_TRUE(outcome.passedChecks);
   const Explanation e = Explain(cp1251::FromUtf8(text), ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir);
