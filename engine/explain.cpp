@@ -10,6 +10,7 @@
 #include "engine/preprocessing.h"
 #include "engine/word_list.h"
 #include "platform/cp1251.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 
@@ -371,6 +372,9 @@ Explanation Explain(std::string_view text, const std::vector<std::string>& relia
     std::inplace_merge(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(runs[k - 1]),
                        marks.begin() + static_cast<std::ptrdiff_t>(runs[k]), ByStart);
   result.profile = ProfileOf(text, marks, PunctuationEntries(options, startDir), settings, &result.words);
+  // The passes keep their large blocks for the next pass of a run; the
+  // window's thread runs no analysis that would give them back.
+  ReleaseLargeScratch();
   return result;
 }
 

@@ -177,7 +177,8 @@ void StyleProfileWindow::Refresh() {
     QPen pen(colour);
     pen.setWidthF(2.2);
     series->setPen(pen);
-    series->setPointsVisible(true);
+    // Points help read a few windows; along a very long text they only crowd.
+    series->setPointsVisible(windows_.size() <= 200);
   }
   const double firstX = MiddleOf(windows_.front()), lastX = MiddleOf(windows_.back());
   QLineSeries* formalRule = Rule(firstX, lastX, kFormalWordLength, kWordLengthColour,
