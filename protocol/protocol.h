@@ -3,8 +3,10 @@
 // directly by the message, whose two leading spaces separate the two.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -30,9 +32,25 @@ class Protocol {
   void AddProtocolLine(const std::string& message);
   // The closing line of a completed run: two spaces, without a stamp.
   void AddClosingLine();
+  // Lines another protocol stamped when they were written (a run on another
+  // thread hands its lines over in blocks), appended in their order; each
+  // listener then hears of each line, in order, with the whole block in the
+  // list already.
+  void AppendLines(const std::vector<Line>& lines);
+  // Empties the list and gives its memory back.
   void Clear();
 
-  const std::vector<Line>& Lines() const { return lines_; }
+  // The lines are kept one after another in buffers of a few thousand lines
+  // each, about the size of their text (a protocol of many thousand runs
+  // holds millions of lines, and a buffer that doubled would copy them all
+  // and hold them twice), and read one at a time.
+  size_t LineCount() const { return count_; }
+  Line LineAt(size_t index) const;
+  // The line as the window shows it and the file holds it: stamp and message.
+  std::string_view TextAt(size_t index) const;
+  // A copy of every line, for a short protocol (tests, a check).
+  std::vector<Line> Lines() const;
+
   const RegionalSettings& Settings() const { return settings_; }
   const Clock& GetClock() const { return *clock_; }
 
@@ -45,11 +63,20 @@ class Protocol {
   std::string FileBytes() const;
 
  private:
-  void Append(Line line);
+  static constexpr size_t kPageLines = 4096;
+  struct Page {
+    std::string text;                       // each line's stamp and message, nothing between lines
+    std::vector<std::uint64_t> ends;        // where each line ends in text
+    std::vector<std::uint16_t> stampSizes;  // the length of each line's stamp
+  };
+
+  void Append(const Line& line);
+  void Store(const Line& line);
 
   const Clock* clock_;
   RegionalSettings settings_;
-  std::vector<Line> lines_;
+  std::vector<Page> pages_;  // kPageLines lines each, but the last
+  size_t count_ = 0;
   std::vector<std::pair<int, AppendListener>> appendListeners_;
   std::vector<std::pair<int, ClearListener>> clearListeners_;
   int nextListenerId_ = 1;

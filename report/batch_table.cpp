@@ -54,8 +54,22 @@ std::vector<std::string> BatchHeader() {
           "Разность долей"};
 }
 
-std::string VerdictText(const RunOutcome& outcome) {
-  switch (outcome.verdict) {
+BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome) {
+  BatchRow row;
+  row.file = std::move(file);
+  row.topic = std::move(topic);
+  row.verdict = outcome.verdict;
+  row.decidedAt = outcome.decidedAt;
+  row.stop = outcome.steps.stop;
+  row.stoppedAt = outcome.steps.stoppedAt;
+  row.point = CriteriaOf(outcome.steps);
+  return row;
+}
+
+BatchRow BatchRowOf(const RunRecord& run) { return BatchRowOf(run.file, run.topic, run.outcome); }
+
+std::string VerdictText(Verdict verdict) {
+  switch (verdict) {
     case Verdict::Free: return "свободные стили";
     case Verdict::Formal: return "формальные стили";
     case Verdict::Unclassified: return "не классифицирован";
@@ -64,12 +78,13 @@ std::string VerdictText(const RunOutcome& outcome) {
   return "остановлен";
 }
 
-std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings) {
-  if (outcome.decidedAt != RunStep::None) return std::string(StepSpelling(outcome.decidedAt));
-  const StepFigures& f = outcome.steps;
-  const std::string spelling(StepSpelling(f.stoppedAt));
-  const std::string step = f.stoppedAt == RunStep::GroupSharesGate ? "этап " + spelling : "шаг " + spelling;
-  switch (f.stop) {
+std::string VerdictText(const RunOutcome& outcome) { return VerdictText(outcome.verdict); }
+
+std::string StepText(const BatchRow& row, const RegionalSettings& settings) {
+  if (row.decidedAt != RunStep::None) return std::string(StepSpelling(row.decidedAt));
+  const std::string spelling(StepSpelling(row.stoppedAt));
+  const std::string step = row.stoppedAt == RunStep::GroupSharesGate ? "этап " + spelling : "шаг " + spelling;
+  switch (row.stop) {
     case RunStop::InputChecks: return "проверка входных данных";
     case RunStop::MissingList: return step + ": не найден список";
     case RunStop::UnreadableList: return step + ": список не прочитан";
@@ -81,17 +96,37 @@ std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings
   return "";
 }
 
-std::vector<std::string> BatchCells(const RunRecord& row, const RegionalSettings& settings) {
-  const CriteriaPoint point = CriteriaOf(row.outcome.steps);
-  const size_t slash = row.file.rfind('/');
-  return {cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1)),
-          cp1251::ToUtf8(row.topic),
-          VerdictText(row.outcome),
-          StepText(row.outcome, settings),
-          Figure(point.avgWordLength, settings),
-          Figure(point.lowShare, settings),
-          Figure(point.highShare, settings),
-          Figure(point.shareDifference, settings)};
+std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings) {
+  return StepText(BatchRowOf(std::string(), std::string(), outcome), settings);
+}
+
+std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSettings& settings) {
+  switch (column) {
+    case kColumnFile: {
+      const size_t slash = row.file.rfind('/');
+      return cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1));
+    }
+    case kColumnTopic: return cp1251::ToUtf8(row.topic);
+    case kColumnVerdict: return VerdictText(row.verdict);
+    case kColumnStep: return StepText(row, settings);
+    case kColumnAvgWordLength: return Figure(row.point.avgWordLength, settings);
+    case kColumnLowShare: return Figure(row.point.lowShare, settings);
+    case kColumnHighShare: return Figure(row.point.highShare, settings);
+    case kColumnShareDifference: return Figure(row.point.shareDifference, settings);
+    case kBatchColumnCount: break;
+  }
+  return "";
+}
+
+std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings) {
+  std::vector<std::string> cells;
+  cells.reserve(kBatchColumnCount);
+  for (int c = 0; c < kBatchColumnCount; ++c) cells.push_back(BatchCell(row, static_cast<BatchColumn>(c), settings));
+  return cells;
+}
+
+std::vector<std::string> BatchCells(const RunRecord& run, const RegionalSettings& settings) {
+  return BatchCells(BatchRowOf(run), settings);
 }
 
 std::string BatchCsvHeader() {
@@ -101,14 +136,24 @@ std::string BatchCsvHeader() {
   return csv + "\r\n";
 }
 
-std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings) {
-  const std::vector<std::string> cells = BatchCells(run, settings);
+std::string BatchCsvLine(const BatchRow& row, const RegionalSettings& settings) {
+  const std::vector<std::string> cells = BatchCells(row, settings);
   std::string line;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) line += ';';
     line += CsvField(cells[i], i == kColumnFile || i == kColumnTopic);
   }
   return line + "\r\n";
+}
+
+std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings) {
+  return BatchCsvLine(BatchRowOf(run), settings);
+}
+
+std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings) {
+  std::string csv = BatchCsvHeader();
+  for (const BatchRow& row : rows) csv += BatchCsvLine(row, settings);
+  return csv;
 }
 
 std::string BatchCsv(const std::vector<RunRecord>& runs, const RegionalSettings& settings) {

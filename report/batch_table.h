@@ -40,18 +40,38 @@ CriteriaPoint CriteriaOf(const StepFigures& figures);
 
 std::vector<std::string> BatchHeader();
 
+// One file's row of the table: what the table and its CSV show of a run, and
+// nothing more, so that a results window of many thousand files holds only
+// these few figures.
+struct BatchRow {
+  std::string file;   // the text's file name as given, Windows-1251 (shown without the folder)
+  std::string topic;  // the topic line the run read, Windows-1251
+  Verdict verdict = Verdict::None;
+  RunStep decidedAt = RunStep::None;
+  RunStop stop = RunStop::None;
+  RunStep stoppedAt = RunStep::None;
+  CriteriaPoint point;
+};
+BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome);
+BatchRow BatchRowOf(const RunRecord& run);
+
 // "свободные стили", "формальные стили", "не классифицирован", or
 // "остановлен" for a run that reached no verdict.
 std::string VerdictText(const RunOutcome& outcome);
+std::string VerdictText(Verdict verdict);
 
 // The deciding step (one of kDecidingSteps, as the protocol spells it), or
 // the gate that stopped the run, such as "шаг 2.3: слишком мало слов".
 std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings);
+std::string StepText(const BatchRow& row, const RegionalSettings& settings);
 
 // The cells of one file's row: its name without the folder, the topic line,
 // the verdict, the step, and the figures with the settings' decimal separator.
 // Only the record's file, topic and outcome are read.
 std::vector<std::string> BatchCells(const RunRecord& run, const RegionalSettings& settings);
+std::vector<std::string> BatchCells(const BatchRow& row, const RegionalSettings& settings);
+// One cell of the row, as BatchCells gives it.
+std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSettings& settings);
 
 // The table as CSV for a spreadsheet: UTF-8 with a byte-order mark, fields
 // separated by ";", lines ended by CR LF, a header line first. The header
@@ -59,6 +79,8 @@ std::vector<std::string> BatchCells(const RunRecord& run, const RegionalSettings
 // orna-cli does; BatchCsv is the two together.
 std::string BatchCsvHeader();
 std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings);
+std::string BatchCsvLine(const BatchRow& row, const RegionalSettings& settings);
 std::string BatchCsv(const std::vector<RunRecord>& runs, const RegionalSettings& settings);
+std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings);
 
 }  // namespace orna::report

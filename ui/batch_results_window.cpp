@@ -1,27 +1,32 @@
 #include "ui/batch_results_window.h"
 
+#include <QAbstractTableModel>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsObject>
+#include <QGraphicsSceneHoverEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
+#include <limits>
+#include <tuple>
 
 #include "ui/chart_style.h"
 #include "widgets/window_kit.h"
@@ -34,34 +39,253 @@ namespace {
 
 double Real(Fixed4 value) { return static_cast<double>(value) / 10000.0; }
 
-// A cell that sorts by the value it was given rather than by its text, so
-// that figures sort as numbers, steps in their order and empty cells first.
-class SortedCell final : public QTableWidgetItem {
- public:
-  SortedCell(const QString& text, const QVariant& key) : QTableWidgetItem(text) {
-    setData(Qt::UserRole, key);
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  }
-  bool operator<(const QTableWidgetItem& other) const override {
-    const QVariant mine = data(Qt::UserRole), theirs = other.data(Qt::UserRole);
-    if (mine.typeId() == QMetaType::Double && theirs.typeId() == QMetaType::Double)
-      return mine.toDouble() < theirs.toDouble();
-    if (mine.typeId() == QMetaType::Double || theirs.typeId() == QMetaType::Double)
-      return mine.typeId() != QMetaType::Double;  // empty figures before numbers
-    return QString::localeAwareCompare(mine.toString(), theirs.toString()) < 0;
-  }
-};
-
 // The order of the step column: the deciding steps in the order a run meets
 // them, the runs stopped at a gate after them.
-double StepKey(const RunOutcome& outcome) {
-  const auto at = std::find(std::begin(kDecidingSteps), std::end(kDecidingSteps), outcome.decidedAt);
+double StepKey(const report::BatchRow& row) {
+  const auto at = std::find(std::begin(kDecidingSteps), std::end(kDecidingSteps), row.decidedAt);
   return static_cast<double>(at - std::begin(kDecidingSteps) + 1);
 }
 
 const char* const kSeriesNames[] = {"свободные стили", "формальные стили", "не классифицирован", "остановлен"};
 
+QString FileName(const report::BatchRow& row) {
+  return FromCp1251(std::string_view(row.file).substr(row.file.rfind('/') + 1));
+}
+
 }  // namespace
+
+// The table over the rows: each cell made when the view asks for it, so the
+// window holds the figures and not a cell object per file and column.
+class BatchResultsWindow::Model final : public QAbstractTableModel {
+ public:
+  static constexpr int kSortRole = Qt::UserRole;
+
+  Model(const std::vector<report::BatchRow>& rows, const RegionalSettings& settings, QObject* parent)
+      : QAbstractTableModel(parent), rows_(rows), settings_(settings) {
+    for (const std::string& h : report::BatchHeader()) header_ << QString::fromStdString(h);
+  }
+
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : report::kBatchColumnCount; }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < header_.size())
+      return header_[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const report::BatchRow& row = rows_[static_cast<size_t>(index.row())];
+    const auto column = static_cast<report::BatchColumn>(index.column());
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole:
+        if (column == report::kColumnFile) return FileName(row);
+        if (column == report::kColumnTopic) return FromCp1251(row.topic);
+        return QString::fromStdString(report::BatchCell(row, column, settings_));
+      case Qt::TextAlignmentRole:
+        if (column >= report::kColumnAvgWordLength) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+      case Qt::ForegroundRole:
+        if (column == report::kColumnVerdict) return VerdictColour(ColourOf(row.verdict)).darker(130);
+        return {};
+      case kSortRole:
+        return SortKey(row, column);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  // Figures sort as numbers, the empty ones first; steps in their order.
+  QVariant SortKey(const report::BatchRow& row, report::BatchColumn column) const {
+    const auto figure = [](const std::optional<Fixed4>& value) {
+      return value ? Real(*value) : -std::numeric_limits<double>::infinity();
+    };
+    switch (column) {
+      case report::kColumnStep: return StepKey(row);
+      case report::kColumnAvgWordLength: return figure(row.point.avgWordLength);
+      case report::kColumnLowShare: return figure(row.point.lowShare);
+      case report::kColumnHighShare: return figure(row.point.highShare);
+      case report::kColumnShareDifference: return figure(row.point.shareDifference);
+      case report::kColumnFile: return FileName(row);
+      case report::kColumnTopic: return FromCp1251(row.topic);
+      default: return QString::fromStdString(report::BatchCell(row, column, settings_));
+    }
+  }
+
+  const std::vector<report::BatchRow>& rows_;
+  const RegionalSettings& settings_;
+  QStringList header_;
+};
+
+// Every point of the map in one item: a point per distinct pair of figures
+// and verdict, painted in one pass into a cache that is redrawn only when
+// the plot area changes (a resize), markers smaller and translucent as the
+// points grow many, and a tooltip that names a handful of the files at the
+// point under the mouse and counts the rest.
+class BatchResultsWindow::PointCloud final : public QGraphicsObject {
+ public:
+  struct Point {
+    Fixed4 x, y;
+    int colour;
+    int first, count;  // the rows at the point, in files_
+  };
+
+  PointCloud(QChart* chart, const std::vector<report::BatchRow>& rows) : QGraphicsObject(chart), rows_(rows) {
+    setAcceptHoverEvents(true);
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    setZValue(100);  // over the boundaries and the grid
+    // Each file with both figures, grouped by point and verdict.
+    std::vector<std::tuple<Fixed4, Fixed4, int, int>> all;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      const report::CriteriaPoint& p = rows_[r].point;
+      if (!p.avgWordLength || !p.shareDifference) continue;
+      all.emplace_back(*p.avgWordLength, *p.shareDifference, static_cast<int>(ColourOf(rows_[r].verdict)),
+                       static_cast<int>(r));
+    }
+    std::sort(all.begin(), all.end());
+    files_.reserve(all.size());
+    for (const auto& [x, y, colour, row] : all) {
+      if (points_.empty() || points_.back().x != x || points_.back().y != y || points_.back().colour != colour)
+        points_.push_back({x, y, colour, static_cast<int>(files_.size()), 0});
+      ++points_.back().count;
+      files_.push_back(row);
+      ++colourCounts_[colour];
+    }
+    // Fewer, bigger markers where they can be told apart; many, small and
+    // translucent ones where they pile up.
+    const size_t n = points_.size();
+    diameter_ = n <= 1000 ? 9.0 : n <= 5000 ? 6.0 : 4.0;
+    alpha_ = n <= 1000 ? 230 : n <= 5000 ? 170 : 110;
+  }
+
+  int Files() const { return static_cast<int>(files_.size()); }
+  int FilesOf(ChartColour colour) const { return colourCounts_[static_cast<int>(colour)]; }
+  int Paints() const { return paints_; }
+
+  void SetRanges(double minX, double maxX, double minY, double maxY) {
+    minX_ = minX;
+    maxX_ = maxX;
+    minY_ = minY;
+    maxY_ = maxY;
+    update();
+  }
+  void SetPlotArea(const QRectF& area) {
+    if (area == plot_) return;
+    prepareGeometryChange();
+    plot_ = area;
+  }
+
+  QRectF boundingRect() const override {
+    const double r = diameter_ / 2 + 1;
+    return plot_.adjusted(-r, -r, r, r);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    ++paints_;
+    painter->setRenderHint(QPainter::Antialiasing, points_.size() <= 5000);
+    QColor fill[4], line[4];
+    for (int c = 0; c < 4; ++c) {
+      fill[c] = VerdictColour(static_cast<ChartColour>(c));
+      line[c] = fill[c].darker(140);
+      fill[c].setAlpha(alpha_);
+      line[c].setAlpha(std::min(255, alpha_ + 20));
+    }
+    const bool border = diameter_ >= 6;
+    const double r = diameter_ / 2;
+    for (const Point& p : points_) {
+      painter->setBrush(fill[p.colour]);
+      painter->setPen(border ? QPen(line[p.colour], 1) : Qt::NoPen);
+      painter->drawEllipse(At(p), r, r);
+    }
+  }
+
+  // The rows at the point nearest to pos (item coordinates), within reach of
+  // its marker; empty when there is none.
+  std::vector<int> RowsNear(const QPointF& pos) const {
+    const double reach = diameter_ / 2 + 3;
+    double best = reach * reach;
+    const Point* nearest = nullptr;
+    for (const Point& p : points_) {
+      const QPointF d = At(p) - pos;
+      const double dist = d.x() * d.x() + d.y() * d.y();
+      if (dist <= best) {
+        best = dist;
+        nearest = &p;
+      }
+    }
+    if (nearest == nullptr) return {};
+    return RowsAt(nearest->x, nearest->y);
+  }
+
+  // Every row whose point is (x, y), whatever its verdict, in the order the files ran.
+  std::vector<int> RowsAt(Fixed4 x, Fixed4 y) const {
+    std::vector<int> rows;
+    const auto before = [](const Point& p, const std::pair<Fixed4, Fixed4>& v) { return std::pair(p.x, p.y) < v; };
+    const auto from = std::lower_bound(points_.begin(), points_.end(), std::pair(x, y), before);
+    for (auto it = from; it != points_.end() && it->x == x && it->y == y; ++it)
+      rows.insert(rows.end(), files_.begin() + it->first, files_.begin() + it->first + it->count);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+ protected:
+  // The item's tooltip is the point's under the mouse: the view shows it when
+  // the mouse rests, as for any item, and it follows the mouse from point to
+  // point while it shows.
+  void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override {
+    std::vector<int> rows = RowsNear(event->pos());
+    if (rows == shownRows_) return;
+    shownRows_ = std::move(rows);
+    const QString text = shownRows_.empty() ? QString() : Tooltip(shownRows_);
+    setToolTip(text);
+    if (QToolTip::isVisible()) {
+      QWidget* view = scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+      QToolTip::showText(event->screenPos(), text, view);
+    }
+  }
+  void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override {
+    shownRows_.clear();
+    setToolTip(QString());
+  }
+
+ public:
+  QString Tooltip(const std::vector<int>& rows) const {
+    QStringList lines;
+    for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kTooltipFiles); ++i)
+      lines << FileName(rows_[static_cast<size_t>(rows[i])]);
+    if (rows.size() > static_cast<size_t>(kTooltipFiles))
+      lines << QStringLiteral("и ещё %1").arg(rows.size() - static_cast<size_t>(kTooltipFiles));
+    return lines.join(QLatin1Char('\n'));
+  }
+
+ private:
+  QPointF At(const Point& p) const {
+    const double x = plot_.left() + (Real(p.x) - minX_) * plot_.width() / (maxX_ - minX_);
+    const double y = plot_.bottom() - (Real(p.y) - minY_) * plot_.height() / (maxY_ - minY_);
+    return {x, y};
+  }
+
+  const std::vector<report::BatchRow>& rows_;
+  std::vector<Point> points_;  // sorted by x, y, colour
+  std::vector<int> files_;     // the rows of each point, point after point
+  int colourCounts_[4] = {0, 0, 0, 0};
+  double diameter_ = 9;
+  int alpha_ = 230;
+  QRectF plot_;
+  double minX_ = 0, maxX_ = 1, minY_ = 0, maxY_ = 1;
+  std::vector<int> shownRows_;
+  int paints_ = 0;
+};
 
 BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings) {
@@ -75,18 +299,28 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   summaryLabel_->setWordWrap(true);
   summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  table_ = new QTableWidget(0, report::kBatchColumnCount, this);
+  model_ = new Model(rows_, settings_, this);
+  sorted_ = new QSortFilterProxyModel(this);
+  sorted_->setSourceModel(model_);
+  sorted_->setSortRole(Model::kSortRole);
+  sorted_->setSortLocaleAware(true);
+  sorted_->setDynamicSortFilter(false);
+
+  table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("resultsTable"));
-  QStringList header;
-  for (const std::string& h : report::BatchHeader()) header << QString::fromStdString(h);
-  table_->setHorizontalHeaderLabels(header);
+  table_->setModel(sorted_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setAlternatingRowColors(true);
   table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(20);
   table_->horizontalHeader()->setHighlightSections(false);
   table_->setWordWrap(false);
+  // The files stand in the order they ran until a header is clicked.
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  table_->setSortingEnabled(true);
+  table_->horizontalHeader()->setSortIndicatorShown(true);
 
   mapChart_ = new QChartView(this);
   mapChart_->setObjectName(QStringLiteral("mapChart"));
@@ -116,79 +350,66 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   ShowResults(QString(), {});
 }
 
-void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::RunRecord> rows) {
+BatchResultsWindow::~BatchResultsWindow() {
+  // The table's model and the chart's points read rows_: they go first.
+  delete table_;
+  delete sorted_;
+  delete model_;
+  delete mapChart_;
+}
+
+void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
   folder_ = folder;
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  // The chart's items read the rows: the old chart goes before they change.
+  ReplaceChart(mapChart_, new QChart);
+  cloud_ = nullptr;
   rows_ = std::move(rows);
+  model_->Reset();
+  sorted_->sort(-1);
+
   int counts[4] = {0, 0, 0, 0};
-  for (const report::RunRecord& row : rows_) ++counts[static_cast<int>(ColourOf(row.outcome.verdict))];
+  for (const report::BatchRow& row : rows_) ++counts[static_cast<int>(ColourOf(row.verdict))];
   if (folder_.isEmpty()) {
     summaryLabel_->setText(QStringLiteral("Пакетная обработка еще не запускалась."));
   } else {
     QString text = QStringLiteral("Папка %1 — файлов: %2").arg(QDir::toNativeSeparators(folder_)).arg(rows_.size());
+    if (listed > static_cast<int>(rows_.size()))
+      text = QStringLiteral("Папка %1 — обработано файлов: %2 из %3")
+                 .arg(QDir::toNativeSeparators(folder_))
+                 .arg(rows_.size())
+                 .arg(listed);
     for (int i = 0; i < 4; ++i)
       if (counts[i]) text += QStringLiteral("; %1: %2").arg(QString::fromUtf8(kSeriesNames[i])).arg(counts[i]);
     summaryLabel_->setText(text + QLatin1Char('.'));
   }
   saveCsvButton_->setEnabled(!rows_.empty());
-  FillTable();
-  DrawMap();
-}
 
-void BatchResultsWindow::FillTable() {
-  table_->setSortingEnabled(false);
-  table_->clearContents();
-  table_->setRowCount(static_cast<int>(rows_.size()));
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    const report::RunRecord& row = rows_[r];
-    const std::vector<std::string> cells = report::BatchCells(row, settings_);
-    const report::CriteriaPoint point = report::CriteriaOf(row.outcome.steps);
-    const std::optional<Fixed4> figures[] = {point.avgWordLength, point.lowShare, point.highShare,
-                                             point.shareDifference};
-    for (int c = 0; c < report::kBatchColumnCount; ++c) {
-      const QString text = QString::fromStdString(cells[static_cast<size_t>(c)]);
-      QVariant key = text;
-      if (c == report::kColumnStep) key = StepKey(row.outcome);
-      if (c >= report::kColumnAvgWordLength) {
-        const std::optional<Fixed4>& value = figures[c - report::kColumnAvgWordLength];
-        key = value ? QVariant(Real(*value)) : QVariant(QString());
-      }
-      auto* cell = new SortedCell(text, key);
-      if (c >= report::kColumnAvgWordLength) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (c == report::kColumnVerdict) cell->setForeground(VerdictColour(ColourOf(row.outcome.verdict)).darker(130));
-      table_->setItem(static_cast<int>(r), c, cell);
-    }
-  }
-  // The files stand in the order they ran until a header is clicked.
-  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  table_->setSortingEnabled(true);
-  table_->horizontalHeader()->setSortIndicatorShown(true);
   table_->resizeColumnsToContents();
   // Long names and topic lines need not push the figures out of sight.
   table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 150));
   table_->setColumnWidth(report::kColumnFile, std::min(table_->columnWidth(report::kColumnFile), 170));
+  DrawMap();
 }
+
+QString BatchResultsWindow::CellText(int row, int column) const {
+  return sorted_->index(row, column).data(Qt::DisplayRole).toString();
+}
+
+int BatchResultsWindow::RowCount() const { return sorted_->rowCount(); }
 
 void BatchResultsWindow::DrawMap() {
   auto* chart = NewStyledChart(settings_);
   chart->setTitle(QStringLiteral("Средняя длина слова и разность долей групп"));
-  QScatterSeries* series[4];
-  for (int i = 0; i < 4; ++i) {
-    series[i] = new QScatterSeries;
-    series[i]->setName(QString::fromUtf8(kSeriesNames[i]));
-    series[i]->setObjectName(QStringLiteral("verdict%1").arg(i));
-    series[i]->setColor(VerdictColour(static_cast<ChartColour>(i)));
-    series[i]->setBorderColor(VerdictColour(static_cast<ChartColour>(i)).darker(140));
-    series[i]->setMarkerSize(10);
-  }
+  auto* cloud = new PointCloud(chart, rows_);
+
   // At least half a letter either side of the first criterion's boundary,
   // and one per cent either side of the second's.
   const double boundaryX = Real(kFormalAvgWordLength), boundaryY = Real(kNeutralShareDifference);
   double minX = boundaryX - 0.5, maxX = boundaryX + 0.5, minY = boundaryY - 1, maxY = boundaryY + 1;
-  for (const report::RunRecord& row : rows_) {
-    const report::CriteriaPoint point = report::CriteriaOf(row.outcome.steps);
-    if (!point.avgWordLength || !point.shareDifference) continue;
-    const double x = Real(*point.avgWordLength), y = Real(*point.shareDifference);
-    series[static_cast<int>(ColourOf(row.outcome.verdict))]->append(x, y);
+  for (const report::BatchRow& row : rows_) {
+    if (!row.point.avgWordLength || !row.point.shareDifference) continue;
+    const double x = Real(*row.point.avgWordLength), y = Real(*row.point.shareDifference);
     minX = std::min(minX, x);
     maxX = std::max(maxX, x);
     minY = std::min(minY, y);
@@ -211,6 +432,7 @@ void BatchResultsWindow::DrawMap() {
   maxY = y->max();
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
+  cloud->SetRanges(minX, maxX, minY, maxY);
 
   auto rule = [&](QPointF from, QPointF to) {
     auto* line = new QLineSeries;
@@ -224,29 +446,43 @@ void BatchResultsWindow::DrawMap() {
   };
   rule({boundaryX, minY}, {boundaryX, maxY});
   rule({minX, boundaryY}, {maxX, boundaryY});
-  for (QScatterSeries* s : series) {
-    chart->addSeries(s);
-    s->attachAxis(x);
-    s->attachAxis(y);
-    if (s->count() == 0)
-      for (QLegendMarker* marker : chart->legend()->markers(s)) marker->setVisible(false);
-    connect(s, &QScatterSeries::hovered, this, [this](const QPointF& point, bool entered) {
-      if (entered) QToolTip::showText(QCursor::pos(), FilesAt(point).join(QLatin1Char('\n')), mapChart_);
-      else QToolTip::hideText();
-    });
+  // The verdicts in the legend; their points are the cloud's.
+  for (int i = 0; i < 4; ++i) {
+    auto* series = new QScatterSeries;
+    series->setName(QString::fromUtf8(kSeriesNames[i]));
+    series->setObjectName(QStringLiteral("verdict%1").arg(i));
+    series->setColor(VerdictColour(static_cast<ChartColour>(i)));
+    series->setBorderColor(VerdictColour(static_cast<ChartColour>(i)).darker(140));
+    series->setMarkerSize(10);
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    if (cloud->FilesOf(static_cast<ChartColour>(i)) == 0)
+      for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
   }
+  connect(chart, &QChart::plotAreaChanged, cloud, [cloud](const QRectF& area) { cloud->SetPlotArea(area); });
+  cloud->SetPlotArea(chart->plotArea());
   ReplaceChart(mapChart_, chart);
+  cloud_ = cloud;
 }
+
+int BatchResultsWindow::PointCount() const { return cloud_ ? cloud_->Files() : 0; }
+
+int BatchResultsWindow::MapPaints() const { return cloud_ ? cloud_->Paints() : 0; }
 
 QStringList BatchResultsWindow::FilesAt(const QPointF& point) const {
   QStringList files;
-  for (const report::RunRecord& row : rows_) {
-    const report::CriteriaPoint p = report::CriteriaOf(row.outcome.steps);
-    if (!p.avgWordLength || !p.shareDifference) continue;
-    if (qFuzzyCompare(Real(*p.avgWordLength), point.x()) && qFuzzyCompare(1 + Real(*p.shareDifference), 1 + point.y()))
-      files << FromCp1251(row.file.substr(row.file.rfind('/') + 1));
-  }
+  if (!cloud_) return files;
+  const auto fixed = [](double v) { return static_cast<Fixed4>(std::llround(v * 10000.0)); };
+  for (int row : cloud_->RowsAt(fixed(point.x()), fixed(point.y())))
+    files << FileName(rows_[static_cast<size_t>(row)]);
   return files;
+}
+
+QString BatchResultsWindow::TooltipAt(const QPointF& point) const {
+  if (!cloud_) return {};
+  const auto fixed = [](double v) { return static_cast<Fixed4>(std::llround(v * 10000.0)); };
+  return cloud_->Tooltip(cloud_->RowsAt(fixed(point.x()), fixed(point.y())));
 }
 
 bool BatchResultsWindow::SaveCsv() {

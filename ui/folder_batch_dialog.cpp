@@ -19,7 +19,6 @@
 #include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
-#include "widgets/scope_exit.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -231,28 +230,20 @@ void FolderBatchDialog::runFolderBatch() {
     return;
   }
   hide();
-  QStringList names;
-  for (int i = 0; i < fileList_->count(); ++i) names << fileList_->item(i)->text();
   const QString separator = BatchFolder_.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-  std::vector<report::RunRecord> runs;
-  host_.batchStarted();
-  const widgets::ScopeExit ended([this] { host_.batchEnded(); });
-  for (const QString& name : names) {
+  std::vector<BatchEntry> entries;
+  entries.reserve(static_cast<size_t>(fileList_->count()));
+  for (int i = 0; i < fileList_->count(); ++i) {
+    const QString name = fileList_->item(i)->text();
+    BatchEntry entry;
+    entry.path = BatchFolder_ + separator + name;
+    entry.name = widgets::ToCp1251(name);
     // A document's topic is made from its name as a .txt's would be.
     const std::string topicName = documents::TopicFileName(name.toStdString());
-    host_.setTopicLine(CleanFileNameTopic(state_, widgets::ToCp1251(QString::fromStdString(topicName))));
-    // A file that cannot be read, or a word list that cannot, ends the batch;
-    // so does a document the reader layer refuses, as in orna-cli --batch.
-    if (!host_.loadTextFile(BatchFolder_ + separator + name)) break;
-    report::RunRecord run;
-    run.file = widgets::ToCp1251(name);
-    run.topic = host_.topicLine();
-    run.outcome = host_.runQuietAnalysis();
-    const bool listError = run.outcome.listError;
-    runs.push_back(std::move(run));
-    if (listError) break;
+    entry.topic = CleanFileNameTopic(state_, widgets::ToCp1251(QString::fromStdString(topicName)));
+    entries.push_back(std::move(entry));
   }
-  if (!runs.empty()) host_.batchFinished(BatchFolder_, std::move(runs));
+  host_.runBatch(BatchFolder_, std::move(entries));
 }
 
 }  // namespace orna::ui

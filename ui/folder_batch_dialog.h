@@ -10,6 +10,7 @@
 #include "engine/analysis.h"
 #include "engine/run_state.h"
 #include "report/run_record.h"
+#include "ui/window_batch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,22 +24,12 @@ namespace orna::ui {
 class BatchHost {
  public:
   virtual ~BatchHost() = default;
-  // Sets the topic line (Windows-1251); the topic line lower-cases it.
-  virtual void setTopicLine(const std::string& topic) = 0;
-  // Replaces the text with the file's content, as the load command does.
-  // On failure the error box has been shown and false is returned.
-  virtual bool loadTextFile(const QString& path) = 0;
-  virtual RunOutcome runQuietAnalysis() = 0;
+  // Step 3 of the batch run: each entry, in order, loaded into the text box
+  // with its topic line and analysed quietly; the batch ends early at a file
+  // that cannot be read, at a word list that cannot, or when the user stops
+  // it. The results of the files analysed are then shown.
+  virtual void runBatch(const QString& folder, std::vector<BatchEntry> entries) = 0;
   virtual void showMessageDialog(const std::string& caption, const std::string& text) = 0;
-  // The topic line as the run will read it (Windows-1251, lower case).
-  virtual std::string topicLine() { return {}; }
-  // Around the loop over the files: from the first file's load to the end
-  // of the last run, also when a file or the run throws.
-  virtual void batchStarted() {}
-  virtual void batchEnded() {}
-  // Every file analysed, in the order they ran (name, topic line, outcome);
-  // also after a batch that a file or a word list ended early.
-  virtual void batchFinished(const QString& /*folder*/, std::vector<report::RunRecord> /*runs*/) {}
 };
 
 class FolderBatchDialog final : public QDialog {

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -74,7 +75,6 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   setFont(widgets::WindowFont());
 
   analysisSummaryWindow_ = new AnalysisSummaryWindow(protocol_.Settings(), this);
-  batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
   explainWindows_ = std::make_unique<ExplainWindows>(protocol_.Settings(), this);
   analysisSummaryWindow_->setExplainActions([this] { explainWindows_->ShowTextExplanation(); },
                                             [this] { explainWindows_->ShowStyleProfile(); });
@@ -112,6 +112,11 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   progressBar_->setTextVisible(false);
   protocolButton_ = Make<QPushButton>(client, "protocolButton");
   protocolButton_->setText(QStringLiteral("Просмотреть протокол"));
+  cancelBatchButton_ = Make<QPushButton>(client, "cancelBatchButton");
+  cancelBatchButton_->setText(QStringLiteral("Отмена"));
+  cancelBatchButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+  cancelBatchButton_->setToolTip(QStringLiteral("Остановить пакетную обработку после текущего файла (Esc)"));
+  cancelBatchButton_->hide();
 
   layout_ = std::make_unique<widgets::AnchorLayout>(client, QSize(kDesignWidth, kDesignHeight));
   using A = widgets::AnchorLayout;
@@ -131,6 +136,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   // The status label is as wide as its text can get: up to the end of the bar.
   layout_->Add(statusLabel_, QRect(167 + statusWidth - 1, 328, 393 - (167 + statusWidth - 1), 13), A::Left | A::Bottom);
   layout_->Add(startButton_, QRect(16, 332, 140, 33), A::Left | A::Bottom);
+  layout_->Add(cancelBatchButton_, QRect(16, 332, 140, 33), A::Left | A::Bottom);
   layout_->Add(progressBar_, QRect(167, 346, 226, 19), A::Left | A::Right | A::Bottom);
   layout_->Add(protocolButton_, QRect(405, 332, 140, 33), A::Right | A::Bottom);
 
@@ -150,6 +156,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   });
   connect(startButton_, &QPushButton::clicked, this, [this] { startAnalysis(); });
   connect(protocolButton_, &QPushButton::clicked, this, [this] { showProtocol(); });
+  connect(cancelBatchButton_, &QPushButton::clicked, this, [this] { cancelBatch(); });
 
   buildMenu();
   // A text file dropped onto the text box loads as the load command does,
@@ -248,19 +255,124 @@ void MainWindow::startAnalysis() {
   analysisSummaryWindow_->ShowRun(runAnalysis(false), name);
 }
 
-RunOutcome MainWindow::runQuietAnalysis() {
-  const QString name = analysedTextName();
-  RunOutcome outcome = runAnalysis(true);
-  analysisSummaryWindow_->ShowRun(outcome, name);
-  return outcome;
+BatchResultsWindow* MainWindow::batchResultsWindow() const { return batchResultsWindow_.data(); }
+
+// The folder batch run on the worker: every file loaded with its
+// topic line and analysed quietly, in the order of the list. The window shows
+// the file being analysed a few times a second and, at the end, the last one
+// as its run left the window; the protocol gets every line of every run, in
+// order, in blocks.
+void MainWindow::runBatch(const QString& folder, std::vector<BatchEntry> entries) {
+  if (job_.Running() || closing_) return;
+  // Each run of the batch made StartDir current; the batch does it once,
+  // and puts the folder browsed to back when no run started.
+  const std::string browsed = fs::CurrentDirectory();
+  fs::SetCurrentDirectory(state_.StartDir);
+  const widgets::ScopeExit release([this] {
+    state_.ReleaseBuffers();
+    widgets::ReturnFreedMemory();
+  });
+  BatchView start;
+  start.text = Text();
+  start.topic = TopicLine();
+  start.status = widgets::ToCp1251(statusLabel_->text());
+  start.progress = progressBar_->value();
+  start.startEnabled = startButtonWanted_;
+  start.protocolEnabled = protocolButtonWanted_;
+  WindowBatch batch(job_, state_, protocol_, options_, *this, std::move(start));
+  batch_ = &batch;
+  shownBatchFile_ = 0;
+  const widgets::ScopeExit forget([this] {
+    batch_ = nullptr;
+    progressBar_->setRange(0, 101);
+  });
+  const int listed = static_cast<int>(entries.size());
+  const bool done = runJob(Phase::Batch, [&batch, &entries] { batch.Run(entries); });
+  // Closed during the batch: nothing more of it reaches the windows.
+  if (!done || closing_) return;
+  batch.Deliver();
+  showBatchEnd(batch.LastView());
+  std::vector<report::BatchRow> rows = batch.TakeRows();
+  if (rows.empty()) {
+    fs::SetCurrentDirectory(browsed);
+    return;
+  }
+  showBatchResults(folder, std::move(rows), listed);
 }
 
-void MainWindow::batchStarted() { setPhase(Phase::Batch); }
+void MainWindow::cancelBatch() {
+  if (batch_ == nullptr || batch_->StopRequested()) return;
+  batch_->RequestStop();
+  statusLabel_->setText(QStringLiteral("остановка пакета…"));
+  updateActionState();
+}
 
-void MainWindow::batchEnded() { setPhase(Phase::Idle); }
+void MainWindow::showBatchText(const std::string& text, const std::string& topic) {
+  clearingAfterRun_ = true;
+  const widgets::ScopeExit done([this] { clearingAfterRun_ = false; });
+  topicEdit_->setText(widgets::FromCp1251(topic));
+  textEdit_->setPlainText(widgets::FromCp1251WithLfBreaks(text));
+}
 
-void MainWindow::batchFinished(const QString& folder, std::vector<report::RunRecord> runs) {
-  batchResultsWindow_->ShowResults(folder, std::move(runs));
+void MainWindow::showBatchFile(const BatchView& view) {
+  // The text box is laid out anew only for another file.
+  if (view.number != shownBatchFile_ || view.text.empty() != textEdit_->document()->isEmpty()) {
+    shownBatchFile_ = view.number;
+    showBatchText(view.text, view.topic);
+    if (!view.file.isEmpty() && !view.text.empty()) showSource(view.file, view.source);
+  }
+  if (batch_ == nullptr || !batch_->StopRequested())
+    statusLabel_->setText(QStringLiteral("файл %1 из %2").arg(view.number).arg(view.count));
+  // The bar goes over the whole batch: the files done of all.
+  progressBar_->setRange(0, std::max(1, view.count));
+  progressBar_->setValue(std::max(0, view.number - 1));
+}
+
+void MainWindow::showBatchEnd(const BatchView& view) {
+  showBatchText(view.text, view.topic);
+  if (!view.file.isEmpty() && !view.text.empty()) showSource(view.file, view.source);
+  statusLabel_->setText(widgets::FromCp1251(view.status));
+  progressBar_->setRange(0, 101);
+  progressBar_->setValue(view.progress);
+  startButtonWanted_ = view.startEnabled;
+  protocolButtonWanted_ = view.protocolEnabled;
+  updateActionState();
+  if (!view.file.isEmpty() && !view.text.empty()) loadedName_ = ShownPath(view.file);
+  if (view.summary) {
+    const QString name = ShownPath(view.summaryFile);
+    analysisSummaryWindow_->ShowRun(*view.summary, name);
+    explainWindows_->SetRun(widgets::FromCp1251(view.summaryText), *view.summary, options_, state_.StartDir, name);
+  }
+}
+
+void MainWindow::batchDialogOpens(bool startEnabled, bool protocolEnabled) {
+  startButtonWanted_ = startEnabled;
+  protocolButtonWanted_ = protocolEnabled;
+  updateActionState();
+}
+
+void MainWindow::batchDialogClosed() {
+  // Between the runs of a batch the protocol may be looked at.
+  startButtonWanted_ = protocolButtonWanted_ = true;
+  updateActionState();
+}
+
+void MainWindow::showBatchErrorBox(const QString& text) { widgets::ShowErrorBox(this, text); }
+
+void MainWindow::showBatchWarningBox(const QString& text) { widgets::ShowWarningBox(this, text); }
+
+// The results window is made for a batch and deleted when it is closed, so
+// that the rows of a big folder do not stay in memory behind a hidden window.
+void MainWindow::showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
+  if (!batchResultsWindow_) {
+    batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
+    batchResultsWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    // Its children go after its destroyed signal; the memory is handed back
+    // once they are gone.
+    connect(batchResultsWindow_, &QObject::destroyed, this,
+            [] { QTimer::singleShot(0, [] { widgets::ReturnFreedMemory(); }); });
+  }
+  batchResultsWindow_->ShowResults(folder, std::move(rows), listed);
   batchResultsWindow_->show();
   batchResultsWindow_->raise();
 }
@@ -304,7 +416,7 @@ bool MainWindow::runJob(Phase phase, std::function<void()> job) {
   const widgets::ScopeExit restore([this, before, phase] {
     // A run that ended early, by a throw or by closing, never gave its
     // buttons back; the next run must find them usable.
-    if (phase == Phase::Running) startButtonWanted_ = protocolButtonWanted_ = true;
+    if (phase == Phase::Running || phase == Phase::Batch) startButtonWanted_ = protocolButtonWanted_ = true;
     setPhase(before);
   });
   return job_.Run(std::move(job));
@@ -324,15 +436,21 @@ void MainWindow::setPhase(Phase phase) {
 // checks never disables them.
 void MainWindow::updateActionState() {
   const bool idle = phase_ == Phase::Idle;
+  const bool batch = phase_ == Phase::Batch;
   for (QAction* action : {loadTextAction_, pasteTextAction_, folderBatchAction_, searchToolAction_, aboutAction_})
     action->setEnabled(idle);
-  // These two press the buttons, which decide for them.
-  startAnalysisAction_->setEnabled(true);
-  showProtocolAction_->setEnabled(true);
   for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
     action->setEnabled(true);
-  startButton_->setEnabled(startButtonWanted_);
+  // No run starts during a batch; in its place "Отмена" stops the batch.
+  const bool startEnabled = startButtonWanted_ && !batch;
+  startButton_->setEnabled(startEnabled);
   protocolButton_->setEnabled(protocolButtonWanted_);
+  startButton_->setVisible(!batch);
+  cancelBatchButton_->setVisible(batch);
+  cancelBatchButton_->setEnabled(batch && batch_ != nullptr && !batch_->StopRequested());
+  // These two press the buttons and are usable when the buttons are.
+  startAnalysisAction_->setEnabled(startEnabled);
+  showProtocolAction_->setEnabled(protocolButtonWanted_);
   textEdit_->setReadOnly(!idle);
   topicEdit_->setReadOnly(!idle);
   if (folderBatchDialog_ != nullptr) folderBatchDialog_->setEnabled(idle);
@@ -405,21 +523,24 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
     return false;
   }
   if (replacement) replaceDocument(std::move(replacement));
-  const QString name = QFileInfo(path).fileName();
-  const QString description = QStringLiteral(" — ") + SourceDescription(loaded);
-  const QFontMetrics metrics(sourceLabel_->font());
-  sourceLabel_->setText(
-      metrics.elidedText(name, Qt::ElideMiddle, sourceLabel_->width() - metrics.horizontalAdvance(description)) +
-      description);
-  sourceLabel_->setToolTip(ShownPath(path) + description);
+  showSource(path, SourceDescription(loaded));
   loadedName_ = ShownPath(path);
-  // Told also between the files of a batch, as the run's own warnings are.
+  // The batch tells it between its files too (WindowBatch).
   if (loaded.ManyLettersLost()) {
     QString warning = QString::fromStdString(documents::LostLettersWarning(ShownPath(path).toStdString(), loaded));
     warning[0] = warning[0].toUpper();
     widgets::ShowWarningBox(this, warning + QLatin1Char('.'));
   }
   return true;
+}
+
+void MainWindow::showSource(const QString& path, const QString& description) {
+  const QString name = QFileInfo(path).fileName();
+  const QString shown = QStringLiteral(" — ") + description;
+  const QFontMetrics metrics(sourceLabel_->font());
+  const int room = sourceLabel_->width() - metrics.horizontalAdvance(shown);
+  sourceLabel_->setText(metrics.elidedText(name, Qt::ElideMiddle, room) + shown);
+  sourceLabel_->setToolTip(ShownPath(path) + shown);
 }
 
 void MainWindow::replaceDocument(std::unique_ptr<QTextDocument> document) {
@@ -499,7 +620,5 @@ void MainWindow::ShowMessageDialog(const std::string& caption, const std::string
 }
 
 void MainWindow::ShowUnclassifiedDialog() { unclassifiedResultDialog_->ShowModal(); }
-
-void MainWindow::setTopicLine(const std::string& topic) { topicEdit_->setText(widgets::FromCp1251(topic)); }
 
 }  // namespace orna::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
 #include "ui/folder_batch_dialog.h"
+#include "ui/window_batch.h"
 #include "widgets/worker_job.h"
 
 class QAction;
@@ -39,7 +41,7 @@ class ProtocolWindow;
 class SearchWindow;
 class UnclassifiedResultDialog;
 
-class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
+class MainWindow final : public QMainWindow, public RunHost, public BatchHost, public BatchScreen {
  public:
   MainWindow(RunState& state, Protocol& protocol);
   ~MainWindow() override;
@@ -80,17 +82,32 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   enum class Phase { Idle, Loading, Running, Batch };
   Phase phase() const { return phase_; }
 
+  // Loads a file into the text box, as the load command does with the
+  // encoding left to the bytes. False, after the error box, when nothing was
+  // loaded.
+  bool loadTextFile(const QString& path);
+
   // BatchHost
-  void setTopicLine(const std::string& topic) override;
-  std::string topicLine() override { return TopicLine(); }
-  bool loadTextFile(const QString& path) override;
-  RunOutcome runQuietAnalysis() override;
+  void runBatch(const QString& folder, std::vector<BatchEntry> entries) override;
   void showMessageDialog(const std::string& caption, const std::string& text) override {
     ShowMessageDialog(caption, text);
   }
-  void batchStarted() override;
-  void batchFinished(const QString& folder, std::vector<report::RunRecord> runs) override;
-  void batchEnded() override;
+  // "Отмена" during a batch: it stops after the file being analysed.
+  void cancelBatch();
+  // The results of the last batch while their window is open; it is deleted
+  // when closed, and made anew by the next batch.
+  BatchResultsWindow* batchResultsWindow() const;
+
+  // BatchScreen
+  void showBatchFile(const BatchView& view) override;
+  void batchDialogOpens(bool startEnabled, bool protocolEnabled) override;
+  void batchDialogClosed() override;
+  void showBatchDialog(const std::string& caption, const std::string& text) override {
+    ShowMessageDialog(caption, text);
+  }
+  void showBatchUnclassifiedDialog() override { ShowUnclassifiedDialog(); }
+  void showBatchErrorBox(const QString& text) override;
+  void showBatchWarningBox(const QString& text) override;
 
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
@@ -114,6 +131,14 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
   void replaceDocument(std::unique_ptr<QTextDocument> document);
+  // The line under the text: the file's name, elided to fit, and what it was.
+  void showSource(const QString& path, const QString& description);
+  // Sets the text box and the topic line without it counting as a change of
+  // the text (the batch shows what its runs read).
+  void showBatchText(const std::string& text, const std::string& topic);
+  // The end of a batch: the window as the last file's run left it.
+  void showBatchEnd(const BatchView& view);
+  void showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
   // Every load goes through the reader layer; an empty encoding lets the
   // bytes decide. False, after the error box, when nothing was loaded.
   bool loadFile(const QString& path, const std::string& encoding);
@@ -135,6 +160,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   QPushButton* startButton_;
   QProgressBar* progressBar_;
   QPushButton* protocolButton_;
+  QPushButton* cancelBatchButton_;  // in the place of startButton_ while a batch runs
 
   QMenu* operationsMenu_;
   QAction* loadTextAction_;
@@ -153,7 +179,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   std::unique_ptr<ExplainWindows> explainWindows_;
   QAction* textExplanationAction_;
   QAction* styleProfileAction_;
-  BatchResultsWindow* batchResultsWindow_;
+  QPointer<BatchResultsWindow> batchResultsWindow_;
 
   ProtocolWindow* protocolWindow_ = nullptr;
   MessageDialog* messageDialog_ = nullptr;
@@ -172,6 +198,8 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost {
   bool closing_ = false;  // closed during a job: the program is ending
   bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
   HelpWindow* helpWindow_ = nullptr;   // made at the first F1, owned by this window
+  WindowBatch* batch_ = nullptr;       // the batch under way
+  int shownBatchFile_ = 0;             // the file of the batch the text box shows
 };
 
 }  // namespace orna::ui

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 #include "platform/file_system.h"
 #include "platform/regional_settings.h"
@@ -28,6 +32,11 @@ ProtocolWindow::ProtocolWindow(Protocol& protocol, QWidget* parent) : QWidget(pa
   protocolView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   protocolView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   protocolView_->setTabChangesFocus(true);
+  // Read-only, yet a caret for the keyboard: Ctrl+Home and Ctrl+End, PageUp
+  // and PageDown move through the protocol, and a selection can be copied.
+  protocolView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // A log has nothing to undo; the undo stack would keep a copy of every block.
+  protocolView_->document()->setUndoRedoEnabled(false);
   clearButton_ = new QPushButton(QStringLiteral("Очистить"), this);
   clearButton_->setObjectName(QStringLiteral("clearButton"));
   saveButton_ = new QPushButton(QStringLiteral("Сохранить протокол"), this);
@@ -52,12 +61,19 @@ ProtocolWindow::ProtocolWindow(Protocol& protocol, QWidget* parent) : QWidget(pa
     if (showAnalysisSummary_) showAnalysisSummary_();
   });
 
-  // The protocol exists from start-up; the window shows whatever it holds
-  // and follows it, also while hidden.
-  for (const Protocol::Line& line : protocol_.Lines()) protocolView_->appendPlainText(widgets::FromCp1251(line.Text()));
-  appendListener_ = protocol_.OnAppend(
-      [this](const Protocol::Line& line) { protocolView_->appendPlainText(widgets::FromCp1251(line.Text())); });
-  clearListener_ = protocol_.OnClear([this] { protocolView_->clear(); });
+  // The protocol exists from start-up and keeps its lines itself; the view
+  // holds them only while the window is shown, and follows it in blocks.
+  appendTimer_ = new QTimer(this);
+  appendTimer_->setSingleShot(true);
+  connect(appendTimer_, &QTimer::timeout, this, [this] { appendNewLines(); });
+  appendListener_ = protocol_.OnAppend([this](const Protocol::Line&) { linesCame(); });
+  clearListener_ = protocol_.OnClear([this] {
+    appendTimer_->stop();
+    protocolView_->clear();
+    protocolView_->document()->setUndoRedoEnabled(false);
+    shownLines_ = 0;
+    sinceAppend_.invalidate();
+  });
 }
 
 ProtocolWindow::~ProtocolWindow() {
@@ -65,7 +81,57 @@ ProtocolWindow::~ProtocolWindow() {
   protocol_.RemoveListener(clearListener_);
 }
 
-void ProtocolWindow::clearProtocol() { protocol_.Clear(); }
+void ProtocolWindow::clearProtocol() {
+  protocol_.Clear();
+  widgets::ReturnFreedMemory();
+}
+
+void ProtocolWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  appendNewLines();
+  sinceAppend_.invalidate();  // the next line that comes shows at once
+}
+
+void ProtocolWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Minimised windows stay shown as far as the program is concerned.
+  if (event->spontaneous() || isVisible()) return;
+  appendTimer_->stop();
+  protocolView_->clear();
+  protocolView_->document()->setUndoRedoEnabled(false);
+  shownLines_ = 0;
+  sinceAppend_.invalidate();
+  widgets::ReturnFreedMemory();
+}
+
+void ProtocolWindow::linesCame() {
+  if (!isVisible() || appendTimer_->isActive() || shownLines_ >= protocol_.LineCount()) return;
+  if (!sinceAppend_.isValid() || sinceAppend_.elapsed() >= kAppendIntervalMs)
+    appendNewLines();
+  else
+    appendTimer_->start(static_cast<int>(kAppendIntervalMs - sinceAppend_.elapsed()));
+}
+
+void ProtocolWindow::appendNewLines() {
+  const size_t count = protocol_.LineCount();
+  if (shownLines_ >= count) return;
+  sinceAppend_.start();
+  // In blocks of a few thousand lines, one insertion each: a protocol of
+  // many runs is not copied whole on its way into the view. The view follows
+  // the end when it was there.
+  constexpr size_t kBlockLines = 8192;
+  std::string block;
+  while (shownLines_ < count) {
+    const size_t end = std::min(count, shownLines_ + kBlockLines);
+    block.clear();
+    for (size_t i = shownLines_; i < end; ++i) {
+      if (i > shownLines_) block += '\n';
+      block += protocol_.TextAt(i);
+    }
+    shownLines_ = end;
+    protocolView_->appendPlainText(widgets::FromCp1251(block));
+  }
+}
 
 void ProtocolWindow::Cleanup(const std::string& ch) {
   // A dash put in place of a dash would be found again forever; it changes

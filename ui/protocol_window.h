@@ -3,6 +3,7 @@
 // save.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace orna::widgets {
 class AnchorLayout;
@@ -35,7 +37,24 @@ class ProtocolWindow final : public QWidget {
   // What the "Сводка анализа" button opens.
   void setShowAnalysisSummary(std::function<void()> show) { showAnalysisSummary_ = std::move(show); }
 
+  // The lines the view holds: all of the protocol's while the window is
+  // shown, but for those that came in the last moment; none while hidden.
+  size_t shownLines() const { return shownLines_; }
+
+  // How often lines that keep coming are appended to the view.
+  static constexpr int kAppendIntervalMs = 250;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  // Appends the lines the view lacks, in one block.
+  void appendNewLines();
+  // Lines came: appended now, or, when lines came a moment ago, with the
+  // next block.
+  void linesCame();
+
   Protocol& protocol_;
   QPlainTextEdit* protocolView_;
   QPushButton* clearButton_;
@@ -45,6 +64,9 @@ class ProtocolWindow final : public QWidget {
   std::string LogStamp_;  // Windows-1251
   std::unique_ptr<widgets::AnchorLayout> layout_;
   int appendListener_ = 0, clearListener_ = 0;
+  size_t shownLines_ = 0;
+  QTimer* appendTimer_;
+  QElapsedTimer sinceAppend_;  // invalid: the next line is appended at once
 };
 
 }  // namespace orna::ui

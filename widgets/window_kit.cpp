@@ -17,7 +17,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace orna::widgets {
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 QString ApplicationTitle() { return QStringLiteral("ОРНА-анализатор"); }
 

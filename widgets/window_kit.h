@@ -79,6 +79,11 @@ int ExecModal(QDialog* dialog);
 using ModalHandler = std::function<int(QDialog*)>;
 void SetModalHandler(ModalHandler handler);
 
+// Hands the memory the program has freed back to the system (glibc keeps
+// freed blocks for later use otherwise): after a big protocol was cleared or
+// a window of many thousand rows closed.
+void ReturnFreedMemory();
+
 // The platform's error box, captioned with the application title.
 void ShowErrorBox(QWidget* parent, const QString& text);
 // Its warning box: what was done, done with a reservation.

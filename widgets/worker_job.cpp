@@ -85,6 +85,30 @@ bool WorkerJob::Run(std::function<void()> job) {
   return !cancelled;
 }
 
+void WorkerJob::Post(std::function<void()> fn) {
+  std::uint64_t generation;
+  {
+    const std::lock_guard lock(mutex_);
+    if (cancelled_) return;
+    generation = generation_;
+  }
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this, fn = std::move(fn), generation] {
+        {
+          const std::lock_guard lock(mutex_);
+          if (cancelled_ || generation != generation_) return;
+        }
+        fn();
+      },
+      Qt::QueuedConnection);
+}
+
+bool WorkerJob::Cancelled() const {
+  const std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
 void WorkerJob::CallAndWait(std::function<void()> fn) {
   auto call = std::make_shared<PendingCall>();
   call->fn = std::move(fn);

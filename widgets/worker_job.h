@@ -51,6 +51,16 @@ class WorkerJob {
   template <typename F>
   auto CallOnGui(F fn) -> decltype(fn());
 
+  // Worker thread. Runs fn on the GUI thread later, without waiting for it;
+  // the posts of one job run in the order they were made, before the job's
+  // end is seen, and never once the job is cancelled. fn must own what it
+  // uses, as for CallOnGui.
+  void Post(std::function<void()> fn);
+
+  // Any thread. Whether the running job has been cancelled; a job that makes
+  // no calls to the GUI for a long time asks this between its steps.
+  bool Cancelled() const;
+
  private:
   void CallAndWait(std::function<void()> fn);
 

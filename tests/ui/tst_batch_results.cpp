@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "test_support.h"
@@ -77,7 +77,7 @@ ui::BatchResultsWindow* RunBatch(Session& s, const QString& folder) {
   dialog->show();
   if (!dialog->OpenFolder(folder)) return nullptr;
   dialog->runFolderBatch();
-  return s.mainWindow().findChild<ui::BatchResultsWindow*>(QStringLiteral("batchResultsWindow"));
+  return s.mainWindow().batchResultsWindow();
 }
 
 }  // namespace
@@ -95,42 +95,38 @@ class BatchResultsTest : public QObject {
     QVERIFY(results);
     QVERIFY(results->isVisible());
 
-    QTableWidget* table = results->table_;
-    QCOMPARE(table->rowCount(), texts.names.size());
+    QCOMPARE(results->RowCount(), texts.names.size());
     const QList<ProtocolFigures> runs = FiguresOfEachRun(s.Messages());
     QCOMPARE(runs.size(), texts.names.size());
-    for (int r = 0; r < table->rowCount(); ++r) {
+    for (int r = 0; r < results->RowCount(); ++r) {
       const QString name = texts.names[r];
-      QCOMPARE(table->item(r, report::kColumnFile)->text(), name);
-      QVERIFY(table->item(r, report::kColumnTopic)->text().startsWith(QStringLiteral("  ")));
-      QCOMPARE(table->item(r, report::kColumnAvgWordLength)->text(), runs[r].avg);
-      QCOMPARE(table->item(r, report::kColumnLowShare)->text(), runs[r].low);
-      QCOMPARE(table->item(r, report::kColumnHighShare)->text(), runs[r].high);
-      QCOMPARE(table->item(r, report::kColumnShareDifference)->text(), runs[r].difference);
+      QCOMPARE(results->CellText(r, report::kColumnFile), name);
+      QVERIFY(results->CellText(r, report::kColumnTopic).startsWith(QStringLiteral("  ")));
+      QCOMPARE(results->CellText(r, report::kColumnAvgWordLength), runs[r].avg);
+      QCOMPARE(results->CellText(r, report::kColumnLowShare), runs[r].low);
+      QCOMPARE(results->CellText(r, report::kColumnHighShare), runs[r].high);
+      QCOMPARE(results->CellText(r, report::kColumnShareDifference), runs[r].difference);
     }
-    auto row = [&](const QString& name) { return texts.names.indexOf(name); };
-    QCOMPARE(table->item(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnTopic)->text(),
+    auto row = [&](const QString& name) { return int(texts.names.indexOf(name)); };
+    QCOMPARE(results->CellText(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnTopic),
              QStringLiteral("  отчёт за 2023й год"));
-    QCOMPARE(table->item(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict)->text(),
+    QCOMPARE(results->CellText(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict),
              QStringLiteral("свободные стили"));
-    QCOMPARE(table->item(row(QStringLiteral("короткий.txt")), report::kColumnStep)->text(),
+    QCOMPARE(results->CellText(row(QStringLiteral("короткий.txt")), report::kColumnStep),
              QStringLiteral("проверка входных данных"));
-    QCOMPARE(table->item(row(QStringLiteral("одно слово.txt")), report::kColumnStep)->text(),
+    QCOMPARE(results->CellText(row(QStringLiteral("одно слово.txt")), report::kColumnStep),
              QStringLiteral("шаг 2.3: слишком мало слов"));
 
     // Every file that got as far as the difference is one point of the map.
-    int points = 0;
-    for (QAbstractSeries* series : results->mapChart_->chart()->series())
-      if (auto* scatter = qobject_cast<QScatterSeries*>(series)) points += scatter->count();
     int withDifference = 0;
     for (const QList<ProtocolFigures>::value_type& run : runs) withDifference += !run.difference.isEmpty();
-    QCOMPARE(points, withDifference);
+    QCOMPARE(results->PointCount(), withDifference);
 
     // Sorting by a figure sorts by its value, not its text.
-    table->sortItems(report::kColumnAvgWordLength, Qt::DescendingOrder);
+    results->table_->sortByColumn(report::kColumnAvgWordLength, Qt::DescendingOrder);
     double previous = 1e9;
-    for (int r = 0; r < table->rowCount(); ++r) {
-      const QString text = table->item(r, report::kColumnAvgWordLength)->text();
+    for (int r = 0; r < results->RowCount(); ++r) {
+      const QString text = results->CellText(r, report::kColumnAvgWordLength);
       if (text.isEmpty()) continue;
       const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
       QVERIFY(value <= previous);

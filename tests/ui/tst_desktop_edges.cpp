@@ -289,7 +289,7 @@ void DesktopEdges::fileDialogsOpenWhereTheyWereLastLeft() {
   }
   // The results table: not the analysed folder but home, then where it went.
   ui::BatchResultsWindow results(RegionalSettings::Russian(), nullptr);
-  std::vector<report::RunRecord> rows(1);
+  std::vector<report::BatchRow> rows(1);
   rows[0].file = "письмо.txt";
   results.ShowResults(start.File(QStringLiteral("тексты")), std::move(rows));
   const QString table = start.File(QStringLiteral("таблицы/итог.csv"));
@@ -316,6 +316,8 @@ void DesktopEdges::everyWindowFitsASmallLaptopScreen() {
   StartFolder start;
   Session s;
   ui::HelpWindow help;
+  // Made by each batch (and deleted when closed), here without one.
+  ui::BatchResultsWindow batchResults(RegionalSettings::Russian(), nullptr);
   QList<QWidget*> windows{&s.mainWindow(),
                           s.windows->protocolWindow,
                           s.windows->searchWindow,
@@ -323,7 +325,7 @@ void DesktopEdges::everyWindowFitsASmallLaptopScreen() {
                           s.windows->messageDialog,
                           s.windows->unclassifiedResultDialog.get(),
                           s.mainWindow().findChild<ui::AnalysisSummaryWindow*>(),
-                          s.mainWindow().findChild<ui::BatchResultsWindow*>(),
+                          &batchResults,
                           &help};
   for (QWidget* window : windows) {
     QVERIFY(window);

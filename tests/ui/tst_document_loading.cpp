@@ -16,6 +16,7 @@
 
 #include "documents/document_text.h"
 #include "test_support.h"
+#include "ui/batch_results_window.h"
 #include "ui/document_source.h"
 
 using namespace orna;
@@ -188,10 +189,9 @@ class DocumentLoading : public QObject {
     WriteBytes(start.File("texts/notes.md"), "# заметки");
     Session s;
     DialogRecorder dialogs;
-    QStringList topics;
-    connect(Child<QLineEdit>(&s.mainWindow(), "topicEdit"), &QLineEdit::textChanged, this, [&](const QString& text) {
-      if (!text.isEmpty() && text == text.toLower()) topics << text;
-    });
+    // The topic line as each dialog of the batch finds it.
+    QStringList topicsAtDialogs;
+    dialogs.onShow = [&](QDialog*) { topicsAtDialogs << Child<QLineEdit>(&s.mainWindow(), "topicEdit")->text(); };
     auto* dialog = s.windows->folderBatchDialog;
     auto* check = Child<QCheckBox>(dialog, "documentsCheck");
     auto* files = Child<QListWidget>(dialog, "fileList");
@@ -207,7 +207,13 @@ class DocumentLoading : public QObject {
     // Each topic is made from the name as a .txt's would be. The .doc is
     // refused with the reader's reason and ends the batch, as a file that
     // cannot be read does, and as it ends orna-cli --batch --documents.
-    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья", "  яма"}));
+    ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
+    QVERIFY(results);
+    QStringList topics;
+    for (int r = 0; r < results->RowCount(); ++r) topics << results->CellText(r, report::kColumnTopic);
+    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья"}));
+    // The file that ended the batch had its topic line set when it was refused.
+    QCOMPARE(topicsAtDialogs, (QStringList{"  short", "  яма"}));
     QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 3);
     QCOMPARE(dialogs.dialogs.size(), size_t(2));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // short.txt is too short

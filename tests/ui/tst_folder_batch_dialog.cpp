@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "test_support.h"
+#include "ui/batch_results_window.h"
 
 using namespace orna;
 using namespace orna::test;
@@ -76,11 +77,6 @@ class FolderBatchDialogTest : public QObject {
     WriteBytes(folder.File("texts/.hidden.txt"), "x");
     Session s;
     DialogRecorder dialogs;
-    QStringList topics;
-    auto* topicEdit = s.mainWindow().findChild<QLineEdit*>("topicEdit");
-    connect(topicEdit, &QLineEdit::textChanged, this, [&](const QString& text) {
-      if (!text.isEmpty() && text == text.toLower()) topics << text;
-    });
     auto* dialog = s.windows->folderBatchDialog;
     s.mainWindow().showFolderBatch();
     QVERIFY(dialog->OpenFolder(folder.File("texts")));
@@ -88,6 +84,11 @@ class FolderBatchDialogTest : public QObject {
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->BatchFolder(), folder.File("texts"));
+    // The topic line each run read, as the results show them.
+    ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
+    QVERIFY(results);
+    QStringList topics;
+    for (int r = 0; r < results->RowCount(); ++r) topics << results->CellText(r, report::kColumnTopic);
     QCOMPARE(topics, (QStringList{QStringLiteral("  short"), QStringLiteral("  отчёт за 2023й год"),
                                   QStringLiteral("  статья.txt")}));
     // Only the short text's warning: quiet runs show no verdict.

@@ -162,6 +162,8 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   QCOMPARE(rec.dialogs[0].caption, kTitle);
   QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.protocol.Lines().size(), lines);
+  // The window shows them all when it opens (a hidden window holds none).
+  s.windows->protocolWindow->show();
   QCOMPARE(test::Child<QPlainTextEdit>(s.windows->protocolWindow, "protocolView")->toPlainText().count(QStringLiteral("строка протокола")), 50);
   // No half-written file is left beside it.
   QCOMPARE(QDir(start.Path()).entryList(QDir::Files), QStringList{"log.txt"});
@@ -210,12 +212,12 @@ class RecordingBatchHost : public ui::BatchHost {
  public:
   std::vector<std::string> topics;
   QStringList paths;
-  void setTopicLine(const std::string& topic) override { topics.push_back(topic); }
-  bool loadTextFile(const QString& path) override {
-    paths << path;
-    return true;
+  void runBatch(const QString&, std::vector<ui::BatchEntry> entries) override {
+    for (const ui::BatchEntry& entry : entries) {
+      paths << entry.path;
+      topics.push_back(entry.topic);
+    }
   }
-  RunOutcome runQuietAnalysis() override { return {}; }
   void showMessageDialog(const std::string&, const std::string&) override {}
 };
 }  // namespace
