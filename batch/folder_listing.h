@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/name_list.h"
+
 namespace orna::batch {
 
 // The names (UTF-8, without the folder) of the folder's texts: the regular
@@ -18,6 +20,9 @@ namespace orna::batch {
 // documents the reader layer opens); the rest of the rules stay.
 std::optional<std::vector<std::string>> ListBatchFolder(
     const std::string& folder, const std::function<bool(const std::string&)>& alsoTake = nullptr);
+// The same names in one buffer, for a caller that may list a huge folder.
+std::optional<NameList> ListBatchFolderNames(const std::string& folder,
+                                             const std::function<bool(const std::string&)>& alsoTake = nullptr);
 
 // The folder batch run's message for a folder without texts (UTF-8); folder
 // as the user sees it.

@@ -1,5 +1,6 @@
 #include "cli/cli_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -51,8 +52,13 @@ void Output::Flush() {
 
 FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, const Options& options,
                        const AnalysisOptions& analysisOptions, const std::string& startDir)
-    : options_(options), analysisOptions_(analysisOptions), protocol_(clock, settings) {
+    : options_(options),
+      analysisOptions_(analysisOptions),
+      protocol_(clock, settings) {
   state_.StartDir = startDir;
+  // Every line goes out (or into the run's record) as it is added; the list
+  // itself would only grow with every file of the series.
+  protocol_.SetKeepsLines(false);
   // With --json or --csv the protocol lines go into the run's record only.
   if (!options.json && !options.csv) {
     protocol_.OnAppend([this](const Protocol::Line& line) {
@@ -101,17 +107,21 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   if (options_.json || options_.csv) result.record = std::move(record);
 }
 
-StandardInputTexts::StandardInputTexts(const std::vector<std::string>& files) : byFile_(files.size(), nullptr) {
-  texts_.reserve(files.size());
+StandardInputTexts::StandardInputTexts(const batch::NameList& files) {
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i] != "-") continue;
     std::string bytes;
     char chunk[1 << 16];
     while (bytes.size() <= kMaxTextBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0)
       bytes.append(chunk, static_cast<size_t>(std::cin.gcount()));
-    texts_.push_back(std::move(bytes));
-    byFile_[i] = &texts_.back();
+    texts_.emplace_back(i, std::move(bytes));
   }
+}
+
+const std::string* StandardInputTexts::For(size_t fileIndex) const {
+  const auto found = std::lower_bound(texts_.begin(), texts_.end(), fileIndex,
+                                      [](const auto& text, size_t index) { return text.first < index; });
+  return found != texts_.end() && found->first == fileIndex ? &found->second : nullptr;
 }
 
 }  // namespace orna::cli

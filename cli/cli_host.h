@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "batch/name_list.h"
 #include "cli/options.h"
 #include "engine/analysis.h"
 #include "engine/run_state.h"
@@ -74,12 +76,12 @@ class FileRunner {
 // The result holds one text per file, nullptr for the files that are not "-".
 class StandardInputTexts {
  public:
-  explicit StandardInputTexts(const std::vector<std::string>& files);
-  const std::string* For(size_t fileIndex) const { return byFile_[fileIndex]; }
+  explicit StandardInputTexts(const batch::NameList& files);
+  const std::string* For(size_t fileIndex) const;
 
  private:
-  std::vector<std::string> texts_;
-  std::vector<const std::string*> byFile_;
+  // The "-" files' indices in order, each with its text.
+  std::vector<std::pair<size_t, std::string>> texts_;
 };
 
 }  // namespace orna::cli

@@ -46,12 +46,15 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
 
-  std::vector<std::string> files = options.files;
+  // The paths in one buffer: a folder of a hundred thousand texts keeps no
+  // string object per file for the whole series.
+  batch::NameList files;
+  for (const std::string& file : options.files) files.Add(file);
   if (options.batchDir) {
     const std::string& folder = *options.batchDir;
     std::function<bool(const std::string&)> alsoTake;
     if (options.documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
-    const auto names = batch::ListBatchFolder(folder, alsoTake);
+    const auto names = batch::ListBatchFolderNames(folder, alsoTake);
     if (!names) {
       std::fprintf(stderr, "orna-cli: --batch: нет такой папки: %s\n", folder.c_str());
       return cli::kExitUsage;
@@ -61,7 +64,11 @@ int main(int argc, char** argv) {
       return cli::kExitOk;
     }
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (const std::string& name : *names) files.push_back(prefix + name);
+    std::string path;
+    for (size_t i = 0; i < names->size(); ++i) {
+      path.assign(prefix).append((*names)[i]);
+      files.Add(path);
+    }
   }
 
   AnalysisOptions analysisOptions;

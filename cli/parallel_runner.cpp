@@ -24,11 +24,11 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTexts& stdinTexts, FileRunner& runner,
+int RunOnOneThread(const batch::NameList& files, const StandardInputTexts& stdinTexts, FileRunner& runner,
                    const Options& options, const RegionalSettings& settings) {
   for (size_t i = 0; i < files.size(); ++i) {
     FileResult result(/*keepOutput=*/false);
-    runner.Run(files[i], stdinTexts.For(i), result);
+    runner.Run(std::string(files[i]), stdinTexts.For(i), result);
     if (result.record) WriteRecord(*result.record, options, settings);
     std::fflush(stdout);
     if (result.exit != kExitOk) return result.exit;
@@ -38,7 +38,7 @@ int RunOnOneThread(const std::vector<std::string>& files, const StandardInputTex
 
 }  // namespace
 
-int RunFiles(const Options& options, const std::vector<std::string>& files, const AnalysisOptions& analysisOptions) {
+int RunFiles(const Options& options, const batch::NameList& files, const AnalysisOptions& analysisOptions) {
   SystemClock clock;
   const RegionalSettings settings = RegionalSettings::FromEnvironment();
   // The runs resolve the lists against the folder orna-cli was started in and
@@ -60,13 +60,19 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
 
   // N threads take the files in order; the writer writes each file's output
   // as soon as it and all before it are done, and stops after a file that
-  // stops the series, as one thread would.
+  // stops the series, as one thread would. The results wait in a ring of a
+  // few slots per thread: a thread that runs ahead of the writer by a whole
+  // ring waits for it, so that the files' results are never all held at once.
+  const size_t ring = static_cast<size_t>(jobs) * 4;
   std::vector<FileResult> results;
-  results.reserve(count);
-  for (size_t i = 0; i < count; ++i) results.emplace_back(/*keepOutput=*/true);
-  std::vector<char> done(count, 0);
+  results.reserve(ring);
+  for (size_t i = 0; i < ring; ++i) results.emplace_back(/*keepOutput=*/true);
+  std::vector<char> done(ring, 0);
   std::mutex mutex;
-  std::condition_variable ready;
+  std::condition_variable ready;    // a file is done
+  std::condition_variable written;  // a slot is free again, or the writer stopped
+  size_t writtenCount = 0;          // under mutex
+  bool writerStopped = false;       // under mutex
   std::atomic<size_t> nextFile{0};
   std::atomic<size_t> stopAfter{count};
   std::vector<std::thread> threads;
@@ -76,9 +82,14 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
       for (;;) {
         const size_t i = nextFile.fetch_add(1);
         if (i >= count) break;
-        FileResult& result = results[i];
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          written.wait(lock, [&] { return writerStopped || i < writtenCount + ring; });
+          if (writerStopped) break;
+        }
+        FileResult& result = results[i % ring];
         if (i <= stopAfter.load()) {
-          runner.Run(files[i], stdinTexts.For(i), result);
+          runner.Run(std::string(files[i]), stdinTexts.For(i), result);
           if (result.exit != kExitOk) {
             size_t seen = stopAfter.load();
             while (i < seen && !stopAfter.compare_exchange_weak(seen, i)) {
@@ -87,7 +98,7 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
         }
         {
           std::lock_guard<std::mutex> lock(mutex);
-          done[i] = 1;
+          done[i % ring] = 1;
         }
         ready.notify_one();
       }
@@ -101,9 +112,9 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
   for (size_t i = 0; i < count; ++i) {
     {
       std::unique_lock<std::mutex> lock(mutex);
-      ready.wait(lock, [&] { return done[i] != 0; });
+      ready.wait(lock, [&] { return done[i % ring] != 0; });
     }
-    FileResult& result = results[i];
+    FileResult& result = results[i % ring];
     result.out.Flush();
     if (result.record) {
       report::CarryOverInSequence(*result.record, lastComputed);
@@ -112,6 +123,13 @@ int RunFiles(const Options& options, const std::vector<std::string>& files, cons
     std::fflush(stdout);
     const int exit = result.exit;
     result = FileResult(true);  // free what a written file held
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done[i % ring] = 0;
+      writtenCount = i + 1;
+      if (exit != kExitOk) writerStopped = true;
+    }
+    written.notify_all();
     if (exit != kExitOk) {
       exitCode = exit;
       break;

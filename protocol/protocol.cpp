@@ -23,6 +23,7 @@ void Protocol::Append(const Line& line) {
 }
 
 void Protocol::Store(const Line& line) {
+  if (!keepsLines_) return;
   if (pages_.empty() || pages_.back().ends.size() == kPageLines) {
     if (!pages_.empty()) pages_.back().text.shrink_to_fit();  // a full page keeps only its lines
     Page& page = pages_.emplace_back();

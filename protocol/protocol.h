@@ -39,6 +39,10 @@ class Protocol {
   void AppendLines(const std::vector<Line>& lines);
   // Empties the list and gives its memory back.
   void Clear();
+  // A host that hands every line on as it comes (orna-cli) and never shows
+  // the list again sets this off: the lines then go to the listeners only,
+  // and a long series of runs keeps no memory of them.
+  void SetKeepsLines(bool keep) { keepsLines_ = keep; }
 
   // The lines are kept one after another in buffers of a few thousand lines
   // each, about the size of their text (a protocol of many thousand runs
@@ -77,6 +81,7 @@ class Protocol {
   RegionalSettings settings_;
   std::vector<Page> pages_;  // kPageLines lines each, but the last
   size_t count_ = 0;
+  bool keepsLines_ = true;
   std::vector<std::pair<int, AppendListener>> appendListeners_;
   std::vector<std::pair<int, ClearListener>> clearListeners_;
   int nextListenerId_ = 1;

@@ -48,6 +48,12 @@ compare "run list" "${files[@]}"
 compare "run list, json" --json "${files[@]}"
 compare "run list, quiet json" --quiet --json "${files[@]}"
 compare "a missing file stops the series" "$work/a.txt" "$work/none.txt" "$work/B.txt"
+# More files than --jobs 3 keeps waiting for the writer (a few per thread),
+# so that its slots go round several times, and a stop far down the list.
+long=()
+for ((k = 0; k < 40; k++)); do long+=("$work/a.txt" "$work/short.txt" "$work/B.txt"); done
+compare "a long run list, json" --json "${long[@]}"
+compare "a long run list stopped at its 100th file" "${long[@]:0:99}" "$work/none.txt" "${long[@]}"
 
 # The batch lists the texts by name without regard to case, and nothing else.
 "$cli" --lists "$lists" --json --batch "$work" | sed -e 's/^{"file":"\([^"]*\)","topic":"\([^"]*\)".*/\1|\2/' > "$work/listed"

@@ -29,5 +29,17 @@ TEST(Protocol, StampedLinesClosingLineAndFileForm) {
   EXPECT_EQ(protocol.FileBytes(), "");
 }
 
+TEST(Protocol, LinesNotKeptStillReachTheListeners) {
+  FixedClock clock({2024, 12, 14, 9, 5, 7, 0});
+  Protocol protocol(clock, RegionalSettings::Russian());
+  protocol.SetKeepsLines(false);
+  std::vector<std::string> seen;
+  protocol.OnAppend([&](const Protocol::Line& l) { seen.push_back(l.Text()); });
+  protocol.AddProtocolLine("  one");
+  protocol.AddClosingLine();
+  EXPECT_EQ(seen, (std::vector<std::string>{"14.12.2024 9:05:07  one", "  "}));
+  EXPECT_TRUE(protocol.Lines().empty());
+}
+
 }  // namespace
 }  // namespace orna
