@@ -7,6 +7,7 @@
 #include "documents/document_text.h"
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
+#include "engine/lists_folder.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
 #include "report/recorded_run.h"
@@ -54,6 +55,8 @@ FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, con
                        const AnalysisOptions& analysisOptions, const std::string& startDir)
     : options_(options),
       analysisOptions_(analysisOptions),
+      runOptions_(analysisOptions),
+      listsFolder_(analysisOptions.listsDir.empty() ? std::string() : ResolvedAgainst(startDir, analysisOptions.listsDir)),
       protocol_(clock, settings) {
   state_.StartDir = startDir;
   // Every line goes out (or into the run's record) as it is added; the list
@@ -95,14 +98,15 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
       out_->Err("[" + cp1251::ToUtf8(d.caption) + "] " + cp1251::ToUtf8(d.text) + "\n");
     };
   }
-  report::RunRecord record = report::RecordRun(state_, protocol_, analysisOptions_, std::move(request), toStandardError);
+  if (!analysisOptions_.listBytes && !listsFolder_.empty()) runOptions_.listBytes = listsCache_.Refresh(listsFolder_);
+  report::RunRecord record = report::RecordRun(state_, protocol_, runOptions_, std::move(request), toStandardError);
   if (record.outcome.listError) result.exit = kExitListError;
   record.source = std::move(source);
   if (options_.explain) {
     ExplainSettings settings;
     settings.windowWords = options_.explainWindow;
     record.explanation =
-        Explain(loadedText, ReliableGroupsOf(record.outcome.steps), analysisOptions_, state_.StartDir, settings);
+        Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions_, state_.StartDir, settings);
   }
   if (options_.json || options_.csv) result.record = std::move(record);
 }

@@ -13,6 +13,7 @@
 #include "batch/name_list.h"
 #include "cli/options.h"
 #include "engine/analysis.h"
+#include "engine/lists_cache.h"
 #include "engine/run_state.h"
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
@@ -65,6 +66,11 @@ class FileRunner {
  private:
   const Options& options_;
   const AnalysisOptions& analysisOptions_;
+  // The options of each run: the lists from listsCache_, read once for all
+  // the files of this runner and again only when a list file changed.
+  AnalysisOptions runOptions_;
+  ListsCache listsCache_;
+  std::string listsFolder_;  // the lists folder as the runs resolve it
   Protocol protocol_;
   RunState state_;
   Output* out_ = nullptr;
