@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include <enca.h>
 
@@ -302,23 +304,29 @@ std::string DetectCyrillicEncoding(std::string_view bytes) {
   constexpr size_t kSample = 64 << 10;
   const size_t n = std::min(bytes.size(), kSample);
   // Enca does not say that analysers on several threads are safe; a file is
-  // detected in milliseconds, so one at a time costs nothing.
+  // detected in milliseconds, so one at a time costs nothing. One analyser
+  // serves every file: setting one up costs half as much again as analysing
+  // a text of a few pages, and it keeps nothing of one text for the next.
   static std::mutex mutex;
-  std::lock_guard<std::mutex> lock(mutex);
-  EncaAnalyser analyser = enca_analyser_alloc("ru");
+  static const std::unique_ptr<std::remove_pointer_t<EncaAnalyser>, void (*)(EncaAnalyser)> analyser = [] {
+    EncaAnalyser made = enca_analyser_alloc("ru");
+    if (made) {
+      enca_set_threshold(made, 1.38);
+      enca_set_multibyte(made, 0);
+      enca_set_ambiguity(made, 0);
+      enca_set_garbage_test(made, 1);
+    }
+    return std::unique_ptr<std::remove_pointer_t<EncaAnalyser>, void (*)(EncaAnalyser)>(made, enca_analyser_free);
+  }();
   if (!analyser) return "windows-1251";
-  enca_set_threshold(analyser, 1.38);
-  enca_set_multibyte(analyser, 0);
-  enca_set_ambiguity(analyser, 0);
-  enca_set_garbage_test(analyser, 1);
+  std::lock_guard<std::mutex> lock(mutex);
   const EncaEncoding found =
-      enca_analyse_const(analyser, reinterpret_cast<const unsigned char*>(bytes.data()), n);
+      enca_analyse_const(analyser.get(), reinterpret_cast<const unsigned char*>(bytes.data()), n);
   std::string name;
   if (enca_charset_is_known(found.charset)) {
     const char* iconvName = enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV);
     name = iconvName ? iconvName : "";
   }
-  enca_analyser_free(analyser);
   if (name == "KOI8-R" || name == "KOI8-U" || name == "KOI8-RU") return "koi8-r";
   if (name == "IBM866" || name == "CP866") return "cp866";
   if (name == "MACCYRILLIC" || name == "MAC-CYRILLIC") return "maccyrillic";
