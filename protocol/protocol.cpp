@@ -5,7 +5,19 @@
 namespace orna {
 
 void Protocol::AddProtocolLine(const std::string& message) {
-  Append({DateTimeText(clock_->Now(), settings_), message});
+  // A run writes dozens of lines within one second: their date-time text is
+  // made once. It shows the second, and at midnight only a whole 0 ms.
+  const LocalDateTime now = clock_->Now();
+  const bool sameText = stampKnown_ && now.year == stampMoment_.year && now.month == stampMoment_.month &&
+                        now.day == stampMoment_.day && now.hour == stampMoment_.hour &&
+                        now.minute == stampMoment_.minute && now.second == stampMoment_.second &&
+                        (now.millisecond == 0) == (stampMoment_.millisecond == 0);
+  if (!sameText) {
+    stampText_ = DateTimeText(now, settings_);
+    stampMoment_ = now;
+    stampKnown_ = true;
+  }
+  Append({stampText_, message});
 }
 
 void Protocol::AddClosingLine() { Append({std::string(), "  "}); }

@@ -82,6 +82,10 @@ class Protocol {
   std::vector<Page> pages_;  // kPageLines lines each, but the last
   size_t count_ = 0;
   bool keepsLines_ = true;
+  // The date-time text of the last stamped line and the moment it was made for.
+  LocalDateTime stampMoment_;
+  std::string stampText_;
+  bool stampKnown_ = false;
   std::vector<std::pair<int, AppendListener>> appendListeners_;
   std::vector<std::pair<int, ClearListener>> clearListeners_;
   int nextListenerId_ = 1;
