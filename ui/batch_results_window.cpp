@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QGraphicsObject>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QItemSelection>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <tuple>
@@ -168,6 +171,7 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
     alpha_ = n <= 1000 ? 230 : n <= 5000 ? 170 : 110;
   }
 
+  void OnClick(std::function<void(const std::vector<int>&)> onClick) { onClick_ = std::move(onClick); }
   int Files() const { return static_cast<int>(files_.size()); }
   int FilesOf(ChartColour colour) const { return colourCounts_[static_cast<int>(colour)]; }
   int Paints() const { return paints_; }
@@ -257,6 +261,15 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
     shownRows_.clear();
     setToolTip(QString());
   }
+  // A click on a point selects its files in the table.
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+    const std::vector<int> rows = event->button() == Qt::LeftButton ? RowsNear(event->pos()) : std::vector<int>();
+    if (rows.empty() || !onClick_) {
+      event->ignore();
+      return;
+    }
+    onClick_(rows);
+  }
 
  public:
   QString Tooltip(const std::vector<int>& rows) const {
@@ -284,6 +297,7 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
   QRectF plot_;
   double minX_ = 0, maxX_ = 1, minY_ = 0, maxY_ = 1;
   std::vector<int> shownRows_;
+  std::function<void(const std::vector<int>&)> onClick_;
   int paints_ = 0;
 };
 
@@ -461,9 +475,20 @@ void BatchResultsWindow::DrawMap() {
       for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
   }
   connect(chart, &QChart::plotAreaChanged, cloud, [cloud](const QRectF& area) { cloud->SetPlotArea(area); });
+  cloud->OnClick([this](const std::vector<int>& rows) { SelectRows(rows); });
   cloud->SetPlotArea(chart->plotArea());
   ReplaceChart(mapChart_, chart);
   cloud_ = cloud;
+}
+
+void BatchResultsWindow::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (int row : rows) {
+    const QModelIndex shown = sorted_->mapFromSource(model_->index(row, 0));
+    selection.select(shown, shown.siblingAtColumn(report::kBatchColumnCount - 1));
+  }
+  table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!rows.empty()) table_->scrollTo(sorted_->mapFromSource(model_->index(rows.front(), 0)));
 }
 
 int BatchResultsWindow::PointCount() const { return cloud_ ? cloud_->Files() : 0; }

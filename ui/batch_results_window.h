@@ -54,6 +54,9 @@ class BatchResultsWindow final : public QWidget {
   // shares), and how often the map has painted them.
   int PointCount() const;
   int MapPaints() const;
+  // Selects the rows (in the order the files ran) in the table, as a click
+  // on their point of the map does.
+  void SelectRows(const std::vector<int>& rows);
 
   QLabel* summaryLabel_;
   QTableView* table_;

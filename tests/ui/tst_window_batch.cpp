@@ -372,7 +372,7 @@ class WindowBatchTest : public QObject {
     std::vector<report::BatchRow> rows;
     for (int i = 0; i < 62; ++i) {
       report::BatchRow row;
-      row.file = "текст_" + std::to_string(i) + ".txt";
+      row.file = cp1251::W("текст_") + std::to_string(i) + ".txt";
       row.verdict = i % 2 ? Verdict::Free : Verdict::Formal;
       row.decidedAt = RunStep::Comparison;
       row.point.avgWordLength = 55000;
@@ -380,7 +380,7 @@ class WindowBatchTest : public QObject {
       rows.push_back(row);
     }
     report::BatchRow other;
-    other.file = "другой.txt";
+    other.file = cp1251::W("другой.txt");
     other.point.avgWordLength = 60000;
     other.point.shareDifference = -5000;
     rows.push_back(other);
@@ -389,9 +389,9 @@ class WindowBatchTest : public QObject {
     QCOMPARE(window.FilesAt({5.5, 1.2}).size(), 62);
     const QStringList tip = window.TooltipAt({5.5, 1.2}).split(QLatin1Char('\n'));
     QCOMPARE(tip.size(), ui::BatchResultsWindow::kTooltipFiles + 1);
-    QCOMPARE(tip.first(), QString::fromStdString(cp1251::ToUtf8("текст_0.txt")));
+    QCOMPARE(tip.first(), QStringLiteral("текст_0.txt"));
     QCOMPARE(tip.last(), QStringLiteral("и ещё 57"));
-    QCOMPARE(window.TooltipAt({6.0, -0.5}), QString::fromStdString(cp1251::ToUtf8("другой.txt")));
+    QCOMPARE(window.TooltipAt({6.0, -0.5}), QStringLiteral("другой.txt"));
 
     // The mouse resting over the point brings the same tooltip up.
     window.show();
@@ -404,6 +404,13 @@ class WindowBatchTest : public QObject {
     QTest::mouseMove(window.mapChart_->viewport(), inView);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), window.TooltipAt({5.5, 1.2}));
+    // A click on it selects its files in the table, whatever the table's order.
+    window.table_->sortByColumn(report::kColumnFile, Qt::DescendingOrder);
+    QTest::mouseClick(window.mapChart_->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
+    const QModelIndexList selected = window.table_->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 62);
+    for (const QModelIndex& index : selected)
+      QVERIFY(index.data().toString().startsWith(QStringLiteral("текст_")));
   }
 
   // Twenty thousand distinct points: all on the map, painted once per size;
