@@ -105,6 +105,28 @@ std::string FromUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    // Every message of a run passes here: ASCII and the letters А..я, nearly
+    // all of them, are taken without the general decoder.
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      out.push_back(static_cast<char>(b0));
+      ++i;
+      continue;
+    }
+    if ((b0 == 0xD0 || b0 == 0xD1) && i + 1 < text.size()) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      // D0 90..D0 BF is U+0410..U+043F, D1 80..D1 8F is U+0440..U+044F.
+      if (b0 == 0xD0 && b1 >= 0x90 && b1 <= 0xBF) {
+        out.push_back(static_cast<char>(0xC0 + (b1 - 0x90)));
+        i += 2;
+        continue;
+      }
+      if (b0 == 0xD1 && b1 >= 0x80 && b1 <= 0x8F) {
+        out.push_back(static_cast<char>(0xF0 + (b1 - 0x80)));
+        i += 2;
+        continue;
+      }
+    }
     char32_t cp = 0;
     const size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) {
