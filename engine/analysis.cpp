@@ -1,5 +1,6 @@
 #include "engine/analysis.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,9 @@ class Run {
   const bool quiet_;
   std::string listsDir_;  // the options' folder, or the default one of StartDir
   RunOutcome outcome_;
+  // The word starts of WorkText, which stays as it is after stage 1, shared
+  // by every group list of the run.
+  std::optional<WordStartIndex> workStarts_;
 };
 
 Next Run::FailUnreadableList(RunStep step, const std::string& path, const std::string& reason) {
@@ -213,8 +217,10 @@ RunOutcome Run::Execute() {
   host_.SetButtonEnabled(RunHost::Button::Start, false);
 
   Stage1();
+  workStarts_.emplace(s_.WorkText);
   if (!outcome_.listError && Stage2() == Next::Continue && Stage3() == Next::Continue) Stage4();
   EndOfRun();
+  workStarts_.reset();  // before the run's scratch is given back
   return outcome_;
 }
 
@@ -349,7 +355,7 @@ Next Run::CountGroupList(const GroupCountStep& step) {
   while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
   // SearchLetter with every entry on a copy of WorkText: the counts are
   // taken from WorkText itself, which stays.
-  CountGroupsIn(s_, s_.WorkText, patterns, step.counter);
+  CountGroupsIn(s_, s_.WorkText, patterns, step.counter, &*workStarts_);
 
   s_.*step.sum = s_.*step.count;
   SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));
@@ -449,7 +455,7 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       conflicting.push_back(" " + s_.ListLine);
     }
     if (!conflicting.empty()) {
-      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.counter)) s_.*side.adjusted -= hits;
+      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.counter, &*workStarts_)) s_.*side.adjusted -= hits;
       s_.*side.count = s_.HitCount;  // the last group's count
     }
   }
@@ -570,7 +576,7 @@ Next Run::ReliableGroups() {
   }
   std::vector<std::string> patterns;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) patterns.push_back(" " + s_.SureGroupNames[k]);
-  const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, GroupCounter::High);
+  const std::vector<std::int32_t> hits = CountGroupsIn(s_, s_.WorkText, patterns, GroupCounter::High, &*workStarts_);
   StepFigures& steps = outcome_.steps;
   steps.reachedSureGroups = true;
   for (int k = 1; k <= s_.SureGroupTotal; ++k) {

@@ -22,6 +22,34 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
+// The first byte of each range of text (below): 0, the byte after each space,
+// and n + 1 after the last; last gets the number of spaces.
+LargeArray<std::uint32_t> FindRangeBegins(std::string_view text, std::uint32_t& last) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  const char* const base = text.data();
+  const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+  LargeArray<std::uint32_t> begin = NewLargeArray<std::uint32_t>(spaces + 2);
+  begin[0] = 0;
+  std::uint32_t k = 1;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 16 <= n; i += 16) {
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), space)));
+    while (mask != 0) {
+      begin[k++] = i + static_cast<std::uint32_t>(__builtin_ctz(mask)) + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (base[i] == ' ') begin[k++] = i + 1;
+  last = k - 1;
+  begin[last + 1] = n + 1;
+  return begin;
+}
+
 // The spaces of a text cut it into ranges: range 0 before the first space,
 // range i (1..N) from the byte after the i-th space up to the next space. A
 // range other than 0 with its space still there is a word start. A deletion
@@ -30,29 +58,13 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // long text needs little memory for them), range 0 always among them.
 struct Ranges {
   explicit Ranges(std::string_view text) : n(static_cast<std::uint32_t>(text.size())), live(0) {
-    const char* const base = text.data();
-    const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
-    begin = NewLargeArray<std::uint32_t>(spaces + 2);
-    begin[0] = 0;
-    std::uint32_t k = 1;
-    std::uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    for (; i + 16 <= n; i += 16) {
-      unsigned mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), space)));
-      while (mask != 0) {
-        begin[k++] = i + static_cast<std::uint32_t>(__builtin_ctz(mask)) + 1;
-        mask &= mask - 1;
-      }
-    }
-#endif
-    for (; i < n; ++i)
-      if (base[i] == ' ') begin[k++] = i + 1;
-    last = k - 1;
-    begin[last + 1] = n + 1;
+    own = FindRangeBegins(text, last);
+    begin = own.get();
     live = LiveSet(last + 1);
   }
+  // The ranges of the text the index was made for, its begins shared.
+  explicit Ranges(const WordStartIndex& index)
+      : n(static_cast<std::uint32_t>(index.Text().size())), begin(index.RangeBegins(last)), live(last + 1) {}
 
   std::uint32_t End(std::uint32_t i) const { return begin[i + 1] - 1; }
   std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
@@ -94,7 +106,8 @@ struct Ranges {
 
   std::uint32_t n;
   std::uint32_t last = 0;  // N, the number of spaces
-  LargeArray<std::uint32_t> begin;  // first byte of each range; begin[N + 1] = n + 1
+  LargeArray<std::uint32_t> own;  // begin, unless an index lends it
+  const std::uint32_t* begin = nullptr;  // first byte of each range; begin[N + 1] = n + 1
   LiveSet live;
 };
 
@@ -156,6 +169,15 @@ class GroupTrie {
 };
 
 }  // namespace
+
+WordStartIndex::WordStartIndex(std::string_view text) : text_(text) {}
+WordStartIndex::~WordStartIndex() = default;
+
+const std::uint32_t* WordStartIndex::RangeBegins(std::uint32_t& spaces) const {
+  if (!begins_) begins_ = FindRangeBegins(text_, spaces_);
+  spaces = spaces_;
+  return begins_.get();
+}
 
 void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
   for (size_t i = 0; i < patterns.size();) {
@@ -430,7 +452,8 @@ namespace {
 // *consumed when it is given. Only for patterns of one space and a group
 // without spaces (see OneScanFits).
 void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns, std::vector<std::int32_t>& result,
-                       std::string* consumed, std::vector<GroupHit>* located = nullptr) {
+                       std::string* consumed, std::vector<GroupHit>* located = nullptr,
+                       const WordStartIndex* index = nullptr) {
   // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
   const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
   std::vector<std::string> groups;
@@ -445,7 +468,7 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
   // A word start's bytes are those of its range and of the ranges joined to
   // it, less the bytes gone from their fronts. A hit deletes the space and
   // the first of those bytes and joins what is left to the word before.
-  Ranges r(text);
+  Ranges r = index ? Ranges(*index) : Ranges(text);
   const LargeArray<std::uint32_t> skip = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
   const char* const b = text.data();
   // The first pass from `from` on whose pattern word start i now matches.
@@ -605,7 +628,7 @@ std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vecto
 }
 
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter) {
+                                        GroupCounter counter, const WordStartIndex* index) {
   std::vector<std::int32_t> result;
   if (patterns.empty()) return result;
   if (!OneScanFits(text.size(), patterns)) {
@@ -617,7 +640,8 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
       result.push_back(scratch.HitCount);
     }
   } else {
-    CountLetterPasses(text, patterns, result, nullptr);
+    const bool indexFits = index && index->Text().data() == text.data() && index->Text().size() == text.size();
+    CountLetterPasses(text, patterns, result, nullptr, nullptr, indexFits ? index : nullptr);
   }
   AddGroupHits(state, result, counter);
   return result;

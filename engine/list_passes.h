@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 
@@ -30,11 +31,33 @@ std::int32_t CountWordStarts(std::string_view text);
 std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<std::string>& patterns,
                                            GroupCounter counter);
 
+// Where the words of a text start, found at the first group list counted in
+// it and kept for the others: each list would otherwise look for every space
+// of the whole text again. The text must stay as it is, where it is, while
+// the index is used.
+class WordStartIndex {
+ public:
+  explicit WordStartIndex(std::string_view text);
+  ~WordStartIndex();
+  WordStartIndex(const WordStartIndex&) = delete;
+  WordStartIndex& operator=(const WordStartIndex&) = delete;
+
+  std::string_view Text() const { return text_; }
+  // 0, the offset after each space and the size + 1; spaces gets their number.
+  const std::uint32_t* RangeBegins(std::uint32_t& spaces) const;
+
+ private:
+  std::string_view text_;
+  mutable std::uint32_t spaces_ = 0;
+  mutable LargeArray<std::uint32_t> begins_;
+};
+
 // The same counts and counters on a copy of text, which stays as it is: the
 // counts of a group list in the preprocessed text without a ScanText to
-// consume. Leaves ScanText alone.
+// consume. Leaves ScanText alone. With an index of this very text, its word
+// starts are taken from there.
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter);
+                                        GroupCounter counter, const WordStartIndex* index = nullptr);
 
 // A word start that a SearchLetter call took: the offset in the text of the
 // letter it deleted (the byte after the pattern's space) and the pattern's

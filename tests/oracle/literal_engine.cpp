@@ -76,8 +76,12 @@ std::int32_t CountWordStarts(std::string_view text) {
   }
   return scratch.WordCount;
 }
+// The literal counts look at the text afresh for every pattern: an index of
+// its word starts is never built here.
+WordStartIndex::WordStartIndex(std::string_view text) : text_(text) {}
+WordStartIndex::~WordStartIndex() = default;
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter) {
+                                        GroupCounter counter, const WordStartIndex*) {
   RunState scratch;
   scratch.ScanText = text;
   std::vector<std::int32_t> hits;
