@@ -69,10 +69,18 @@ bool ListFile::SkipBlanks() {
 }
 
 std::string ListFile::ReadLine() {
+  // Every run reads its lists line by line: the line is taken in pieces
+  // between its CRs, not byte by byte.
+  size_t end = data_.find('\n', pos_);
+  if (end == std::string::npos) end = data_.size();
   std::string line;
-  while (pos_ < data_.size() && data_[pos_] != '\n') {
-    if (data_[pos_] != '\r') line.push_back(data_[pos_]);  // a CR without LF is dropped
-    ++pos_;
+  line.reserve(end - pos_);
+  const std::string_view rest(data_.data(), end);
+  while (pos_ < end) {
+    size_t cr = rest.find('\r', pos_);  // within the line only
+    if (cr == std::string_view::npos) cr = end;
+    line.append(data_, pos_, cr - pos_);
+    pos_ = cr < end ? cr + 1 : end;  // a CR without LF is dropped
   }
   return line;
 }

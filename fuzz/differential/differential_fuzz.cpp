@@ -152,6 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (counts != hits || counted.ScanText != "untouched" || counted.HitCount != lit.HitCount ||
             CounterOf(counted, counter) != sum)
           Differ("CountGroupsIn", text);
+        // Through an index of the text's word starts, twice, as the group
+        // lists of a run share one.
+        const WordStartIndex index(text);
+        for (int list = 0; list < 2; ++list) {
+          RunState shared;
+          if (CountGroupsIn(shared, text, patterns, counter, &index) != hits) Differ("CountGroupsIn with an index", text);
+        }
       }
       break;
     }
