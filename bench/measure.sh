@@ -6,9 +6,11 @@
 # Always: the whole process `orna-cli --quiet --no-stamp --topic т --lists
 # lists FILE` on texts of 8, 32 and 127 MiB (corpus texts joined), beside
 # `wc -w` on the same file: CPU time, wall time, peak memory and the ratio of
-# the CPU times, medians of 5 runs taken in turn (orna-cli and wc -w on one
-# size, then the next size, five rounds), so that a neighbour's burst of work
-# falls on all of them alike. The CPU time is the better figure on a shared
+# the CPU times; and `orna-cli --csv --lists lists --batch DIR` over folders
+# of 2 000 and 20 000 symbolic links to the corpus texts, beside `wc -w` over
+# the 2 000 files. Medians of 5 rounds, each round taking every command in
+# turn, so that a neighbour's burst of work falls on all of them alike; the
+# six figures of the goals come last. The CPU time is the better figure on a shared
 # machine; the wall time is given too. wc -w runs in the C locale: in a UTF-8
 # locale it decodes every byte of a Windows-1251 text as a broken character
 # and takes eight times as long, which would flatter the ratio.
@@ -59,6 +61,10 @@ if [[ ! -d $corpus ]]; then
   echo "measure.sh: no corpus at $corpus; set ORNA_CORPUS to a folder of Windows-1251 texts" >&2
   exit 1
 fi
+if [[ ! -x /usr/bin/time ]]; then
+  echo "measure.sh: needs GNU time (/usr/bin/time, Debian package time)" >&2
+  exit 1
+fi
 if [[ ! -d $lists ]]; then
   echo "measure.sh: no word lists at $lists; set ORNA_BENCH_LISTS" >&2
   exit 1
@@ -93,9 +99,15 @@ for s in sizes:
             left -= len(chunk)
     files[s] = path
 
+# The peak memory comes from GNU time around the command: Linux counts into
+# a child's peak the memory of the process it was started from, and this
+# script holds megabytes of text, more than orna-cli takes for a small file.
+# The CPU time of the two (time's own is a millisecond) comes from wait4.
+peak_file = f'{work}/peak'
 def run(argv, env=None):
     start = time.perf_counter()
-    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    p = subprocess.Popen(['/usr/bin/time', '-f', '%M', '-o', peak_file] + argv,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     err = p.stderr.read()
@@ -103,7 +115,9 @@ def run(argv, env=None):
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         sys.exit(f'measure.sh: {argv[0]} failed ({p.returncode}): {err.decode(errors="replace")}')
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss * 1024
+    with open(peak_file) as f:
+        peak = int(f.read().split()[-1]) * 1024
+    return usage.ru_utime + usage.ru_stime, wall, peak
 
 cmd = lambda f: [cli, '--quiet', '--no-stamp', '--topic', 'т', '--lists', lists, f]
 # The decision of each size, once: the same step shows the same path.
@@ -113,12 +127,32 @@ for s in sizes:
     done = [l.strip().split(' - ')[0] for l in out.splitlines() if 'Дополнительный анализ не требуется' in l or 'не удалось однозначно' in l]
     steps[s] = done[-1].replace('Шаг ', '') if done else 'stopped'
 
+# Folders of many small texts: links to the corpus texts, numbered so that
+# every name is new.
+corpus_files = sorted(glob.glob(corpus + '/**/*.txt', recursive=True))
+folders = {}
+for n in (2000, 20000):
+    folder = f'{work}/batch{n}'
+    os.mkdir(folder)
+    for i in range(n):
+        target = os.path.abspath(corpus_files[i % len(corpus_files)])
+        os.symlink(target, f'{folder}/{i:05d}_{os.path.basename(target)}')
+    folders[n] = folder
+small_files = sorted(glob.glob(folders[2000] + '/*.txt'))
+batch_cmd = lambda n: [cli, '--csv', '--lists', lists, '--batch', folders[n]]
+
 samples = {s: [] for s in sizes}
+batch = {n: [] for n in folders}
+batch_wc = []
 for _ in range(rounds):
     for s in sizes:
         wc_cpu, wc_wall, _ = run(['wc', '-w', files[s]], env=dict(os.environ, LC_ALL='C'))
         cpu, wall, rss = run(cmd(files[s]))
         samples[s].append((cpu, wall, rss, wc_cpu, cpu / wc_cpu if wc_cpu > 0 else float('inf')))
+    wc_cpu, _, _ = run(['wc', '-w'] + small_files, env=dict(os.environ, LC_ALL='C'))
+    batch_wc.append(wc_cpu)
+    for n in folders:
+        batch[n].append(run(batch_cmd(n)))
 
 med = lambda s, i: statistics.median(x[i] for x in samples[s])
 print('| text | decided at | CPU (s) | wall (s) | peak memory | ÷ text | wc -w CPU (s) | CPU ÷ wc -w | CPU per MiB (ms) |')
@@ -129,6 +163,24 @@ for s in sizes:
           f'{wc:.3f} | {ratio:.1f} | {cpu * 1000 / s:.1f} |')
 base = med(sizes[0], 0) / sizes[0]
 print(f'CPU per byte at {sizes[-1]} MiB ÷ at {sizes[0]} MiB: {med(sizes[-1], 0) / sizes[-1] / base:.2f}')
+print()
+print('| orna-cli --csv --batch | CPU (s) | wall (s) | peak memory |')
+print('|---|---:|---:|---:|')
+bmed = lambda n, i: statistics.median(x[i] for x in batch[n])
+for n in folders:
+    print(f'| {n} texts | {bmed(n, 0):.3f} | {bmed(n, 1):.3f} | {bmed(n, 2) / MiB:.1f} MiB |')
+wc_small = statistics.median(batch_wc)
+print(f'wc -w over the 2000 files: {wc_small:.3f} s CPU')
+print()
+print('| goal | measured | target |')
+print('|---|---:|---:|')
+ratio8 = statistics.median(x[4] for x in samples[8])
+print(f'| one 8 MiB text, CPU ÷ wc -w | {ratio8:.2f} | ≤ 2.5 |')
+print(f'| 2 000 texts --csv --batch, CPU ÷ wc -w over them | {bmed(2000, 0) / wc_small:.2f} | ≤ 2.5 |')
+print(f'| peak memory ÷ text, 8 MiB | {med(8, 2) / (8 * MiB):.2f} | ≤ 3 |')
+print(f'| peak memory ÷ text, 32 MiB | {med(32, 2) / (32 * MiB):.2f} | ≤ 2.5 |')
+print(f'| CPU at 32 MiB ÷ CPU at 8 MiB | {med(32, 0) / med(8, 0):.2f} | ≤ 4.4 |')
+print(f'| peak memory over 20 000 texts ÷ over 2 000 | {bmed(20000, 2) / bmed(2000, 2):.2f} | ≤ 1.2 |')
 PY
 
 if ((rows)); then

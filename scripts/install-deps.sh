@@ -22,6 +22,8 @@ packages+=(pkg-config libzip-dev libpugixml-dev libenca-dev libpoppler-cpp-dev l
 # The Debian package (dpkg-shlibdeps finds its Depends, lintian checks it) and
 # pip install . into a virtual environment, for the distribution test.
 packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools python3-wheel)
+# GNU time: bench/measure.sh takes each process's peak memory from it.
+packages+=(time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
