@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QScatterSeries>
 #include <QSortFilterProxyModel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
@@ -55,6 +56,29 @@ QString FileName(const report::BatchRow& row) {
   return FromCp1251(std::string_view(row.file).substr(row.file.rfind('/') + 1));
 }
 
+// A figure with four decimals always, so that a column's figures line up
+// (the protocol and the CSV drop trailing zeros; the table is for reading).
+QString FourDecimals(Fixed4 value, const std::string& separator) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  return QStringLiteral("%1%2%3%4")
+      .arg(value < 0 ? QStringLiteral("-") : QString())
+      .arg(magnitude / 10000)
+      .arg(QString::fromStdString(separator))
+      .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// A long heading on two lines, so that the figures' columns stay narrow.
+QString TwoLineHeading(const QString& heading) {
+  if (heading.size() <= 14) return heading;
+  qsizetype best = -1;
+  for (qsizetype i = heading.indexOf(QLatin1Char(' ')); i >= 0; i = heading.indexOf(QLatin1Char(' '), i + 1))
+    if (best < 0 || qAbs(i - heading.size() / 2) < qAbs(best - heading.size() / 2)) best = i;
+  if (best < 0) return heading;
+  QString twoLines = heading;
+  twoLines[best] = QLatin1Char('\n');
+  return twoLines;
+}
+
 }  // namespace
 
 // The table over the rows: each cell made when the view asks for it, so the
@@ -63,9 +87,10 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
  public:
   static constexpr int kSortRole = Qt::UserRole;
 
-  Model(const std::vector<report::BatchRow>& rows, const RegionalSettings& settings, QObject* parent)
-      : QAbstractTableModel(parent), rows_(rows), settings_(settings) {
-    for (const std::string& h : report::BatchHeader()) header_ << QString::fromStdString(h);
+  Model(const std::vector<report::BatchRow>& rows, const QString& folder, const RegionalSettings& settings,
+        QObject* parent)
+      : QAbstractTableModel(parent), rows_(rows), folder_(folder), settings_(settings) {
+    for (const std::string& h : report::BatchHeader()) header_ << TwoLineHeading(QString::fromStdString(h));
   }
 
   void Reset() {
@@ -90,10 +115,21 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
     const auto column = static_cast<report::BatchColumn>(index.column());
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::ToolTipRole:
-        if (column == report::kColumnFile) return FileName(row);
-        if (column == report::kColumnTopic) return FromCp1251(row.topic);
+      case Qt::ToolTipRole: {
+        // The file's name, its whole path in the tooltip; the topic line
+        // without the spaces a file name's punctuation left at its start.
+        if (column == report::kColumnFile)
+          return role == Qt::ToolTipRole ? QDir::toNativeSeparators(QDir(folder_).filePath(FromCp1251(row.file)))
+                                         : FileName(row);
+        if (column == report::kColumnTopic) return FromCp1251(row.topic).trimmed();
+        const std::optional<Fixed4>* figure = nullptr;
+        if (column == report::kColumnAvgWordLength) figure = &row.point.avgWordLength;
+        if (column == report::kColumnLowShare) figure = &row.point.lowShare;
+        if (column == report::kColumnHighShare) figure = &row.point.highShare;
+        if (column == report::kColumnShareDifference) figure = &row.point.shareDifference;
+        if (figure != nullptr) return *figure ? FourDecimals(**figure, settings_.decimalSeparator) : QString();
         return QString::fromStdString(report::BatchCell(row, column, settings_));
+      }
       case Qt::TextAlignmentRole:
         if (column >= report::kColumnAvgWordLength) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -126,6 +162,7 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
   }
 
   const std::vector<report::BatchRow>& rows_;
+  const QString& folder_;  // the batch's folder, for a file's whole path
   const RegionalSettings& settings_;
   QStringList header_;
 };
@@ -306,14 +343,16 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   setObjectName(QStringLiteral("batchResultsWindow"));
   setWindowTitle(QStringLiteral("Результаты пакетной обработки"));
   setFont(WindowFont());
-  resize(1240, 720);
+  // Room for every column beside the map on a 1600-pixel screen; a smaller
+  // screen gets a window that fits it, and the splitter shares it out.
+  resize(FittedSize(QSize(1560, 760), this));
 
   summaryLabel_ = new QLabel(this);
   summaryLabel_->setObjectName(QStringLiteral("summaryLabel"));
   summaryLabel_->setWordWrap(true);
   summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  model_ = new Model(rows_, settings_, this);
+  model_ = new Model(rows_, folder_, settings_, this);
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(Model::kSortRole);
@@ -403,7 +442,28 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
   // Long names and topic lines need not push the figures out of sight.
   table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 150));
   table_->setColumnWidth(report::kColumnFile, std::min(table_->columnWidth(report::kColumnFile), 170));
+  FitTableBesideMap();
   DrawMap();
+}
+
+// The table as wide as its columns, when the window has room for that and
+// the map's least width; the map takes the rest.
+void BatchResultsWindow::FitTableBesideMap() {
+  int columns = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 4;
+  for (int c = 0; c < report::kBatchColumnCount; ++c) columns += table_->columnWidth(c);
+  auto* splitter = static_cast<QSplitter*>(table_->parentWidget());
+  const int room = std::max(splitter->width(), width() - 24) - splitter->handleWidth();
+  const int map = mapChart_->minimumWidth();
+  if (room >= columns + map) splitter->setSizes({columns, room - columns});
+  else splitter->setSizes({std::max(room - map, room * 3 / 5), std::min(map, room * 2 / 5)});
+}
+
+void BatchResultsWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!fitted_ && isVisible()) {
+    fitted_ = true;
+    FitTableBesideMap();
+  }
 }
 
 QString BatchResultsWindow::CellText(int row, int column) const {

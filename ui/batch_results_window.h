@@ -63,11 +63,15 @@ class BatchResultsWindow final : public QWidget {
   QChartView* mapChart_;
   QPushButton* saveCsvButton_;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   class Model;
   class PointCloud;
 
   void DrawMap();
+  void FitTableBesideMap();
 
   RegionalSettings settings_;
   QString folder_;
@@ -75,6 +79,7 @@ class BatchResultsWindow final : public QWidget {
   Model* model_;
   QSortFilterProxyModel* sorted_;
   PointCloud* cloud_ = nullptr;  // owned by the chart
+  bool fitted_ = false;           // the splitter shared out at the first showing
 };
 
 }  // namespace orna::ui

@@ -224,6 +224,8 @@ void MainWindow::buildMenu() {
                                   QKeySequence(), [this] { explainWindows_->ShowTextExplanation(); });
   styleProfileAction_ = action(extrasMenu_, "styleProfileAction", QStringLiteral("Про&филь стиля..."), QKeySequence(),
                                [this] { explainWindows_->ShowStyleProfile(); });
+  batchResultsAction_ = action(extrasMenu_, "batchResultsAction", QStringLiteral("Р&езультаты пакетной обработки..."),
+                               QKeySequence(), [this] { reopenBatchResults(); });
 }
 
 void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messageDialog, SearchWindow* searchWindow,
@@ -364,6 +366,11 @@ void MainWindow::showBatchWarningBox(const QString& text) { widgets::ShowWarning
 // The results window is made for a batch and deleted when it is closed, so
 // that the rows of a big folder do not stay in memory behind a hidden window.
 void MainWindow::showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
+  // Kept for "Результаты пакетной обработки...": the rows' figures only, a
+  // few MB for a corpus of 20 000 texts, after the window is closed.
+  lastBatch_ = std::make_unique<LastBatch>(LastBatch{folder, rows, listed});
+  updateActionState();
+  const bool placed = batchResultsWindow_;
   if (!batchResultsWindow_) {
     batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
     batchResultsWindow_->setAttribute(Qt::WA_DeleteOnClose);
@@ -373,8 +380,21 @@ void MainWindow::showBatchResults(const QString& folder, std::vector<report::Bat
             [] { QTimer::singleShot(0, [] { widgets::ReturnFreedMemory(); }); });
   }
   batchResultsWindow_->ShowResults(folder, std::move(rows), listed);
+  if (!placed) widgets::CentreWindow(batchResultsWindow_, this);
   batchResultsWindow_->show();
   batchResultsWindow_->raise();
+}
+
+void MainWindow::reopenBatchResults() {
+  if (!lastBatch_) return;
+  if (batchResultsWindow_) {
+    batchResultsWindow_->show();
+    batchResultsWindow_->raise();
+    batchResultsWindow_->activateWindow();
+    return;
+  }
+  const LastBatch last = *lastBatch_;
+  showBatchResults(last.folder, last.rows, last.listed);
 }
 
 void MainWindow::showAnalysisSummary() {
@@ -441,6 +461,8 @@ void MainWindow::updateActionState() {
     action->setEnabled(idle);
   for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
     action->setEnabled(true);
+  // The last batch's results, once a batch has ended.
+  batchResultsAction_->setEnabled(lastBatch_ != nullptr && !batch);
   // No run starts during a batch; in its place "Отмена" stops the batch.
   const bool startEnabled = startButtonWanted_ && !batch;
   startButton_->setEnabled(startEnabled);

@@ -139,6 +139,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   // The end of a batch: the window as the last file's run left it.
   void showBatchEnd(const BatchView& view);
   void showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
+  void reopenBatchResults();
   // Every load goes through the reader layer; an empty encoding lets the
   // bytes decide. False, after the error box, when nothing was loaded.
   bool loadFile(const QString& path, const std::string& encoding);
@@ -179,6 +180,13 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   std::unique_ptr<ExplainWindows> explainWindows_;
   QAction* textExplanationAction_;
   QAction* styleProfileAction_;
+  QAction* batchResultsAction_;
+  struct LastBatch {
+    QString folder;
+    std::vector<report::BatchRow> rows;
+    int listed;
+  };
+  std::unique_ptr<LastBatch> lastBatch_;  // the results of the last batch that ended
   QPointer<BatchResultsWindow> batchResultsWindow_;
 
   ProtocolWindow* protocolWindow_ = nullptr;

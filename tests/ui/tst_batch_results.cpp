@@ -15,6 +15,8 @@
 #include <QScatterSeries>
 #include <QTableView>
 #include <QtTest>
+#include <QScrollBar>
+#include <QPointer>
 
 #include "test_support.h"
 #include "ui/batch_results_window.h"
@@ -98,18 +100,30 @@ class BatchResultsTest : public QObject {
     QCOMPARE(results->RowCount(), texts.names.size());
     const QList<ProtocolFigures> runs = FiguresOfEachRun(s.Messages());
     QCOMPARE(runs.size(), texts.names.size());
+    // The protocol's figures, with four decimals always (the protocol drops
+    // trailing zeros: 5,0 is 5,0000 in the table).
+    const auto fourDecimals = [](QString figure) {
+      if (figure.isEmpty()) return figure;
+      if (!figure.contains(QLatin1Char(','))) figure += QLatin1Char(',');
+      return figure.leftJustified(figure.indexOf(QLatin1Char(',')) + 5, QLatin1Char('0'));
+    };
     for (int r = 0; r < results->RowCount(); ++r) {
       const QString name = texts.names[r];
       QCOMPARE(results->CellText(r, report::kColumnFile), name);
-      QVERIFY(results->CellText(r, report::kColumnTopic).startsWith(QStringLiteral("  ")));
-      QCOMPARE(results->CellText(r, report::kColumnAvgWordLength), runs[r].avg);
-      QCOMPARE(results->CellText(r, report::kColumnLowShare), runs[r].low);
-      QCOMPARE(results->CellText(r, report::kColumnHighShare), runs[r].high);
-      QCOMPARE(results->CellText(r, report::kColumnShareDifference), runs[r].difference);
+      QVERIFY(!results->CellText(r, report::kColumnTopic).startsWith(QLatin1Char(' ')));
+      QCOMPARE(results->CellText(r, report::kColumnAvgWordLength), fourDecimals(runs[r].avg));
+      QCOMPARE(results->CellText(r, report::kColumnLowShare), fourDecimals(runs[r].low));
+      QCOMPARE(results->CellText(r, report::kColumnHighShare), fourDecimals(runs[r].high));
+      QCOMPARE(results->CellText(r, report::kColumnShareDifference), fourDecimals(runs[r].difference));
     }
     auto row = [&](const QString& name) { return int(texts.names.indexOf(name)); };
+    // The topic line without the spaces the name's punctuation left; the
+    // file's whole path in the tooltip.
     QCOMPARE(results->CellText(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnTopic),
-             QStringLiteral("  отчёт за 2023й год"));
+             QStringLiteral("отчёт за 2023й год"));
+    QCOMPARE(results->table_->model()->index(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnFile)
+                 .data(Qt::ToolTipRole).toString(),
+             texts.path + QStringLiteral("/Отчёт_за_2023-й год.txt"));
     QCOMPARE(results->CellText(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict),
              QStringLiteral("свободные стили"));
     QCOMPARE(results->CellText(row(QStringLiteral("короткий.txt")), report::kColumnStep),
@@ -132,6 +146,33 @@ class BatchResultsTest : public QObject {
       QVERIFY(value <= previous);
       previous = value;
     }
+  }
+
+  // On a 1600-pixel screen every column is seen beside the map; closed, the
+  // window comes back from the menu with the same rows.
+  void everyColumnShowsAndTheResultsComeBack() {
+    StartFolder start;
+    const TextFolder texts(start);
+    Session s;
+    DialogRecorder recorder;
+    auto* reopen = s.mainWindow().findChild<QAction*>(QStringLiteral("batchResultsAction"));
+    QVERIFY(reopen && !reopen->isEnabled());
+    QPointer<ui::BatchResultsWindow> results = RunBatch(s, texts.path);
+    QVERIFY(results);
+    results->resize(1560, 760);
+    QVERIFY(QTest::qWaitForWindowExposed(results));
+    QTRY_COMPARE(results->table_->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(results->mapChart_->width() >= results->mapChart_->minimumWidth());
+
+    const QString firstTopic = results->CellText(0, report::kColumnTopic);
+    QVERIFY(reopen->isEnabled());
+    results->close();
+    QTRY_VERIFY(results.isNull());
+    reopen->trigger();
+    ui::BatchResultsWindow* again = s.mainWindow().batchResultsWindow();
+    QVERIFY(again && again->isVisible());
+    QCOMPARE(again->RowCount(), texts.names.size());
+    QCOMPARE(again->CellText(0, report::kColumnTopic), firstTopic);
   }
 
   void theSavedCsvIsOrnaClisByteForByte_data() {

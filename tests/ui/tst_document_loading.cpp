@@ -210,7 +210,8 @@ class DocumentLoading : public QObject {
     ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
     QVERIFY(results);
     QStringList topics;
-    for (int r = 0; r < results->RowCount(); ++r) topics << results->CellText(r, report::kColumnTopic);
+    // As the runs read them (the table shows them without leading spaces).
+    for (const report::BatchRow& row : results->Rows()) topics << QString::fromStdString(cp1251::ToUtf8(row.topic));
     QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья"}));
     // The file that ended the batch had its topic line set when it was refused.
     QCOMPARE(topicsAtDialogs, (QStringList{"  short", "  яма"}));

@@ -88,7 +88,8 @@ class FolderBatchDialogTest : public QObject {
     ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
     QVERIFY(results);
     QStringList topics;
-    for (int r = 0; r < results->RowCount(); ++r) topics << results->CellText(r, report::kColumnTopic);
+    // As the runs read them (the table shows them without leading spaces).
+    for (const report::BatchRow& row : results->Rows()) topics << QString::fromStdString(cp1251::ToUtf8(row.topic));
     QCOMPARE(topics, (QStringList{QStringLiteral("  short"), QStringLiteral("  отчёт за 2023й год"),
                                   QStringLiteral("  статья.txt")}));
     // Only the short text's warning: quiet runs show no verdict.

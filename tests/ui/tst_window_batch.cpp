@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextBlock>
+#include <QApplication>
 #include <QTimer>
 #include <QtTest>
 
@@ -212,13 +213,17 @@ class WindowBatchTest : public QObject {
       QVERIFY2(Child<QAction>(&f, name)->isEnabled(), name);
   }
 
-  // Esc stops a batch too, at whatever file it has come to; what is done
-  // stays whole: every file analysed has its row and its complete run.
+  // Esc ("Отмена"'s key) stops a batch too, after the file it has come to;
+  // what is done stays whole: every file analysed has its row and its
+  // complete run. It is pressed while a run's warning holds the batch at file
+  // 300, so that where it lands does not depend on how fast the worker is.
   void escapeStopsABatchBetweenFiles() {
     StartFolder start;
     const QString folder = start.File(QStringLiteral("много"));
     QList<QPair<QString, QString>> texts;
-    for (int i = 0; i < 600; ++i) texts.append({QStringLiteral("%1.txt").arg(i, 4, 10, QLatin1Char('0')), FreeText()});
+    for (int i = 0; i < 600; ++i)
+      texts.append({QStringLiteral("%1.txt").arg(i, 4, 10, QLatin1Char('0')),
+                    i == 299 ? QStringLiteral("Короткий текст.") : FreeText()});
     WriteTexts(folder, texts);
     Session s;
     DialogRecorder dialogs;
@@ -226,19 +231,25 @@ class WindowBatchTest : public QObject {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     bool pressed = false;
-    QTimer::singleShot(0, &f, [&] {
-      pressed = Child<QPushButton>(&f, "cancelBatchButton")->isVisible();
-      QTest::keyClick(&f, Qt::Key_Escape);
-    });
+    auto* cancel = Child<QPushButton>(&f, "cancelBatchButton");
+    QCOMPARE(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    dialogs.onShow = [&](QDialog*) {
+      if (pressed) return;
+      pressed = cancel->isVisible() && cancel->isEnabled();
+      // What Esc does in the main window; the warning itself holds the
+      // main window's keys while it is up.
+      cancel->click();
+    };
     RunBatch(s, folder);
     QVERIFY(pressed);
     ui::BatchResultsWindow* results = f.batchResultsWindow();
     QVERIFY(results);
     const int done = results->RowCount();
-    QVERIFY2(done >= 1 && done < texts.size(), qPrintable(QString::number(done)));
+    QCOMPARE(done, 300);
     QCOMPARE(int(s.Messages().count(QStringLiteral("  Исследование запущено"))), done);
-    QCOMPARE(int(s.Messages().count(QStringLiteral("  Исследование завершено"))), done);
-    QCOMPARE(s.Messages().last(), QStringLiteral("  "));
+    // The short text's run ends at its checks, without the closing line.
+    QCOMPARE(int(s.Messages().count(QStringLiteral("  Исследование завершено"))), done - 1);
+    QVERIFY(s.Messages().last().startsWith(QStringLiteral("  Текст для анализа слишком короткий.")));
     QCOMPARE(results->CellText(done - 1, report::kColumnFile), texts[done - 1].first);
   }
 
