@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "test_support.h"
+#include "ui/analysis_summary_window.h"
 #include "ui/batch_results_window.h"
 #include "ui/folder_batch_dialog.h"
 
@@ -163,6 +164,13 @@ class BatchResultsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(results));
     QTRY_COMPARE(results->table_->horizontalScrollBar()->maximum(), 0);
     QVERIFY(results->mapChart_->width() >= results->mapChart_->minimumWidth());
+
+    // The summary describes the batch's last file, and says which.
+    auto* summary = s.mainWindow().findChild<ui::AnalysisSummaryWindow*>();
+    QVERIFY(summary);
+    QVERIFY2(summary->textLabel_->text().endsWith(QLatin1Char('/') + texts.names.last()),
+             qPrintable(summary->textLabel_->text()));
+    QVERIFY(summary->verdictLabel_->text().startsWith(QStringLiteral("Вердикт: художественный")));
 
     const QString firstTopic = results->CellText(0, report::kColumnTopic);
     QVERIFY(reopen->isEnabled());
