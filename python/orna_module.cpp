@@ -6,7 +6,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <sys/stat.h>
 
 #include <functional>
 #include <iterator>
@@ -25,6 +24,7 @@
 #include "engine/analysis.h"
 #include "engine/decision_rules.h"
 #include "engine/explain.h"
+#include "engine/lists_cache.h"
 #include "engine/file_name_topic.h"
 #include "engine/lists_check.h"
 #include "platform/clock.h"
@@ -228,53 +228,13 @@ class Analyser {
     return result;
   }
 
-  // A long-lived analyser would otherwise open and parse the seven lists at
-  // every run. A list is read again only when its file changed (device,
-  // inode, size, modification time); one that is not a regular file is
-  // absent, as the run's own lookup has it. When a list cannot be read the
-  // run goes to the folder itself, so that it reports the failure as it
-  // always has.
-  struct CachedList {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    std::string bytes;
-  };
+  // A long-lived analyser would otherwise open and read the seven lists at
+  // every run; the cache reads a list again only when its file changed, and
+  // gives nothing when one cannot be read, so that the run goes to the folder
+  // itself and reports the failure as it always has.
+  void RefreshLists() { options_.listBytes = listsCache_.Refresh(options_.listsDir); }
 
-  void RefreshLists() {
-    static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
-                                             lists::kLowExtended, lists::kHighExtended, lists::kSure};
-    bool changed = !options_.listBytes;
-    for (const char* name : kNames) {
-      const std::string path = options_.listsDir + "/" + name;
-      struct stat st {};
-      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        changed |= cache_.erase(name) > 0;
-        continue;
-      }
-      auto found = cache_.find(name);
-      const bool same = found != cache_.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino &&
-                        found->second.size == st.st_size && found->second.modified.tv_sec == st.st_mtim.tv_sec &&
-                        found->second.modified.tv_nsec == st.st_mtim.tv_nsec;
-      if (!same) {
-        fs::ReadResult read = fs::ReadWholeFile(path);
-        if (read.status != fs::ReadStatus::Ok) {
-          cache_.clear();
-          options_.listBytes.reset();
-          return;
-        }
-        cache_[name] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, std::move(read.bytes)};
-        changed = true;
-      }
-    }
-    if (!changed) return;
-    auto bytes = std::make_shared<ListBytes>();
-    for (const auto& [name, list] : cache_) (*bytes)[name] = list.bytes;
-    options_.listBytes = std::move(bytes);
-  }
-
-  std::map<std::string, CachedList> cache_;
+  ListsCache listsCache_;
   bool listBytesGiven_ = false;
   std::mutex mutex_;  // one run at a time on this run state
   SystemClock clock_;
