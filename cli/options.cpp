@@ -116,20 +116,27 @@ int JobCount(const std::string& value) {
   return static_cast<int>(n);
 }
 
+// Whether the parser knows word as an option that takes no value (a flag),
+// or one that must have one.
+bool IsFlag(const CLI::App& app, const std::string& word) {
+  const CLI::Option* option = app.get_option_no_throw(word);
+  return option != nullptr && option->get_items_expected_max() == 0;
+}
+bool NeedsValue(const CLI::App& app, const std::string& word) {
+  const CLI::Option* option = app.get_option_no_throw(word);
+  return option != nullptr && option->get_items_expected_min() > 0;
+}
+
 // The message for a flag given a value ("--json=1"), the one other way the
 // parser refuses a word; anything else CLI11 might refuse reads as a general
 // slip of the command line.
-std::string FlagWithValue(int argc, char** argv) {
+std::string FlagWithValue(const CLI::App& app, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--") break;
     const size_t eq = word.find('=');
-    if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
-      const std::string name = word.substr(0, eq);
-      if (name != "--topic" && name != "--lists" && name != "--jobs" && name != "--batch" && name != "--encoding" &&
-          name != "--check-lists" && name != "--explain-window")
-        return name + " не принимает значения";
-    }
+    if (word.rfind("--", 0) == 0 && eq != std::string::npos && IsFlag(app, word.substr(0, eq)))
+      return word.substr(0, eq) + " не принимает значения";
   }
   return "неверная командная строка; orna-cli --help покажет, как её задать";
 }
@@ -185,14 +192,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   } catch (const CLI::ArgumentMismatch& e) {
     // A value option as the last word: the only way one can lack its value.
     const std::string last = argc > 1 ? argv[argc - 1] : "";
-    if (last == "--topic" || last == "--lists" || last == "--jobs" || last == "--batch" || last == "--encoding" ||
-        last == "--explain-window")
-      return UsageError(last + ": нужно значение");
-    return UsageError(FlagWithValue(argc, argv));
+    if (NeedsValue(app, last)) return UsageError(last + ": нужно значение");
+    return UsageError(FlagWithValue(app, argc, argv));
   } catch (const CLI::ParseError&) {
     // CLI11's own messages are English; whatever else it may refuse gets a
     // message of ours that points to the usage text.
-    return UsageError(FlagWithValue(argc, argv));
+    return UsageError(FlagWithValue(app, argc, argv));
   }
 
   if (version) {

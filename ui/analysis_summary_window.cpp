@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QAreaSeries>
 #include <QScatterSeries>
@@ -95,10 +94,6 @@ QLineSeries* Rule(QChart* chart, QPointF from, QPointF to, const QPen& pen, cons
   return line;
 }
 
-void HideFromLegend(QChart* chart, QAbstractSeries* series) {
-  for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
-}
-
 QString Spelled(RunStep step) { return QString::fromLatin1(StepSpelling(step)); }
 
 // A stretch of a scale that stands for one side of a boundary.
@@ -159,7 +154,6 @@ QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> r
     area->setName(zone.name);
     area->setColor(ZoneColour(zone.colour));
     area->setBorderColor(ZoneColour(zone.colour));
-    area->setPointLabelsVisible(false);
     chart->addSeries(area);
     // The side's name, in its own zone.
     auto* name = new QScatterSeries;
@@ -394,11 +388,13 @@ void AnalysisSummaryWindow::Redraw() {
 }
 
 // Why a chart the run did not reach is left out: the gate that stopped the
-// run, in the run's own words, or that the verdict came earlier.
-QString AnalysisSummaryWindow::NotReached(const QString& what) const {
+// run, in the run's own words, or that the verdict came earlier (unneeded:
+// the words that say so before the step, as the panel's heading agrees).
+QString AnalysisSummaryWindow::NotReached(const QString& what, const QString& unneeded) const {
   if (!run_) return what + QStringLiteral(": анализ ещё не запускался.");
   if (run_->verdict != Verdict::None)
-    return what + QStringLiteral(": не понадобились, вердикт вынесен на шаге %1.").arg(Spelled(run_->decidedAt));
+    return what + QStringLiteral(": ") + unneeded +
+           QStringLiteral("вердикт вынесен на шаге %1.").arg(Spelled(run_->decidedAt));
   if (!run_->stoppedLine.empty())
     return what + QStringLiteral(": анализ остановлен раньше — ") + FromCp1251(run_->stoppedLine).trimmed();
   return what + QStringLiteral(": анализ до них не дошёл.");
@@ -408,8 +404,7 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
   const std::optional<Fixed4> avg = f.avgWordLength;
   wordLengthChart_->setVisible(avg.has_value());
   if (!avg) {
-    QString note = NotReached(QStringLiteral("Не рассчитана"));
-    wordLengthNote_->setText(note.replace(QStringLiteral("не понадобились"), QStringLiteral("не понадобилась")));
+    wordLengthNote_->setText(NotReached(QStringLiteral("Не рассчитана"), QStringLiteral("не понадобилась, ")));
     ReplaceChart(wordLengthChart_, NewStyledChart(settings_));
     return;
   }
@@ -446,7 +441,7 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
 void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   auto* chart = NewStyledChart(settings_);
   if (!f.stage3) {
-    groupSharesNote_->setText(NotReached(QStringLiteral("Не рассчитаны")));
+    groupSharesNote_->setText(NotReached(QStringLiteral("Не рассчитаны"), QStringLiteral("не понадобились, ")));
     groupSharesChart_->setVisible(false);
     groupDifferenceChart_->setVisible(false);
     ReplaceChart(groupSharesChart_, chart);
@@ -546,8 +541,7 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
   const bool drawn = !f.votes.empty();
   votesChart_->setVisible(drawn);
   if (!drawn) {
-    votesNote_->setText(NotReached(QStringLiteral("Не понадобились")).replace(
-        QStringLiteral("Не понадобились: не понадобились, "), QStringLiteral("Не понадобились: ")));
+    votesNote_->setText(NotReached(QStringLiteral("Не понадобились"), QString()));
     for (QChartView* view : voteCharts_) ReplaceChart(view, NewStyledChart(settings_));
     return;
   }
@@ -615,8 +609,7 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
       sureGroupsNote_->setText(QStringLiteral("Ни одна группа не взята (все совпали с темой, или список пуст) — "
                                               "формальные стили."));
     else
-      sureGroupsNote_->setText(NotReached(QStringLiteral("Не понадобились")).replace(
-          QStringLiteral("Не понадобились: не понадобились, "), QStringLiteral("Не понадобились: ")));
+      sureGroupsNote_->setText(NotReached(QStringLiteral("Не понадобились"), QString()));
     ReplaceChart(sureGroupsChart_, NewStyledChart(settings_));
     return;
   }

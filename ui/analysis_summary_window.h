@@ -62,7 +62,7 @@ class AnalysisSummaryWindow final : public QWidget {
   void DrawVotes(const StepFigures& f);
   void DrawSureGroups(const StepFigures& f);
   QString Show(Fixed4 value) const;
-  QString NotReached(const QString& what) const;
+  QString NotReached(const QString& what, const QString& unneeded) const;
 
   RegionalSettings settings_;
   std::optional<RunOutcome> run_;

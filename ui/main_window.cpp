@@ -370,6 +370,11 @@ void MainWindow::showBatchResults(const QString& folder, std::vector<report::Bat
   // few MB for a corpus of 20 000 texts, after the window is closed.
   lastBatch_ = std::make_unique<LastBatch>(LastBatch{folder, rows, listed});
   updateActionState();
+  openBatchResults(folder, std::move(rows), listed);
+}
+
+// The results window, made anew when the last one was closed, with rows.
+void MainWindow::openBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
   const bool placed = batchResultsWindow_;
   if (!batchResultsWindow_) {
     batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
@@ -393,8 +398,7 @@ void MainWindow::reopenBatchResults() {
     batchResultsWindow_->activateWindow();
     return;
   }
-  const LastBatch last = *lastBatch_;
-  showBatchResults(last.folder, last.rows, last.listed);
+  openBatchResults(lastBatch_->folder, lastBatch_->rows, lastBatch_->listed);
 }
 
 void MainWindow::showAnalysisSummary() {

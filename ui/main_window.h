@@ -139,6 +139,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   // The end of a batch: the window as the last file's run left it.
   void showBatchEnd(const BatchView& view);
   void showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
+  void openBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
   void reopenBatchResults();
   // Every load goes through the reader layer; an empty encoding lets the
   // bytes decide. False, after the error box, when nothing was loaded.

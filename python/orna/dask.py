@@ -372,12 +372,9 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         nonlocal submitted
         if submitted >= len(partitions) or first_error is not None:
             return
-        try:
-            future = submit(submitted)
-        except OSError as e:  # a shipped file the client could not read
-            results[submitted] = []
-            fail(submitted, e)
-            return
+        # A shipped file the client could not read travels in the partition
+        # and ends it on the worker, after the files before it.
+        future = submit(submitted)
         index_of[future.key] = submitted
         pending.add(future)
         submitted += 1
