@@ -1,9 +1,26 @@
 #include "engine/fixed4.h"
 
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
+#include "platform/extended_float.h"
+
+// The metrics are defined by the x87 extended format. Where long double is
+// that format (x86-64) it computes them; elsewhere (WebAssembly) the same
+// operations run on platform/extended_float.h.
+#if LDBL_MANT_DIG == 64
+#define ORNA_LONG_DOUBLE_IS_X87_EXTENDED 1
+#else
+#define ORNA_LONG_DOUBLE_IS_X87_EXTENDED 0
+#endif
+
 namespace orna {
+
+#if ORNA_LONG_DOUBLE_IS_X87_EXTENDED
 
 Fixed4 Fixed4FromScaled(long double scaled) {
   if (std::isnan(scaled)) return 0;
@@ -26,6 +43,63 @@ Fixed4 Fixed4Share(std::int64_t a, std::int64_t b) {
   q = q * 10000.0L;
   return Fixed4FromScaled(q);
 }
+
+bool Fixed4FromDecimal(std::string_view text, bool negative, bool positiveExponent, Fixed4& value) {
+  long double parsed = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond long double: huge values clamp, tiny ones are 0.
+    parsed = positiveExponent ? HUGE_VALL : 0.0L;
+  } else if (ec != std::errc() || ptr != text.data() + text.size()) {
+    return false;
+  }
+  if (negative) parsed = -parsed;
+  value = Fixed4FromScaled(parsed * 10000.0L);
+  return true;
+}
+
+#else
+
+Fixed4 Fixed4FromScaled(long double scaled) {
+  if (std::isnan(scaled)) return 0;
+  if (std::isinf(scaled)) return scaled > 0 ? std::numeric_limits<Fixed4>::max() : std::numeric_limits<Fixed4>::min();
+  // The callers' products (a double × 10000) are exact in a wider long
+  // double, so one rounding to the 64-bit significand is the x87 product.
+  return ExtendedToNearestInt64(ExtendedFromLongDouble(scaled));
+}
+
+Fixed4 Fixed4Quotient(std::int64_t a, std::int64_t b) {
+  const Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
+  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
+}
+
+Fixed4 Fixed4Share(std::int64_t a, std::int64_t b) {
+  Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
+  q = ExtendedMultiply(q, ExtendedFromInt(100));
+  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
+}
+
+bool Fixed4FromDecimal(std::string_view text, bool negative, bool positiveExponent, Fixed4& value) {
+  // The C library reads the number into the wider long double, correctly
+  // rounded; rounding that to 64 bits differs from reading it to 64 bits
+  // directly only for a number within 2^-113 of a halfway point.
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const long double parsed = std::strtold(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size()) return false;
+  if (errno == ERANGE || std::isinf(parsed)) {
+    // Beyond the extended range: huge values clamp, tiny ones are 0.
+    value = !positiveExponent ? 0 : negative ? std::numeric_limits<Fixed4>::min() : std::numeric_limits<Fixed4>::max();
+    return true;
+  }
+  Extended x = ExtendedFromLongDouble(parsed);
+  x.negative = negative;
+  value = ExtendedToNearestInt64(ExtendedMultiply(x, ExtendedFromInt(10000)));
+  return true;
+}
+
+#endif
 
 Fixed4 Fixed4Ratio(std::int64_t high, std::int64_t low) { return Fixed4Quotient(high, low == 0 ? 1 : low); }
 

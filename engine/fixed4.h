@@ -21,6 +21,12 @@ Fixed4 Fixed4Quotient(std::int64_t a, std::int64_t b);
 // a / b × 100 × 10000: a share in per cent. b must not be 0.
 Fixed4 Fixed4Share(std::int64_t a, std::int64_t b);
 
+// A threshold's number (digits with an optional point and fraction and an
+// optional exponent, the sign given apart) × 10000, as Fixed4FromScaled
+// rounds it; beyond the extended range a huge value clamps and a tiny one is
+// 0. Returns false for text that is not such a number.
+bool Fixed4FromDecimal(std::string_view text, bool negative, bool positiveExponent, Fixed4& value);
+
 // The ratio of two group counts, high / low. A zero divisor is taken as 1:
 // no weak group at all beside some strong ones is as "free" as a ratio gets,
 // and the figure shown stays the plain count instead of an undefined value.

@@ -16,15 +16,15 @@ ListsCheck Refused(ListsCheck::Problem problem, const std::string& what) {
 
 }  // namespace
 
-ListsCheck CheckListsFolder(const std::string& folder) {
-  if (!fs::DirectoryExists(folder)) return Refused(ListsCheck::Problem::MissingFolder, "не найдена папка со списками " + folder);
+ListsCheck CheckListsFolder(const std::string& folder, const ListBytes* inMemory) {
+  if (!inMemory && !fs::DirectoryExists(folder)) return Refused(ListsCheck::Problem::MissingFolder, "не найдена папка со списками " + folder);
   static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
                                            lists::kLowExtended, lists::kHighExtended, lists::kSure};
   for (const char* name : kNames) {
     const std::string path = folder + "/" + name;
     ListFile list;
     std::string error;
-    switch (OpenWordList(path, list, error)) {
+    switch (OpenWordList(path, list, error, inMemory)) {
       case ListOpening::Missing:
         return Refused(ListsCheck::Problem::MissingList, "не найден файл со списком " + path);
       case ListOpening::Unreadable:

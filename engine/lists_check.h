@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/word_list.h"
+
 namespace orna {
 
 struct ListsCheck {
@@ -14,7 +16,9 @@ struct ListsCheck {
   bool ok() const { return problem == Problem::None; }
 };
 
-// folder as a run takes it (UTF-8); the messages name it as given.
-ListsCheck CheckListsFolder(const std::string& folder);
+// folder as a run takes it (UTF-8); the messages name it as given. With
+// inMemory the lists are those bytes by file name instead (a host that has no
+// folder of them, such as the page), and folder only names them.
+ListsCheck CheckListsFolder(const std::string& folder, const ListBytes* inMemory = nullptr);
 
 }  // namespace orna

@@ -1,8 +1,6 @@
 #include "engine/word_list.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "platform/file_system.h"
 
@@ -30,18 +28,7 @@ bool ParseThreshold(std::string_view token, Fixed4& value) {
   }
   if (i != token.size()) return false;
 
-  const std::string_view body = token.substr(mantissaStart);
-  long double parsed = 0;
-  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), parsed);
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond long double: huge values clamp, tiny ones are 0.
-    parsed = positiveExponent ? HUGE_VALL : 0.0L;
-  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
-    return false;
-  }
-  if (negative) parsed = -parsed;
-  value = Fixed4FromScaled(parsed * 10000.0L);
-  return true;
+  return Fixed4FromDecimal(token.substr(mantissaStart), negative, positiveExponent, value);
 }
 
 bool ListFile::Open(const std::string& path, std::string& error) {

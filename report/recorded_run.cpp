@@ -16,16 +16,20 @@ namespace {
 class RecordingHost final : public RunHost {
  public:
   RecordingHost(std::string text, std::string topic, std::vector<DialogRecord>& dialogs,
-                const DialogListener& onDialog)
-      : text_(std::move(text)), topic_(std::move(topic)), dialogs_(dialogs), onDialog_(onDialog) {}
+                const DialogListener& onDialog, std::function<void(int)> onProgress)
+      : text_(std::move(text)),
+        topic_(std::move(topic)),
+        dialogs_(dialogs),
+        onDialog_(onDialog),
+        onProgress_(std::move(onProgress)) {}
 
   // A run reads the text once, at its start, and clears it at its end; the
   // run's own copy is all that is needed, so the text is handed over rather
   // than copied (a text of many megabytes would otherwise be held twice).
   std::string Text() override { return std::move(text_); }
   std::string TopicLine() override { return topic_; }
-  void StepProgress() override {}
-  void SetProgressToMaximum() override {}
+  void StepProgress() override { Progress(progress_ + 25); }
+  void SetProgressToMaximum() override { Progress(101); }
   void SetStatus(const std::string&) override {}
   void SetButtonEnabled(Button, bool) override {}
   void ClearText() override { text_.clear(); }
@@ -41,9 +45,16 @@ class RecordingHost final : public RunHost {
     if (onDialog_) onDialog_(dialogs_.back());
   }
 
+  void Progress(int position) {
+    progress_ = position;
+    if (onProgress_) onProgress_(position);
+  }
+
   std::string text_, topic_;
   std::vector<DialogRecord>& dialogs_;
   const DialogListener& onDialog_;
+  std::function<void(int)> onProgress_;
+  int progress_ = 0;
 };
 
 // Keeps a protocol listener for as long as the run lasts.
@@ -113,7 +124,8 @@ RunRecord RecordRun(RunState& state, Protocol& protocol, const AnalysisOptions& 
   RunRecord record;
   record.file = std::move(request.file);
   record.topic = request.topic;
-  RecordingHost host(std::move(request.text), std::move(request.topic), record.dialogs, onDialog);
+  RecordingHost host(std::move(request.text), std::move(request.topic), record.dialogs, onDialog,
+                     std::move(request.onProgress));
   {
     ScopedListener lines(protocol, [&record](const Protocol::Line& line) { record.protocol.push_back(line.message); });
     record.outcome = Analysis(state, host, protocol, options, request.quiet);

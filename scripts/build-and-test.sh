@@ -6,3 +6,5 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+# The engine as WebAssembly against the native orna-cli just built.
+bash scripts/test-web.sh build

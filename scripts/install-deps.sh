@@ -22,6 +22,9 @@ packages+=(pkg-config libzip-dev libpugixml-dev libenca-dev libpoppler-cpp-dev l
 # The Debian package (dpkg-shlibdeps finds its Depends, lintian checks it) and
 # pip install . into a virtual environment, for the distribution test.
 packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools python3-wheel)
+# The engine as WebAssembly for the page (scripts/build-wasm.sh) and node for
+# its tests; emscripten brings node and the acorn its optimiser needs.
+packages+=(emscripten nodejs)
 # GNU time: bench/measure.sh takes each process's peak memory from it.
 packages+=(time)
 missing=()

@@ -16,6 +16,7 @@ declare -A allowed=(
   [documents]="documents platform"
   [cli]="cli documents report batch engine protocol platform"
   [python]="python documents report batch engine protocol platform"
+  [web]="web report engine protocol platform"
   [widgets]="widgets platform"
   [ui]="ui widgets search batch report documents engine protocol platform"
 )

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the engine as WebAssembly and checks it against the native orna-cli
+# with node's own test runner: fixture texts always, the whole labelled corpus
+# when ../shared is there.
+# Usage: scripts/test-web.sh [BUILD_DIR]   (BUILD_DIR holds bin/orna-cli; default build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build}")
+export ORNA_CLI=${ORNA_CLI:-$build/bin/orna-cli}
+if [ ! -x "$ORNA_CLI" ]; then
+  echo "test-web.sh: нет $ORNA_CLI: сначала соберите проект (cmake --build build)" >&2
+  exit 1
+fi
+engine=$root/build-web/engine
+bash "$root/scripts/build-wasm.sh" "$engine"
+export ORNA_ENGINE=$engine/orna-engine.mjs
+cd "$root"
+node --test tests/web/node/*_test.mjs

@@ -1,0 +1,191 @@
+// The WebAssembly engine gives what orna-cli --json --explain --no-stamp
+// gives, byte for byte: texts in every encoding, texts stopped at the input
+// checks, a topic that makes the run take groups out, documents' text, and
+// the failures a file or a list can bring.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, mkdir, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { before, describe, test } from 'node:test';
+
+import { createAnalyser, decodePlainText } from '../../../web/src/analyser.mjs';
+import {
+  DOCUMENT_FIXTURES,
+  ENGINE,
+  FIXTURES,
+  ROOT,
+  assertSameLine,
+  ornaCli,
+  projectAnalyser,
+  projectLists,
+  webAnalyse,
+} from './support.mjs';
+
+const rel = (p) => path.relative(ROOT, p);
+const documentsFixture = (dir, name) => rel(path.join(DOCUMENT_FIXTURES, dir, name));
+const fixture = (name) => rel(path.join(FIXTURES, name));
+
+let analyser;
+before(async () => {
+  analyser = await projectAnalyser();
+});
+
+describe('a plain-text file gives the line orna-cli gives', () => {
+  // file, orna-cli's options, and what the case is there for.
+  const cases = [
+    [documentsFixture('source', 'jour_0117.txt'), [], 'Windows-1251, decided at 4.11'],
+    [documentsFixture('source', 'sci_0036.txt'), [], 'Windows-1251, decided at 4.3'],
+    [documentsFixture('source', 'jour_0117.txt'), ['--topic', 'день'], 'a topic that takes groups out (4.4)'],
+    [documentsFixture('source', 'jour_0117.txt'), ['--topic', 'ДЕНЬ Ёлка'], 'a topic in capitals'],
+    [documentsFixture('source', 'jour_0117.txt'), ['--topic', ''], 'an empty topic stops the run'],
+    [documentsFixture('source', 'jour_0117.txt'), ['--explain-window', '10'], 'the smallest profile window'],
+    [documentsFixture('koi8-r', 'jour_0117.txt'), [], 'KOI8-R found from the bytes'],
+    [documentsFixture('cp866', 'sci_0036.txt'), [], 'CP866 found from the bytes'],
+    [documentsFixture('maccyrillic', 'jour_0117.txt'), [], 'Mac Cyrillic found from the bytes'],
+    [fixture('jour_0117.iso-8859-5.txt'), [], 'ISO-8859-5 found from the bytes'],
+    [documentsFixture('utf-8', 'jour_0117.txt'), [], 'UTF-8'],
+    [documentsFixture('utf-8-bom', 'sci_0036.txt'), [], 'UTF-8 with a byte-order mark'],
+    [documentsFixture('utf-16le', 'jour_0117.txt'), [], 'UTF-16LE with a byte-order mark'],
+    [documentsFixture('utf-16be', 'sci_0036.txt'), [], 'UTF-16BE with a byte-order mark'],
+    [documentsFixture('koi8-r', 'jour_0117.txt'), ['--encoding', 'cp866'], 'a wrong encoding chosen by the user'],
+    [fixture('outside-cp1251.txt'), [], 'characters outside Windows-1251 become ? and are counted'],
+    [fixture('too-short.txt'), [], 'a text under 5000 bytes stops at the input checks'],
+    [fixture('ascii.txt'), ['--topic', ' '], 'ASCII only, reported as Windows-1251'],
+  ];
+  for (const [file, options, what] of cases) {
+    test(`${what} (${file} ${options.join(' ')})`, async () => {
+      const expected = await ornaCli(['--json', '--explain', '--no-stamp', ...options, file]);
+      assert.equal(expected.status, 0, expected.stderr);
+      const option = (name) => {
+        const i = options.indexOf(name);
+        return i < 0 ? undefined : options[i + 1];
+      };
+      const line = analyser.analyseToJson(await readFile(path.join(ROOT, file)), {
+        fileName: file,
+        topic: option('--topic'),
+        encoding: option('--encoding'),
+        explain: true,
+        explainWindow: option('--explain-window'),
+      });
+      assertSameLine(assert, `${line}\n`, expected.stdout, what);
+    });
+  }
+});
+
+describe('the node entry', () => {
+  test('prints the line orna-cli prints, without --explain as well', async () => {
+    const file = documentsFixture('utf-16le', 'sci_0036.txt');
+    for (const options of [[], ['--explain'], ['--topic', 'день', '--explain', '--explain-window', '50']]) {
+      const expected = await ornaCli(['--json', '--no-stamp', ...options, file]);
+      const actual = await webAnalyse([file, ...options]);
+      assert.equal(actual.status, 0, actual.stderr);
+      assertSameLine(assert, actual.stdout, expected.stdout, options.join(' '));
+    }
+  });
+
+  test('a file that cannot be read is refused with orna-cli\'s message and status', async () => {
+    const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-'));
+    try {
+      for (const file of [fixture('binary.txt'), path.join(dir, 'нет-такого.txt'), dir]) {
+        const expected = await ornaCli(['--json', '--no-stamp', file]);
+        const actual = await webAnalyse([file]);
+        assert.equal(actual.stdout, '');
+        assert.equal(actual.status, expected.status, file);
+        assert.equal(actual.stderr.replace(/^web-analyse: /, ''), expected.stderr.replace(/^orna-cli: /, ''));
+      }
+    } finally {
+      await rm(dir, { recursive: true });
+    }
+  });
+});
+
+describe('documents', () => {
+  // A document reader's text goes to analyseText; the source text is what
+  // the readers get out of these documents, line for line.
+  for (const [name, format, encoding] of [
+    ['jour_0117.docx', 'docx', 'utf-8'],
+    ['jour_0117.rtf', 'rtf', undefined],
+  ]) {
+    test(`${name}: the extracted text gives orna-cli's line for the document`, async () => {
+      const file = documentsFixture('documents', name);
+      const expected = await ornaCli(['--json', '--explain', '--no-stamp', file]);
+      const { text } = decodePlainText(await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt')));
+      const line = analyser.analyseTextToJson(text, { fileName: file, format, encoding, explain: true });
+      assertSameLine(assert, `${line}\n`, expected.stdout, name);
+    });
+  }
+
+  test('a document handed over as plain bytes is refused, not analysed as text', async () => {
+    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'documents/jour_0117.docx'));
+    assert.throws(() => analyser.analyse(bytes, { fileName: 'jour_0117.docx' }), { kind: 'document' });
+  });
+
+  test('empty lines and invisible characters go, as the readers leave them out', () => {
+    const laidOut = analyser.analyseText('Первая\u00ad строка\n\n  \n\u200bВторая\r\nтретья\n', { topic: ' ' });
+    const plain = analyser.analyseText('Первая строка\r\nВторая\r\nтретья', { topic: ' ' });
+    assert.deepStrictEqual(laidOut, plain);
+    assert.equal(laidOut.metrics.symbols, 'Первая строка\r\nВторая\r\nтретья'.length);
+  });
+});
+
+describe('the run as it goes', () => {
+  test('every protocol line is heard as it is added, and the progress reaches the end', async () => {
+    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
+    const lines = [];
+    const progress = [];
+    const result = analyser.analyse(bytes, {
+      fileName: 'jour_0117.txt',
+      onProtocolLine: (message, stamp) => lines.push([message, stamp]),
+      onProgress: (fraction) => progress.push(fraction),
+    });
+    assert.deepStrictEqual(lines.map(([message]) => message), result.protocol);
+    assert.match(lines[0][1], /^\d\d\.\d\d\.\d{4}( \d{1,2}:\d\d:\d\d)?$/);
+    assert.ok(progress.length >= 2);
+    assert.deepStrictEqual([...progress].sort((a, b) => a - b), progress);
+    assert.equal(progress.at(-1), 1);
+  });
+
+  test('runs do not carry figures over to the next text', async () => {
+    const long = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
+    const short = await readFile(path.join(FIXTURES, 'too-short.txt'));
+    const alone = analyser.analyse(short, { fileName: 'too-short.txt' });
+    analyser.analyse(long, { fileName: 'jour_0117.txt' });
+    assert.deepStrictEqual(analyser.analyse(short, { fileName: 'too-short.txt' }), alone);
+  });
+
+  test('a profile window out of range is refused', () => {
+    for (const window of [9, 1000001, 12.5, 'десять'])
+      assert.throws(() => analyser.analyse(new Uint8Array([0x41]), { explain: true, explainWindow: window }), RangeError);
+  });
+});
+
+describe('the word lists', () => {
+  // The engine checks the lists as orna-cli --check-lists does; a folder
+  // named lists gives the same names in the message.
+  async function checkBoth(change) {
+    const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-lists-'));
+    try {
+      await mkdir(path.join(dir, 'lists'));
+      const lists = await projectLists();
+      change(lists);
+      for (const [name, bytes] of lists) await writeFile(path.join(dir, 'lists', name), bytes);
+      const expected = await ornaCli(['--check-lists', 'lists'], { cwd: dir });
+      assert.notEqual(expected.status, 0);
+      await assert.rejects(createAnalyser({ lists, engineUrl: pathToFileURL(ENGINE) }), (error) => {
+        assert.equal(`[Ошибка] ${error.message}\n`, expected.stderr);
+        return true;
+      });
+    } finally {
+      await rm(dir, { recursive: true });
+    }
+  }
+
+  test('a missing list is named', () => checkBoth((lists) => lists.delete('letterslowadd.qlv')));
+  test('a threshold that is not a number is named with its line', () =>
+    checkBoth((lists) => {
+      const sure = Buffer.from(lists.get('letterssure.qlv')).toString('latin1').replace(/\d+(\.\d+)?/, '1,5');
+      lists.set('letterssure.qlv', Buffer.from(sure, 'latin1'));
+    }));
+
+});

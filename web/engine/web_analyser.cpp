@@ -1,0 +1,178 @@
+// The analyser as the page and the node entry call it: one object that holds
+// the seven word lists and runs a text through the same recorded run, the
+// same explanation and the same JSON rendering as orna-cli --json --no-stamp.
+// Reading a file (encodings, documents) stays in JavaScript, which has the
+// platform's decoders; what comes here is either Windows-1251 bytes as they
+// lie in the file or UTF-8, and the conversion to the run's Windows-1251 text
+// is made by the platform layer's own codec, as orna-cli makes it.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/analysis.h"
+#include "engine/explain.h"
+#include "engine/file_name_topic.h"
+#include "engine/lists_check.h"
+#include "engine/run_state.h"
+#include "engine/word_list.h"
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/regional_settings.h"
+#include "platform/text_file.h"
+#include "protocol/protocol.h"
+#include "report/json_report.h"
+#include "report/recorded_run.h"
+
+namespace orna::web {
+namespace {
+
+using emscripten::val;
+
+// The folder the messages name the lists by, as orna-cli names them when
+// started in the project folder.
+constexpr const char* kListsFolder = "lists";
+
+// How the bytes handed to Analyse are to be read.
+enum class TextBytes {
+  Cp1251 = 0,  // the run's own code page (or ASCII): the bytes are the text
+  Utf8 = 1,    // UTF-8, from a UTF-8 file or decoded from another encoding
+};
+
+struct LoadedText {
+  std::string text;  // Windows-1251, CR LF line breaks
+  std::uint64_t replaced = 0;
+};
+
+// UTF-8 to the run's text as documents/ reads a UTF-8 file: the platform's
+// codec makes the text, and every character outside Windows-1251 (an invalid
+// byte counts as one) is counted as replaced. A text another decoder made
+// comes as valid UTF-8, where this counts what the code-page readers count.
+LoadedText FromUtf8(const std::string& bytes) {
+  LoadedText loaded;
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    size_t n = cp1251::DecodeUtf8(bytes, i, cp);
+    if (n == 0) {
+      n = 1;
+      cp = 0xFFFD;
+    }
+    i += n;
+    if (cp >= 0x80 && cp1251::FromUnicode(cp) == '?') ++loaded.replaced;
+  }
+  loaded.text = cp1251::FromUtf8(bytes);
+  return loaded;
+}
+
+std::string StringField(const val& options, const char* name) {
+  const val field = options[name];
+  return field.isString() ? field.as<std::string>() : std::string();
+}
+
+class WebAnalyser {
+ public:
+  WebAnalyser() : lists_(std::make_shared<const ListBytes>()) {}
+
+  // The lists change only while the page sets them up; every run then shares
+  // the one copy.
+  void SetList(const std::string& name, const std::string& bytes) {
+    auto lists = std::make_shared<ListBytes>(*lists_);
+    (*lists)[name] = bytes;
+    lists_ = std::move(lists);
+  }
+  void RemoveList(const std::string& name) {
+    auto lists = std::make_shared<ListBytes>(*lists_);
+    lists->erase(name);
+    lists_ = std::move(lists);
+  }
+
+  // The message orna-cli --check-lists gives for these lists, empty when they
+  // are sound.
+  std::string CheckLists() const {
+    const ListsCheck check = CheckListsFolder(kListsFolder, lists_.get());
+    return check.ok() ? std::string() : check.message;
+  }
+
+  // Runs the text of bytes and returns {json} with the line orna-cli --json
+  // --no-stamp prints, or {error} with why the text was not taken. options:
+  // textBytes (TextBytes), file (the name the record gives), topic (a string,
+  // or absent to make the topic line from topicFile as orna-cli does),
+  // topicFile, format, encoding (absent: null), explain, explainWindow,
+  // onProtocolLine(message, stamp), onProgress(position of 101).
+  val Analyse(const std::string& bytes, const val& options) const {
+    LoadedText loaded;
+    if (options["textBytes"].as<int>() == static_cast<int>(TextBytes::Utf8)) {
+      loaded = FromUtf8(bytes);
+    } else {
+      loaded.text = bytes;
+    }
+    MakeCrLfLineBreaks(loaded.text);
+    val result = val::object();
+    if (loaded.text.size() > kMaxTextBytes) {
+      result.set("error", std::string("tooLarge"));
+      return result;
+    }
+
+    SystemClock clock;
+    Protocol protocol(clock, RegionalSettings::Russian());
+    protocol.SetKeepsLines(false);
+    const val onLine = options["onProtocolLine"];
+    if (onLine.typeOf().as<std::string>() == "function") {
+      protocol.OnAppend([&onLine](const Protocol::Line& line) {
+        onLine(cp1251::ToUtf8(line.message), cp1251::ToUtf8(line.stamp));
+      });
+    }
+
+    // A fresh run state for every text: each call is one orna-cli process
+    // with one file, and nothing of one text carries over to the next.
+    RunState state;
+    AnalysisOptions runOptions;
+    runOptions.listsDir = kListsFolder;
+    runOptions.listBytes = lists_;
+
+    const bool explain = options["explain"].as<bool>();
+    const std::string loadedText = explain ? loaded.text : std::string();
+    report::RunRequest request;
+    request.file = cp1251::FromUtf8(StringField(options, "file"));
+    request.text = std::move(loaded.text);
+    const val topic = options["topic"];
+    request.topic = topic.isString() ? cp1251::Lower(cp1251::FromUtf8(topic.as<std::string>()))
+                                     : FileNameTopicLine(state, StringField(options, "topicFile"));
+    const val onProgress = options["onProgress"];
+    if (onProgress.typeOf().as<std::string>() == "function")
+      request.onProgress = [&onProgress](int position) { onProgress(position); };
+
+    report::RunRecord record = report::RecordRun(state, protocol, runOptions, std::move(request));
+    const val encoding = options["encoding"];
+    record.source = {true, StringField(options, "format"), encoding.isString() ? encoding.as<std::string>() : "",
+                     loaded.replaced};
+    if (explain) {
+      ExplainSettings settings;
+      settings.windowWords = options["explainWindow"].as<unsigned>();
+      record.explanation =
+          Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions, state.StartDir, settings);
+    }
+    result.set("json", report::RenderRecordJson(record));
+    result.set("replaced", static_cast<double>(loaded.replaced));
+    return result;
+  }
+
+ private:
+  std::shared_ptr<const ListBytes> lists_;
+};
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(orna_engine) {
+  emscripten::class_<WebAnalyser>("WebAnalyser")
+      .constructor<>()
+      .function("setList", &WebAnalyser::SetList)
+      .function("removeList", &WebAnalyser::RemoveList)
+      .function("checkLists", &WebAnalyser::CheckLists)
+      .function("analyse", &WebAnalyser::Analyse);
+}
+
+}  // namespace orna::web

@@ -1,0 +1,271 @@
+// Plain text as orna-cli's reader takes it, with the platform's own decoders:
+// a byte-order mark decides first, an encoding the user chose comes next,
+// then valid UTF-8, and only bytes that are not UTF-8 go to the statistics,
+// which leave them as Windows-1251 unless sure of another Cyrillic code page.
+// What the engine gets is what orna-cli hands its run: Windows-1251 (or
+// ASCII) bytes as they lie in the file, or UTF-8 that the engine's own codec
+// turns into Windows-1251 with a '?' for every character it cannot hold.
+
+// How the bytes given to the engine are to be read (web/engine/web_analyser.cpp).
+export const TEXT_BYTES_CP1251 = 0;
+export const TEXT_BYTES_UTF8 = 1;
+
+// The largest file and the largest text the analyser takes, as natively.
+export const MAX_TEXT_BYTES = 128 * 1024 * 1024;
+
+// The statistics look at the start of a file only, as orna-cli's do: a
+// sample of this size tells the code pages apart and keeps a long file cheap.
+const DETECTION_SAMPLE_BYTES = 64 * 1024;
+
+// The encodings a user may choose, by the names orna-cli prints, with the
+// platform decoder's label for each.
+const DECODER_LABELS = new Map([
+  ['windows-1251', 'windows-1251'],
+  ['utf-8', 'utf-8'],
+  ['utf-16le', 'utf-16le'],
+  ['utf-16be', 'utf-16be'],
+  ['koi8-r', 'koi8-r'],
+  ['koi8-u', 'koi8-u'],
+  ['cp866', 'ibm866'],
+  ['maccyrillic', 'x-mac-cyrillic'],
+  ['iso-8859-5', 'iso-8859-5'],
+]);
+
+export const KNOWN_ENCODINGS = [...DECODER_LABELS.keys()];
+
+// The code pages the statistics choose among.
+const DETECTED_PAGES = ['windows-1251', 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5'];
+
+// A failure to read a text, with its message in Russian (the file named as
+// the caller names it) and its kind: 'binary', 'tooLarge', 'document'.
+export class TextReadError extends Error {
+  constructor(kind, message) {
+    super(message);
+    this.name = 'TextReadError';
+    this.kind = kind;
+  }
+}
+
+export function binaryMessage(fileName) {
+  return `файл не похож на текст (в нём есть нулевые байты): ${fileName}`;
+}
+
+export function tooLargeMessage(fileName) {
+  return `файл слишком велик (больше 128 МиБ): ${fileName}`;
+}
+
+function startsWith(bytes, prefix) {
+  if (bytes.length < prefix.length) return false;
+  for (let i = 0; i < prefix.length; i++) if (bytes[i] !== prefix[i]) return false;
+  return true;
+}
+
+const ascii = (text) => [...text].map((c) => c.charCodeAt(0));
+
+// What the bytes are, found from the bytes as orna-cli's reader table finds
+// it (never from the name): 'pdf', 'rtf', 'doc', 'zip' (a Word, OpenDocument,
+// EPUB or zipped FB2 document, or a bare archive), 'fb2', 'html', or 'txt'.
+export function sniffFormat(bytes) {
+  if (startsWith(bytes, ascii('%PDF-'))) return 'pdf';
+  if (startsWith(bytes, ascii('{\\rtf'))) return 'rtf';
+  if (startsWith(bytes, [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1])) return 'doc';
+  if (startsWith(bytes, [0x50, 0x4b, 3, 4]) || startsWith(bytes, [0x50, 0x4b, 5, 6])) return 'zip';
+  // The markup formats: the first bytes in lower case, after a byte-order
+  // mark and white space, when they begin with '<'.
+  let i = startsWith(bytes, [0xef, 0xbb, 0xbf]) ? 3 : 0;
+  while (i < bytes.length && (bytes[i] === 0x20 || (bytes[i] >= 0x09 && bytes[i] <= 0x0d))) i++;
+  if (i < bytes.length && bytes[i] === 0x3c) {
+    const head = new TextDecoder('latin1').decode(bytes.subarray(i, i + 2048)).toLowerCase();
+    if (head.includes('<fictionbook')) return 'fb2';
+    if (head.includes('<html') || head.includes('<!doctype html')) return 'html';
+  }
+  return 'txt';
+}
+
+function hasNul(bytes) {
+  return bytes.indexOf(0) !== -1;
+}
+
+function hasNonAscii(bytes) {
+  for (let i = 0; i < bytes.length; i++) if (bytes[i] >= 0x80) return true;
+  return false;
+}
+
+function isValidUtf8(bytes) {
+  try {
+    new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Decodes a single-byte code page. The platform's Mac Cyrillic is the later
+// form with the euro sign at 0xFF, where the C library's (and so orna-cli's)
+// has the currency sign; nothing else of the five pages differs.
+function decodeCodePage(bytes, encoding) {
+  const text = new TextDecoder(DECODER_LABELS.get(encoding)).decode(bytes);
+  return encoding === 'maccyrillic' ? text.replaceAll('\u20ac', '\u00a4') : text;
+}
+
+// Russian letter frequencies in per cent, lower case: the weight of a letter
+// that a code page's reading of the bytes gives.
+const LETTER_PERCENT = {
+  о: 10.97, е: 8.45, а: 8.01, и: 7.35, н: 6.7, т: 6.26, с: 5.47, р: 4.73, в: 4.54, л: 4.4, к: 3.49, м: 3.21,
+  д: 2.98, п: 2.81, у: 2.62, я: 2.01, ы: 1.9, ь: 1.74, г: 1.7, з: 1.65, б: 1.59, ч: 1.44, й: 1.21, х: 0.97,
+  ж: 0.94, ш: 0.73, ю: 0.64, ц: 0.48, щ: 0.36, э: 0.32, ф: 0.26, ъ: 0.04, ё: 0.04,
+};
+// Marks that Russian texts use beside the letters, outside ASCII.
+const COMMON_MARKS = new Set(['«', '»', '—', '–', '…', '№', '“', '”', '„', '\u00a0', '’', '‘', '•']);
+
+const LETTER_WEIGHT = new Map(Object.entries(LETTER_PERCENT).map(([c, p]) => [c, Math.log(p / 100)]));
+const RARE_LETTER_WEIGHT = Math.log(0.0001); // a Cyrillic letter Russian has no use for
+const MARK_WEIGHT = Math.log(0.005);
+const JUNK_WEIGHT = Math.log(0.00001);
+// A capital right after a small letter: in a wrong code page the two cases
+// mix inside words.
+const CAPITAL_INSIDE_WORD_WEIGHT = Math.log(0.001);
+const CAPITAL_WEIGHT = Math.log(0.3);
+
+function isCyrillic(c) {
+  return c >= 'Ѐ' && c <= 'ӿ';
+}
+
+// How likely each character of a reading is in Russian text: the log of its
+// frequency, with capitals inside words counted against it; 0 for ASCII,
+// which reads the same in every page. A single-byte page gives one character
+// per byte, so the weights line up with the bytes.
+function characterWeights(text) {
+  const weights = new Float64Array(text.length);
+  let previousSmall = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (c < '\u0080') {
+      previousSmall = c >= 'a' && c <= 'z';
+      continue;
+    }
+    if (isCyrillic(c)) {
+      const lower = c.toLowerCase();
+      const weight = LETTER_WEIGHT.get(lower) ?? RARE_LETTER_WEIGHT;
+      if (lower !== c) {
+        weights[i] = weight + (previousSmall ? CAPITAL_INSIDE_WORD_WEIGHT : CAPITAL_WEIGHT);
+        previousSmall = false;
+      } else {
+        weights[i] = weight;
+        previousSmall = true;
+      }
+    } else {
+      weights[i] = COMMON_MARKS.has(c) ? MARK_WEIGHT : JUNK_WEIGHT;
+      previousSmall = false;
+    }
+  }
+  return weights;
+}
+
+// How much better a page reads the bytes than Windows-1251: the summed gain
+// of its weights over the bytes the two pages read differently, per such
+// byte. Mac Cyrillic shares most small letters with Windows-1251, so a
+// figure over all bytes would drown what tells them apart.
+function gainOverCp1251(sample, page, cp1251Text, cp1251Weights) {
+  const text = decodeCodePage(sample, page);
+  const weights = characterWeights(text);
+  let gain = 0;
+  let differing = 0;
+  for (let i = 0; i < sample.length; i++) {
+    if (sample[i] < 0x80) continue;
+    gain += weights[i] - cp1251Weights[i];
+    if (text[i] !== cp1251Text[i]) differing++;
+  }
+  return differing < MINIMUM_HIGH_BYTES ? 0 : gain / differing;
+}
+
+// The fewest bytes that two pages read differently for the statistics to
+// judge, and how much better (in log-likelihood per such byte) another page
+// must read than Windows-1251 to be taken: below either the text stays
+// Windows-1251, as orna-cli leaves it when unsure.
+const MINIMUM_HIGH_BYTES = 16;
+const REQUIRED_GAIN = 1;
+
+// The Cyrillic code page of bytes that are not UTF-8: 'koi8-r', 'cp866',
+// 'maccyrillic', 'iso-8859-5', or 'windows-1251' whenever unsure.
+export function detectCyrillicEncoding(bytes) {
+  const sample = bytes.subarray(0, DETECTION_SAMPLE_BYTES);
+  const cp1251Text = decodeCodePage(sample, 'windows-1251');
+  const cp1251Weights = characterWeights(cp1251Text);
+  let best = 'windows-1251';
+  let bestGain = REQUIRED_GAIN;
+  for (const page of DETECTED_PAGES) {
+    if (page === 'windows-1251') continue;
+    const gain = gainOverCp1251(sample, page, cp1251Text, cp1251Weights);
+    if (gain >= bestGain) {
+      best = page;
+      bestGain = gain;
+    }
+  }
+  return best;
+}
+
+// The canonical name of an encoding a user named (as orna-cli's --encoding
+// takes it: case, '-' and '_' do not matter), or '' when it is not one.
+export function canonicalEncodingName(name) {
+  const key = String(name).toLowerCase().replace(/[-_ ]/g, '');
+  const aliases = {
+    windows1251: 'windows-1251', cp1251: 'windows-1251', win1251: 'windows-1251', xcp1251: 'windows-1251',
+    utf8: 'utf-8', utf16le: 'utf-16le', utf16be: 'utf-16be', utf16: 'utf-16le', unicode: 'utf-16le',
+    koi8r: 'koi8-r', koi8: 'koi8-r', koi8u: 'koi8-u', cp866: 'cp866', ibm866: 'cp866', 866: 'cp866',
+    maccyrillic: 'maccyrillic', xmaccyrillic: 'maccyrillic', macintoshcyrillic: 'maccyrillic', iso88595: 'iso-8859-5',
+  };
+  return aliases[key] ?? '';
+}
+
+// Reads the bytes of a plain-text file as orna-cli does. Returns
+//   text      the text as a person reads it (a JavaScript string, line
+//             breaks as in the file), for showing;
+//   encoding  what the text was read as ('ascii' for bytes without any
+//             above 0x7F, which orna-cli reports as 'windows-1251');
+//   engineBytes, textBytes  what the engine takes (see the top of this file).
+// options.encoding: an encoding the user chose, one of KNOWN_ENCODINGS.
+// Throws TextReadError for bytes a text cannot hold (a NUL) and for a file
+// above 128 MiB.
+export function decodePlainText(bytes, { encoding: chosen = '', fileName = '' } = {}) {
+  if (bytes.length > MAX_TEXT_BYTES) throw new TextReadError('tooLarge', tooLargeMessage(fileName));
+  const binary = () => new TextReadError('binary', binaryMessage(fileName));
+  const unicode = (text, encoding) => {
+    if (text.includes('\0')) throw binary();
+    return { text, encoding, engineBytes: new TextEncoder().encode(text), textBytes: TEXT_BYTES_UTF8 };
+  };
+  const utf8 = (body, encoding) => {
+    if (hasNul(bytes)) throw binary();
+    // The engine decodes these bytes itself, invalid sequences and all, as
+    // orna-cli's reader does after a byte-order mark.
+    return { text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(body), encoding, engineBytes: body, textBytes: TEXT_BYTES_UTF8 };
+  };
+  const cp1251 = (encoding) => ({
+    text: new TextDecoder('windows-1251').decode(bytes),
+    encoding,
+    engineBytes: bytes,
+    textBytes: TEXT_BYTES_CP1251,
+  });
+
+  if (startsWith(bytes, [0xff, 0xfe]) || startsWith(bytes, [0xfe, 0xff])) {
+    const encoding = bytes[0] === 0xfe ? 'utf-16be' : 'utf-16le';
+    return unicode(new TextDecoder(encoding, { ignoreBOM: true }).decode(bytes.subarray(2)), encoding);
+  }
+  if (startsWith(bytes, [0xef, 0xbb, 0xbf]) && (chosen === '' || chosen === 'utf-8')) return utf8(bytes.subarray(3), 'utf-8');
+  if (chosen !== '' && chosen !== 'windows-1251') {
+    if (!DECODER_LABELS.has(chosen)) throw new RangeError(`неизвестная кодировка: ${chosen}`);
+    if (chosen === 'utf-16le' || chosen === 'utf-16be')
+      return unicode(new TextDecoder(chosen, { ignoreBOM: true }).decode(bytes), chosen);
+    if (hasNul(bytes)) throw binary();
+    if (chosen === 'utf-8') return utf8(bytes, 'utf-8');
+    return unicode(decodeCodePage(bytes, chosen), chosen);
+  }
+  if (hasNul(bytes)) throw binary();
+  if (chosen !== '') return cp1251('windows-1251');
+  if (!hasNonAscii(bytes)) return cp1251('ascii');
+  if (isValidUtf8(bytes)) return utf8(bytes, 'utf-8');
+  const detected = detectCyrillicEncoding(bytes);
+  if (detected === 'windows-1251') return cp1251(detected);
+  return unicode(decodeCodePage(bytes, detected), detected);
+}
+export const __internals = { gainOverCp1251, characterWeights, decodeCodePage };
