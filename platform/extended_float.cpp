@@ -71,10 +71,16 @@ Extended ExtendedFromLongDouble(long double value) {
 
 Extended ExtendedDivide(Extended a, Extended b) {
   if (a.significand == 0) return {};
+  // Both significands have their top bit set, so the first quotient has 64
+  // or 65 bits; two more from the remainder give the bit that decides the
+  // rounding at least one place below the 64th, and what is left the sticky bit.
   const u128 numerator = u128{a.significand} << 64;
-  const u128 quotient = numerator / b.significand;
-  const bool sticky = numerator % b.significand != 0;
-  return Round(a.negative != b.negative, quotient, a.exponent - b.exponent - 64, sticky);
+  u128 quotient = numerator / b.significand;
+  u128 remainder = numerator % b.significand;
+  remainder <<= 2;
+  quotient = quotient << 2 | remainder / b.significand;
+  remainder %= b.significand;
+  return Round(a.negative != b.negative, quotient, a.exponent - b.exponent - 66, remainder != 0);
 }
 
 Extended ExtendedMultiply(Extended a, Extended b) {
