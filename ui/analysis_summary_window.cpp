@@ -619,8 +619,8 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
                                .arg(f.sureGroupHits)
                                .arg(total)
                                .arg(VerdictWords(ReliableGroupsSayFree(f.sureGroupHits, total) ? 1 : 0)));
-  // One row a group, its whole name on the left, the first group on top;
-  // the share as a bar, the threshold as a mark across it.
+  // One row a group, its whole name and figures on the left, the first group
+  // on top; the share as a bar, the threshold as a mark across it.
   QStringList categories;
   auto* shares = new QBarSet(QStringLiteral("доля, %"));
   auto* thresholds = new QScatterSeries;
@@ -633,7 +633,10 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
   double high = 0;
   for (int i = total - 1; i >= 0; --i) {
     const SureGroupFigure& g = f.sureGroups[static_cast<size_t>(i)];
-    categories << FromCp1251(g.name) + (g.reached ? QStringLiteral(" ✓") : QString());
+    // The figures stand in the row's name: a label at the bar's end would
+    // lie under the threshold's mark whenever the two are close.
+    categories << FromCp1251(g.name) + (g.reached ? QStringLiteral(" ✓") : QString()) + QStringLiteral("  ") +
+                      Show(g.share) + QStringLiteral(" / ") + Show(g.threshold);
     *shares << Real(g.share);
     thresholds->append(Real(g.threshold), static_cast<double>(categories.size() - 1));
     high = std::max({high, Real(g.share), Real(g.threshold)});
@@ -648,14 +651,13 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
   auto* y = new QBarCategoryAxis;
   y->append(categories);
   QValueAxis* x = NiceAxis(0, high * 1.15);
-  x->setTitleText(QStringLiteral("доля слов, %"));
+  x->setTitleText(QStringLiteral("доля слов, %; у группы: доля / порог"));
   chart->addAxis(y, Qt::AlignLeft);
   chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   series->attachAxis(y);
   thresholds->attachAxis(x);
   thresholds->attachAxis(y);
-  LabelBars(series);
   // Every row as tall as a line of text at least; the panel scrolls.
   sureGroupsChart_->setMinimumHeight(std::max(220, 24 * total + 110));
   ReplaceChart(sureGroupsChart_, chart);

@@ -148,6 +148,14 @@ TextExplanationWindow::TextExplanationWindow(ExplainedRun& run, const RegionalSe
   reliableTitle_->setWordWrap(true);
   reliableList_ = new QListWidget(this);
   reliableList_->setObjectName(QStringLiteral("reliableList"));
+  // A line of the list is wider than the side pane the splitter gives it:
+  // wrapped at the pane's width and laid out again as the pane changes, so
+  // that whether the threshold was reached is never cut off.
+  reliableList_->setWordWrap(true);
+  reliableList_->setResizeMode(QListView::Adjust);
+  reliableList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  reliableList_->setTextElideMode(Qt::ElideNone);
+  reliableList_->setSpacing(2);
   connect(reliableList_, &QListWidget::currentRowChanged, this, [this](int row) { ChooseReliable(row); });
 
   auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), this);

@@ -1,8 +1,10 @@
 // Not a test: the pictures of "Разбор текста" and "Профиль стиля" for docs/
 // and the manual. It runs a text as the main window does (the verdict dialog
 // answered at once), opens the two windows and saves a picture of each.
-// Usage: orna_explain_shots_driver TEXT_FILE TOPIC TEXT_PNG PROFILE_PNG
+// With a fifth argument it also saves "Сводка анализа" of the same run.
+// Usage: orna_explain_shots_driver TEXT_FILE TOPIC TEXT_PNG PROFILE_PNG [SUMMARY_PNG]
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
+#include "ui/analysis_summary_window.h"
 #include "ui/explain_windows.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
@@ -24,7 +27,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  if (argc != 5) return 2;
+  if (argc != 5 && argc != 6) return 2;
   QApplication::setFont(orna::widgets::WindowFont());
   orna::ui::InstallRussianQtTranslations(app);
   orna::widgets::SetModalHandler([](QDialog*) { return int(QDialog::Accepted); });
@@ -52,9 +55,16 @@ int main(int argc, char* argv[]) {
   orna::ui::StyleProfileWindow* profile = explain.profileWindow();
   if (!profile->Windows().empty()) profile->HoverWindow(static_cast<int>(profile->Windows().size() / 2));
 
+  orna::ui::AnalysisSummaryWindow* summary = nullptr;
+  if (argc == 6) {
+    main.findChild<QAction*>(QStringLiteral("analysisSummaryAction"))->trigger();
+    summary = main.findChild<orna::ui::AnalysisSummaryWindow*>();
+  }
+
   QTimer::singleShot(1500, [&] {
     text->grab().save(QFile::decodeName(argv[3]));
     profile->grab().save(QFile::decodeName(argv[4]));
+    if (summary) summary->grab().save(QFile::decodeName(argv[5]));
     app.quit();
   });
   return app.exec();
