@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the analyser's web page into OUTDIR (default build-web/site): the
+# engine as WebAssembly (scripts/build-wasm.sh), the page and its worker
+# bundled with esbuild from the npm packages of web/package-lock.json, the
+# seven word lists and the manual beside them. Serve the folder with any
+# static server, e.g. `python3 -m http.server` inside it.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${1:-"$root/build-web/site"}
+engine_dir="$root/build-web/engine"
+
+bash "$root/scripts/build-wasm.sh"
+
+cd "$root/web"
+# The lock file decides every package; a cache of an earlier run is used first.
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --prefer-offline
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+npx --no-install esbuild src/page.mjs src/worker.mjs \
+  --bundle --format=esm --splitting --minify --sourcemap \
+  --target=es2022,chrome100,firefox110,safari16 \
+  --outdir="$out" --entry-names='[name]' --chunk-names='chunks/[name]-[hash]' \
+  --legal-comments=linked --log-level=warning
+
+cp index.html styles.css "$out/"
+mkdir -p "$out/lists" "$out/engine" "$out/help"
+cp "$root"/lists/*.qlv "$out/lists/"
+# The WebAssembly module, fetched by the engine's loader from beside the worker.
+find "$engine_dir" -maxdepth 1 -name '*.wasm' -exec cp {} "$out/" \;
+cp -r "$root"/help/. "$out/help/"
+echo "build-web: the page is in $out"

@@ -1,0 +1,95 @@
+// What the browser test and the screenshot script share: the built site
+// served from 127.0.0.1 on a free port, and Debian's Chromium driven by
+// playwright-core, which downloads no browser of its own. Every request the
+// page makes is recorded, so that one to another origin fails the run.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import { createRequire } from 'node:module';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.qlv': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.map': 'application/json',
+};
+
+export function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let file = path.join(root, decodeURIComponent(url.pathname));
+    if (!file.startsWith(path.resolve(root))) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` })));
+}
+
+export async function launchChromium() {
+  // playwright-core lives in web/node_modules.
+  const require = createRequire(new URL('../../../web/package.json', import.meta.url));
+  const { chromium } = require('playwright-core');
+  const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
+  if (!fs.existsSync(executablePath)) throw new Error(`no Chromium at ${executablePath} (apt-get install chromium)`);
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Records every request of the page and its workers; foreign() lists those
+// that went anywhere but origin.
+export function recordRequests(context, origin) {
+  const seen = [];
+  context.on('request', (request) => seen.push(request.url()));
+  return {
+    seen,
+    foreign: () => seen.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('data:') && !url.startsWith('blob:')),
+  };
+}
+
+// Runs the page on one input and waits for the run's end: a result or a message.
+export async function runPage(page, { file, text, topic }) {
+  await page.fill('#topic', topic ?? '');
+  if (file) {
+    await page.setInputFiles('#file', file);
+    await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
+  }
+  if (text !== undefined) await page.fill('#text', text);
+  await page.evaluate(() => { document.getElementById('verdict').textContent = ''; document.getElementById('message').hidden = true; });
+  await page.click('#run');
+  await page.waitForFunction(() => {
+    const msg = document.getElementById('message');
+    return document.getElementById('verdict').textContent !== '' || (!msg.hidden && msg.dataset.kind === 'error');
+  }, null, { timeout: 120000 });
+  return page.evaluate(() => ({
+    verdict: document.getElementById('verdict').dataset.verdict ?? null,
+    verdictText: document.getElementById('verdict').textContent,
+    protocol: [...document.querySelectorAll('#protocol li')].map((li) => li.textContent),
+    counts: Object.fromEntries([...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.textContent)])),
+    marked: Number(document.getElementById('marks-note').dataset.marked),
+    markedSpans: document.querySelectorAll('#marked-text span').length,
+    message: document.getElementById('message').hidden ? null : document.getElementById('message').textContent,
+    messageKind: document.getElementById('message').dataset.kind ?? null,
+  }));
+}

@@ -1,0 +1,99 @@
+// The page in a real browser (Debian's Chromium, headless): a text file, a
+// .docx and a pasted text give the verdict, the protocol and the marked words
+// orna-cli gives for the same input; a file that is no text gets a message and
+// loses nothing typed; and no request goes anywhere but the page's own origin.
+//   node --test tests/web/browser/page_test.mjs
+// ORNA_WEB_SITE (default build-web/site), ORNA_CLI (default build/bin/orna-cli),
+// ORNA_WEB_SHOTS (where the screenshot goes, default build-web/test-shots).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { serve, launchChromium, recordRequests, runPage } from './harness.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
+const cli = process.env.ORNA_CLI || path.join(root, 'build/bin/orna-cli');
+const shots = process.env.ORNA_WEB_SHOTS || path.join(root, 'build-web/test-shots');
+const fixtures = path.join(root, 'tests/documents/fixtures');
+
+let server, origin, browser, page, requests;
+
+before(async () => {
+  ({ server, origin } = await serve(site));
+  browser = await launchChromium();
+  requests = recordRequests(browser.context, origin);
+  page = await browser.context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.goto(origin + '/index.html');
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// What orna-cli says of a file, run from the project folder for its lists.
+function cliRun(file, topic) {
+  const args = ['--json', '--explain', '--no-stamp'];
+  if (topic !== undefined) args.push('--topic', topic);
+  return JSON.parse(execFileSync(cli, [...args, file], { cwd: root, maxBuffer: 1 << 28 }).toString());
+}
+
+function assertSameRun(shown, expected) {
+  assert.equal(shown.message, null, 'no message on the page');
+  assert.equal(shown.verdict, expected.verdict ?? 'stopped');
+  assert.ok(shown.verdictText.includes(expected.decided_at ?? (expected.stopped || '').trim()));
+  assert.deepEqual(shown.protocol, expected.protocol);
+  assert.equal(shown.protocol.at(-1), expected.protocol.at(-1));
+  const byKind = {};
+  for (const m of expected.explain.marks) byKind[m.kind] = (byKind[m.kind] || 0) + 1;
+  for (const kind of ['weak', 'strong', 'service', 'reliable']) assert.equal(shown.counts[kind], byKind[kind] || 0, kind);
+  assert.equal(shown.marked, expected.explain.marks.length);
+  assert.ok(shown.markedSpans > 0);
+}
+
+const cases = [
+  { name: 'a Windows-1251 text file', file: path.join(fixtures, 'source/sci_0036.txt') },
+  { name: 'a .docx', file: path.join(fixtures, 'documents/jour_0117.docx') },
+  { name: 'an OpenDocument text with a topic', file: path.join(fixtures, 'documents/sci_0036.odt'), topic: 'Наука' },
+];
+
+for (const c of cases) {
+  test(`${c.name} gives orna-cli's run`, async () => {
+    const shown = await runPage(page, { file: c.file, topic: c.topic });
+    assertSameRun(shown, cliRun(c.file, c.topic));
+  });
+}
+
+test('a pasted text is analysed as the desktop analyses it', async () => {
+  const file = path.join(fixtures, 'source/jour_0117.txt');
+  const text = new TextDecoder('windows-1251').decode(fs.readFileSync(file));
+  const shown = await runPage(page, { text, topic: 'Космос и хоккей' });
+  assertSameRun(shown, cliRun(file, 'Космос и хоккей'));
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, 'page-1366.png') });
+});
+
+test('a file that is no text gets a message and keeps what was typed', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-web-'));
+  const binary = path.join(dir, 'picture.txt');
+  fs.writeFileSync(binary, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 0, 0, 0x0d, 0, 1, 2, 3]));
+  const typed = 'Набранный текст, который не должен пропасть.';
+  await page.fill('#text', typed);
+  const shown = await runPage(page, { file: binary });
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(shown.messageKind, 'error');
+  assert.match(shown.message, /picture\.txt/);
+  assert.equal(await page.inputValue('#text'), typed);
+  assert.equal(await page.isEnabled('#run'), true);
+});
+
+test('no request leaves the page origin', () => {
+  assert.ok(requests.seen.length > 0);
+  assert.deepEqual(requests.foreign(), []);
+});

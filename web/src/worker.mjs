@@ -1,0 +1,75 @@
+// The page's worker: reads a dropped document, runs the engine and sends the
+// result back, so that a long text or a large document never freezes the page.
+// The engine and its lists are made once and kept while the lists stay the same.
+import { createAnalyser, loadListsFromUrl, decodePlainText } from './analyser.mjs';
+import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
+import { runText, lostLettersWarning } from './page-run.mjs';
+
+let shipped = null;     // the lists that came with the page, fetched once
+let analyser = null;
+let analyserKey;        // which lists the analyser was made with
+
+// key names the lists: null for the shipped ones, else the user's choice.
+async function analyserFor(userLists, key) {
+  if (!shipped) shipped = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
+  if (analyser && analyserKey === key) return analyser;
+  // The user's own lists replace the shipped ones of the same name; a list
+  // they did not choose is still the shipped one.
+  const lists = new Map(shipped);
+  if (userLists) {
+    const byLower = new Map([...shipped.keys()].map((name) => [name.toLowerCase(), name]));
+    for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
+  }
+  analyser = await createAnalyser({ lists });
+  analyserKey = key;
+  return analyser;
+}
+
+// pdf.js runs inside this worker rather than in one of its own: its worker
+// module is loaded into this thread the first time a PDF comes.
+let pdfjs = null;
+async function loadPdfjs() {
+  if (!pdfjs) {
+    const [lib, worker] = await Promise.all([import('pdfjs-dist/build/pdf.mjs'), import('pdfjs-dist/build/pdf.worker.mjs')]);
+    globalThis.pdfjsWorker = worker;
+    pdfjs = lib;
+  }
+  return pdfjs;
+}
+
+self.addEventListener('message', async (e) => {
+  const m = e.data;
+  if (m.type !== 'run') return;
+  const id = m.id;
+  const progress = (value, status) => self.postMessage({ type: 'progress', id, value, status });
+  try {
+    progress(2, 'загружается анализатор…');
+    const engine = await analyserFor(m.lists, m.listsKey ?? null);
+    const options = {
+      topic: m.topic ?? undefined,
+      explain: true,
+      onProgress: (value) => progress(Math.max(5, Math.min(100, Math.round(value))), 'анализ…'),
+    };
+    let run;
+    if (m.input.kind === 'file') {
+      const { name, bytes } = m.input;
+      if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
+      progress(3, `читается ${name}…`);
+      const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
+      const doc = await extractDocument(bytes, { pdfjs: needsPdf ? await loadPdfjs() : null });
+      run = await runText(engine, { name, bytes, doc, decodePlainText, options });
+    } else {
+      run = await runText(engine, { text: m.input.text, options });
+    }
+    self.postMessage({ type: 'result', id, ...run, warning: lostLettersWarning(run) });
+  } catch (err) {
+    self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
+  }
+});
+
+function describeError(err, input) {
+  const name = input.kind === 'file' ? input.name : 'текст из поля ввода';
+  if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message}.`;
+  const message = err && err.message ? err.message : String(err);
+  return `Анализ ${input.kind === 'file' ? 'файла ' + name : 'текста'} не выполнен: ${message}`;
+}
