@@ -22,6 +22,7 @@ const state = {
 
 const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
 worker.addEventListener('message', (e) => onWorkerMessage(e.data));
+worker.postMessage({ type: 'warm' });
 worker.addEventListener('error', (e) => {
   // A worker that failed to start (or died) leaves no run behind.
   finishRun();
@@ -205,7 +206,9 @@ function onWorkerMessage(m) {
       break;
     case 'result':
       finishRun();
-      $('status').textContent = 'готов';
+      // The time from the text to the result, reading a document included.
+      $('status').textContent = `готово за ${m.seconds.toFixed(1).replace('.', ',')} с`;
+      $('status').dataset.seconds = String(m.seconds);
       if (m.warning) showMessage(m.warning, 'warning');
       showResult(m);
       break;

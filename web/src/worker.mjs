@@ -5,40 +5,57 @@ import { createAnalyser, loadListsFromUrl, decodePlainText } from './analyser.mj
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
 import { runText, lostLettersWarning } from './page-run.mjs';
 
-let shipped = null;     // the lists that came with the page, fetched once
-let analyser = null;
-let analyserKey;        // which lists the analyser was made with
+let shipped = null;     // a promise of the lists that came with the page, fetched once
+let analyser = null;    // a promise of the analyser
+let analyserKey;        // which lists it was made with
 
 // key names the lists: null for the shipped ones, else the user's choice.
-async function analyserFor(userLists, key) {
-  if (!shipped) shipped = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
+// Promises are kept, so that a run that comes while the page still warms
+// up waits for the same analyser instead of making a second one.
+function analyserFor(userLists, key) {
+  if (!shipped) shipped = loadListsFromUrl(new URL('./lists/', self.location.href).href);
   if (analyser && analyserKey === key) return analyser;
-  // The user's own lists replace the shipped ones of the same name; a list
-  // they did not choose is still the shipped one.
-  const lists = new Map(shipped);
-  if (userLists) {
-    const byLower = new Map([...shipped.keys()].map((name) => [name.toLowerCase(), name]));
-    for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
-  }
-  analyser = await createAnalyser({ lists });
   analyserKey = key;
+  analyser = shipped.then((shippedLists) => {
+    // The user's own lists replace the shipped ones of the same name; a list
+    // they did not choose is still the shipped one.
+    const lists = new Map(shippedLists);
+    if (userLists) {
+      const byLower = new Map([...shippedLists.keys()].map((name) => [name.toLowerCase(), name]));
+      for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
+    }
+    return createAnalyser({ lists });
+  });
+  // A failed start is not kept: the next run tries again.
+  analyser.catch(() => {
+    if (analyserKey === key) analyser = null;
+    shipped = null;
+  });
   return analyser;
 }
 
 // pdf.js runs inside this worker rather than in one of its own: its worker
 // module is loaded into this thread the first time a PDF comes.
 let pdfjs = null;
-async function loadPdfjs() {
+function loadPdfjs() {
   if (!pdfjs) {
-    const [lib, worker] = await Promise.all([import('pdfjs-dist/build/pdf.mjs'), import('pdfjs-dist/build/pdf.worker.mjs')]);
-    globalThis.pdfjsWorker = worker;
-    pdfjs = lib;
+    pdfjs = Promise.all([import('pdfjs-dist/build/pdf.mjs'), import('pdfjs-dist/build/pdf.worker.mjs')]).then(([lib, worker]) => {
+      globalThis.pdfjsWorker = worker;
+      return lib;
+    });
+    pdfjs.catch(() => { pdfjs = null; });
   }
   return pdfjs;
 }
 
 self.addEventListener('message', async (e) => {
   const m = e.data;
+  if (m.type === 'warm') {
+    // Everything a run may need is fetched while the page opens, so that a
+    // page once loaded keeps working offline. A failure here shows at the run.
+    analyserFor(null, null).then(loadPdfjs).catch(() => {});
+    return;
+  }
   if (m.type !== 'run') return;
   const id = m.id;
   const progress = (value, status) => self.postMessage({ type: 'progress', id, value, status });
@@ -51,6 +68,7 @@ self.addEventListener('message', async (e) => {
       onProgress: (value) => progress(Math.max(5, Math.min(100, Math.round(value))), 'анализ…'),
     };
     let run;
+    const started = performance.now();
     if (m.input.kind === 'file') {
       const { name, bytes } = m.input;
       if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
@@ -61,7 +79,8 @@ self.addEventListener('message', async (e) => {
     } else {
       run = await runText(engine, { text: m.input.text, options });
     }
-    self.postMessage({ type: 'result', id, ...run, warning: lostLettersWarning(run) });
+    const seconds = (performance.now() - started) / 1000;
+    self.postMessage({ type: 'result', id, ...run, seconds, warning: lostLettersWarning(run) });
   } catch (err) {
     self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
   }

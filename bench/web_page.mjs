@@ -1,0 +1,78 @@
+// The web page against the native orna-cli on one 8 MiB text (the corpus
+// texts one after another, cut to the size, as bench/measure.sh makes it):
+//   node bench/web_page.mjs [ROUNDS]          (default 5; needs ../shared)
+// orna-cli: the whole process `orna-cli --quiet --no-stamp --topic т --lists
+// lists FILE`, wall time, and the same with --json --explain, which is what
+// the page asks of the engine. The page (build-web/site, scripts/build-web.sh),
+// in Debian's headless Chromium: the time the worker reports from the file's
+// bytes to the result (decoding and the run with its explain pass), and the
+// time from the click on "Запустить анализ" to the verdict on the page
+// (the marked text's first piece drawn too). Medians, rounds taken in turn.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve, launchChromium } from '../tests/web/browser/harness.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const rounds = Number(process.argv[2] || 5);
+const cli = process.env.ORNA_CLI || path.join(root, 'build/bin/orna-cli');
+const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
+const corpus = process.env.ORNA_CORPUS || path.join(root, '../shared/corpus');
+
+const texts = [];
+const walk = (dir) => {
+  for (const e of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) walk(p);
+    else if (e.name.endsWith('.txt')) texts.push(p);
+  }
+};
+walk(corpus);
+texts.sort();
+const whole = Buffer.concat(texts.flatMap((f, i) => [fs.readFileSync(f), Buffer.from(i + 1 < texts.length ? '\r\n' : '\r\n')]));
+const size = 8 << 20;
+const parts = [];
+for (let left = size; left > 0; left -= whole.length) parts.push(whole.subarray(0, Math.min(left, whole.length)));
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-web-bench-'));
+const file = path.join(dir, '8m.txt');
+fs.writeFileSync(file, Buffer.concat(parts));
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const { server, origin } = await serve(site);
+const browser = await launchChromium();
+const page = await browser.context.newPage();
+await page.setViewportSize({ width: 1366, height: 768 });
+await page.goto(origin + '/index.html');
+
+const native = [], nativeExplain = [], worker = [], shown = [];
+for (let r = 0; r < rounds; ++r) {
+  const t0 = process.hrtime.bigint();
+  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', file], { cwd: root, maxBuffer: 1 << 28 });
+  native.push(Number(process.hrtime.bigint() - t0) / 1e9);
+  const t1 = process.hrtime.bigint();
+  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', '--json', '--explain', file], { cwd: root, maxBuffer: 1 << 30 });
+  nativeExplain.push(Number(process.hrtime.bigint() - t1) / 1e9);
+
+  await page.fill('#topic', 'т');
+  await page.setInputFiles('#file', file);
+  await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
+  await page.evaluate(() => { document.getElementById('verdict').textContent = ''; });
+  const clicked = await page.evaluate(() => performance.now());
+  await page.click('#run');
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '', null, { timeout: 600000 });
+  const done = await page.evaluate(() => performance.now());
+  shown.push((done - clicked) / 1000);
+  worker.push(Number(await page.evaluate(() => document.getElementById('status').dataset.seconds)));
+}
+await browser.close();
+server.close();
+fs.rmSync(dir, { recursive: true, force: true });
+
+const f = (x) => x.toFixed(2);
+console.log(`8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores, load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')})`);
+console.log(`orna-cli (native, whole process)        ${f(median(native))} s`);
+console.log(`orna-cli --json --explain (the page's)   ${f(median(nativeExplain))} s`);
+console.log(`page worker: bytes to result            ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
+console.log(`page: click to verdict shown            ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);
