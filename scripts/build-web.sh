@@ -21,7 +21,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 npx --no-install esbuild src/page.mjs src/worker.mjs \
-  --bundle --format=esm --splitting --minify --sourcemap \
+  --bundle --format=esm --splitting --minify --external:'node:*' \
   --target=es2022,chrome100,firefox110,safari16 \
   --outdir="$out" --entry-names='[name]' --chunk-names='chunks/[name]-[hash]' \
   --legal-comments=linked --log-level=warning
@@ -29,7 +29,8 @@ npx --no-install esbuild src/page.mjs src/worker.mjs \
 cp index.html styles.css "$out/"
 mkdir -p "$out/lists" "$out/engine" "$out/help"
 cp "$root"/lists/*.qlv "$out/lists/"
-# The WebAssembly module, fetched by the engine's loader from beside the worker.
-find "$engine_dir" -maxdepth 1 -name '*.wasm' -exec cp {} "$out/" \;
+# The engine: its loader module and the WebAssembly beside it, which the
+# worker imports at run time from engine/.
+cp "$engine_dir/orna-engine.mjs" "$engine_dir/orna-engine.wasm" "$out/engine/"
 cp -r "$root"/help/. "$out/help/"
 echo "build-web: the page is in $out"

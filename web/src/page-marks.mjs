@@ -12,10 +12,14 @@ export const MARK_KINDS = [
 // at once would keep the browser busy for seconds.
 const CHUNK = 200000;
 
+// explain.marks comes packed (packMarks of page-run.mjs): arrays of starts,
+// lengths, kind codes and group numbers.
 export function renderMarkedText({ container, legend, note, more, text, explain, stopped }) {
-  const marks = explain?.marks || [];
+  const marks = explain?.marks || { count: 0, starts: [], lengths: [], kinds: [], groupIds: [], groups: [] };
+  const { starts, lengths, kinds: kindCodes, groupIds, groups } = marks;
   const counts = Object.fromEntries(MARK_KINDS.map(({ kind }) => [kind, 0]));
-  for (const m of marks) counts[m.kind] = (counts[m.kind] || 0) + 1;
+  for (let i = 0; i < marks.count; ++i) counts[MARK_KINDS[kindCodes[i]].kind] += 1;
+  const kindOf = (i) => MARK_KINDS[kindCodes[i]].kind;
 
   legend.replaceChildren(
     ...MARK_KINDS.map(({ kind, label }) => {
@@ -32,18 +36,22 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
       count.className = 'count';
       count.dataset.kind = kind;
       count.textContent = String(counts[kind]);
-      box.append(check, sample, ` ${label}: `, count);
+      const words = document.createElement('span');
+      words.append(` ${label}: `, count);
+      box.append(check, sample, words);
       return box;
     }),
   );
   for (const { kind } of MARK_KINDS) container.classList.remove(`hide-${kind}`);
 
   const parts = [];
-  parts.push(`Отмечено слов: ${new Set(marks.map((m) => m.start)).size}.`);
+  let words = 0;
+  for (let i = 0; i < marks.count; ++i) if (i === 0 || starts[i] !== starts[i - 1]) ++words;
+  parts.push(`Отмечено слов: ${words}.`);
   if (explain?.counts) parts.push(`Суммы шагов 3.1 и 3.2 в протоколе: ${explain.counts.weak} и ${explain.counts.strong}.`);
   if (stopped) parts.push('Анализ остановился раньше шага 3.1: отметки показывают, какие слова посчитали бы списки.');
   note.textContent = parts.join(' ');
-  note.dataset.marked = String(marks.length);
+  note.dataset.marked = String(marks.count);
 
   let shown = 0;
   let next = 0;  // the first mark not yet shown
@@ -51,22 +59,24 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
     const end = Math.min(text.length, shown + CHUNK);
     const frag = document.createDocumentFragment();
     let at = shown;
-    while (next < marks.length && marks[next].start < end) {
-      const m = marks[next];
+    while (next < marks.count && starts[next] < end) {
+      const start = starts[next];
       // The kinds of every mark on this word: weak and strong may both count it.
-      const kinds = new Set([m.kind]);
-      let stop = m.start + m.length;
+      const kinds = new Set([kindOf(next)]);
+      let stop = start + lengths[next];
       let j = next + 1;
-      while (j < marks.length && marks[j].start < stop) {
-        kinds.add(marks[j].kind);
-        stop = Math.max(stop, marks[j].start + marks[j].length);
+      while (j < marks.count && starts[j] < stop) {
+        kinds.add(kindOf(j));
+        stop = Math.max(stop, starts[j] + lengths[j]);
         ++j;
       }
-      if (m.start > at) frag.append(text.slice(at, m.start));
+      if (start > at) frag.append(text.slice(at, start));
       const span = document.createElement('span');
       span.className = [...kinds].map((k) => `m-${k}`).join(' ');
-      span.title = marks.slice(next, j).map((x) => `${kindName(x.kind)}: «${x.group}»`).join('; ');
-      span.textContent = text.slice(Math.max(at, m.start), stop);
+      const tips = [];
+      for (let k = next; k < j; ++k) tips.push(`${kindName(kindOf(k))}: «${groups[groupIds[k]]}»`);
+      span.title = tips.join('; ');
+      span.textContent = text.slice(Math.max(at, start), stop);
       frag.append(span);
       at = Math.max(at, stop);
       next = j;

@@ -5,12 +5,14 @@
 // character per Windows-1251 byte, CR LF line ends), which the marks of
 // explain count in. No DOM here: the worker uses it, and so do the node tests.
 
-// The Unicode characters Windows-1251 holds; any other becomes '?' in a run.
-const CP1251 = (() => {
+// What Windows-1251 cannot hold: a pair of surrogates (one character, one
+// '?' in a run) or any single character outside the code page.
+const OUTSIDE_CP1251 = (() => {
   const decoder = new TextDecoder('windows-1251');
-  const set = new Set();
-  for (let b = 0; b < 256; ++b) set.add(decoder.decode(new Uint8Array([b])));
-  return set;
+  const escape = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
+  let held = '';
+  for (let b = 0; b < 256; ++b) held += escape(decoder.decode(new Uint8Array([b])));
+  return new RegExp(`[\\uD800-\\uDBFF][\\uDC00-\\uDFFF]|[^${held}]`, 'g');
 })();
 
 const withCrLf = (text) => text.replace(/\r\n|\r|\n/g, '\r\n');
@@ -18,27 +20,18 @@ const withCrLf = (text) => text.replace(/\r\n|\r|\n/g, '\r\n');
 // The run's view of a Unicode text: every character Windows-1251 cannot hold
 // made '?', one character each (a pair of surrogates too), so that offsets in
 // it are the run's byte offsets.
-export function runView(text) {
-  let out = '';
-  let chunk = [];
-  for (const ch of text) {
-    chunk.push(CP1251.has(ch) ? ch : '?');
-    if (chunk.length >= 65536) {
-      out += chunk.join('');
-      chunk = [];
-    }
-  }
-  return out + chunk.join('');
-}
+export const runView = (text) => text.replace(OUTSIDE_CP1251, '?');
 
-// Letters of any script, and those of them Windows-1251 cannot hold.
+// The letters Windows-1251 cannot hold, against every letter of the text;
+// the letters are counted only when some were lost, since the warning needs
+// them only then.
 function letterCounts(text) {
-  let letters = 0, lost = 0;
-  for (const ch of text) {
-    if (!/\p{L}/u.test(ch)) continue;
-    ++letters;
-    if (!CP1251.has(ch)) ++lost;
-  }
+  let lost = 0;
+  for (const [ch] of text.matchAll(OUTSIDE_CP1251)) if (/\p{L}/u.test(ch)) ++lost;
+  if (lost === 0) return { letters: 0, lost: 0 };
+  let letters = 0;
+  const letter = /\p{L}/gu;
+  while (letter.exec(text)) ++letters;
   return { letters, lost };
 }
 
@@ -49,17 +42,20 @@ const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decode
 // them (null for plain text) and decodePlainText the analyser's decoder.
 export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
   if (text !== undefined) {
-    // The desktop's text box gives a run its paragraphs as CR LF lines.
-    const runTextValue = withCrLf(text);
-    const result = await engine.analyseText(runTextValue, { ...options, topic: options.topic ?? '' });
-    return { result, text: runView(runTextValue), source: { name: null }, counts: letterCounts(text) };
+    // What the desktop's text box gives a run: its paragraphs as CR LF
+    // lines, every character Windows-1251 cannot hold made '?'. The engine
+    // takes that from UTF-8 bytes exactly as from a UTF-8 file, empty lines
+    // and all (a document's text, by contrast, loses its empty lines).
+    const crlf = withCrLf(text);
+    const result = await engine.analyse(new TextEncoder().encode(crlf), { ...options, fileName: '', topic: options.topic ?? '' });
+    return { result, text: runView(crlf), source: { name: null }, counts: letterCounts(text) };
   }
   if (doc) {
     const result = await engine.analyseText(doc.text, { ...options, fileName: name, format: doc.format, encoding: doc.encoding });
     return { result, text: runView(doc.text), source: { name }, counts: letterCounts(doc.text) };
   }
   const result = await engine.analyse(bytes, { ...options, fileName: name });
-  const decoded = plainTextOf(decodePlainText(bytes));
+  const decoded = plainTextOf(decodePlainText(bytes, { fileName: name }));
   return { result, text: runView(withCrLf(decoded)), source: { name }, counts: letterCounts(decoded) };
 }
 
@@ -71,4 +67,29 @@ export function lostLettersWarning(run) {
   const percent = Math.max(1, Math.round((lost * 100) / letters));
   const name = run.source?.name || 'из поля ввода';
   return `В тексте ${name} ${lost} из ${letters} букв (около ${percent} %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным.`;
+}
+
+// The marks of a long text run to hundreds of thousands of small objects,
+// which take longer to copy to the page than the run itself takes. Packed
+// into arrays, they move to the page without a copy (transfer the buffers).
+export const MARK_KIND_CODES = ['weak', 'strong', 'service', 'reliable'];
+
+export function packMarks(marks) {
+  const n = marks.length;
+  const starts = new Uint32Array(n), lengths = new Uint32Array(n), kinds = new Uint8Array(n), groupIds = new Uint32Array(n);
+  const groups = [], groupIndex = new Map();
+  for (let i = 0; i < n; ++i) {
+    const m = marks[i];
+    starts[i] = m.start;
+    lengths[i] = m.length;
+    kinds[i] = Math.max(0, MARK_KIND_CODES.indexOf(m.kind));
+    let g = groupIndex.get(m.group);
+    if (g === undefined) {
+      g = groups.length;
+      groups.push(m.group);
+      groupIndex.set(m.group, g);
+    }
+    groupIds[i] = g;
+  }
+  return { count: n, starts, lengths, kinds, groupIds, groups, buffers: [starts.buffer, lengths.buffer, kinds.buffer, groupIds.buffer] };
 }

@@ -207,7 +207,7 @@ function onWorkerMessage(m) {
     case 'result':
       finishRun();
       // The time from the text to the result, reading a document included.
-      $('status').textContent = `готово за ${m.seconds.toFixed(1).replace('.', ',')} с`;
+      $('status').textContent = `готово за ${m.seconds.toFixed(m.seconds < 1 ? 2 : 1).replace('.', ',')} с`;
       $('status').dataset.seconds = String(m.seconds);
       if (m.warning) showMessage(m.warning, 'warning');
       showResult(m);

@@ -1,9 +1,9 @@
 // The page's worker: reads a dropped document, runs the engine and sends the
 // result back, so that a long text or a large document never freezes the page.
 // The engine and its lists are made once and kept while the lists stay the same.
-import { createAnalyser, loadListsFromUrl, decodePlainText } from './analyser.mjs';
+import { createAnalyser, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
-import { runText, lostLettersWarning } from './page-run.mjs';
+import { runText, lostLettersWarning, packMarks } from './page-run.mjs';
 
 let shipped = null;     // a promise of the lists that came with the page, fetched once
 let analyser = null;    // a promise of the analyser
@@ -24,7 +24,8 @@ function analyserFor(userLists, key) {
       const byLower = new Map([...shippedLists.keys()].map((name) => [name.toLowerCase(), name]));
       for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
     }
-    return createAnalyser({ lists });
+    // The engine's module and its .wasm lie in engine/ beside this worker.
+    return createAnalyser({ lists, engineUrl: new URL('./engine/orna-engine.mjs', self.location.href).href });
   });
   // A failed start is not kept: the next run tries again.
   analyser.catch(() => {
@@ -61,11 +62,17 @@ self.addEventListener('message', async (e) => {
   const progress = (value, status) => self.postMessage({ type: 'progress', id, value, status });
   try {
     progress(2, 'загружается анализатор…');
-    const engine = await analyserFor(m.lists, m.listsKey ?? null);
+    let engine;
+    try {
+      engine = await analyserFor(m.lists, m.listsKey ?? null);
+    } catch (err) {
+      throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
+    }
     const options = {
       topic: m.topic ?? undefined,
       explain: true,
-      onProgress: (value) => progress(Math.max(5, Math.min(100, Math.round(value))), 'анализ…'),
+      // The engine gives the share of the run done, 0 to 1.
+      onProgress: (fraction) => progress(Math.max(5, Math.min(100, Math.round(fraction * 100))), 'анализ…'),
     };
     let run;
     const started = performance.now();
@@ -74,21 +81,43 @@ self.addEventListener('message', async (e) => {
       if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
       progress(3, `читается ${name}…`);
       const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
-      const doc = await extractDocument(bytes, { pdfjs: needsPdf ? await loadPdfjs() : null });
+      const doc = await extractDocument(bytes, { pdfjs: needsPdf ? await loadPdfjs() : null, detect: detectCyrillicEncoding });
       run = await runText(engine, { name, bytes, doc, decodePlainText, options });
     } else {
       run = await runText(engine, { text: m.input.text, options });
     }
     const seconds = (performance.now() - started) / 1000;
-    self.postMessage({ type: 'result', id, ...run, seconds, warning: lostLettersWarning(run) });
+    const { buffers, ...marks } = packMarks(run.result.explain?.marks || []);
+    if (run.result.explain) run.result.explain.marks = marks;
+    self.postMessage({ type: 'result', id, ...run, seconds, warning: lostLettersWarning(run) }, buffers);
   } catch (err) {
     self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
   }
 });
 
+// The engine did not start: its lists are missing or broken (the message
+// names the file), or the engine itself did not load.
+class ListsError extends Error {
+  constructor(message, own) {
+    super(message);
+    this.own = own;
+  }
+}
+
+const sentence = (text) => {
+  const t = String(text).trim();
+  return (t.charAt(0).toUpperCase() + t.slice(1)).replace(/[^.!?]$/, '$&.');
+};
+
 function describeError(err, input) {
   const name = input.kind === 'file' ? input.name : 'текст из поля ввода';
   if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message}.`;
+  if (err instanceof ListsError)
+    return err.own ? `Ваши списки слов не приняты: ${err.message}. Выберите исправленные списки или вернитесь к поставляемым.`
+      : `Анализатор не загрузился: ${err.message}. Обновите страницу.`;
+  // The analyser's own reasons for a text it does not read (a NUL byte, too
+  // large) name the file themselves.
+  if (err && err.name === 'TextReadError') return sentence(err.message);
   const message = err && err.message ? err.message : String(err);
   return `Анализ ${input.kind === 'file' ? 'файла ' + name : 'текста'} не выполнен: ${message}`;
 }
