@@ -111,10 +111,12 @@ const sentence = (text) => {
 
 function describeError(err, input) {
   const name = input.kind === 'file' ? input.name : 'текст из поля ввода';
-  if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message}.`;
-  if (err instanceof ListsError)
-    return err.own ? `Ваши списки слов не приняты: ${err.message}. Выберите исправленные списки или вернитесь к поставляемым.`
-      : `Анализатор не загрузился: ${err.message}. Обновите страницу.`;
+  if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message.replace(/[.\s]+$/, '')}.`;
+  if (err instanceof ListsError) {
+    const why = err.message.replace(/[.\s]+$/, '');
+    return err.own ? `Ваши списки слов не приняты: ${why}. Выберите исправленные списки или вернитесь к поставляемым.`
+      : `Анализатор не загрузился: ${why}. Обновите страницу.`;
+  }
   // The analyser's own reasons for a text it does not read (a NUL byte, too
   // large) name the file themselves.
   if (err && err.name === 'TextReadError') return sentence(err.message);

@@ -38,9 +38,10 @@ after(async () => {
 });
 
 // What orna-cli says of a file, run from the project folder for its lists.
-function cliRun(file, topic) {
+function cliRun(file, topic, lists) {
   const args = ['--json', '--explain', '--no-stamp'];
   if (topic !== undefined) args.push('--topic', topic);
+  if (lists) args.push('--lists', lists);
   return JSON.parse(execFileSync(cli, [...args, file], { cwd: root, maxBuffer: 1 << 28 }).toString());
 }
 
@@ -91,6 +92,28 @@ test('a file that is no text gets a message and keeps what was typed', async () 
   assert.match(shown.message, /picture\.txt/);
   assert.equal(await page.inputValue('#text'), typed);
   assert.equal(await page.isEnabled('#run'), true);
+});
+
+test("the user's own lists replace the shipped ones, and broken ones are refused by name", async () => {
+  const own = path.join(root, 'tests/fixtures/lists');
+  const file = path.join(fixtures, 'source/sci_0036.txt');
+  await page.click('#lists-box summary');
+  await page.setInputFiles('#lists-files', fs.readdirSync(own).map((n) => path.join(own, n)));
+  await page.waitForFunction(() => !document.getElementById('lists-reset').hidden);
+  assertSameRun(await runPage(page, { file }), cliRun(file, undefined, own));
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-lists-'));
+  const broken = path.join(dir, 'letterssure.qlv');
+  fs.writeFileSync(broken, Buffer.from('xx\r\n12,5\r\n'));
+  await page.setInputFiles('#lists-files', broken);
+  await page.waitForFunction(() => document.getElementById('lists-state').textContent.includes('letterssure'));
+  const shown = await runPage(page, { file });
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(shown.messageKind, 'error');
+  assert.match(shown.message, /letterssure\.qlv/);
+
+  await page.click('#lists-reset');
+  assertSameRun(await runPage(page, { file }), cliRun(file));
 });
 
 test('no request leaves the page origin', () => {
