@@ -239,7 +239,8 @@ function showResult(m) {
   const source = m.source.name
     ? `${m.source.name} — ${formats[r.format] || r.format || 'текст'}${r.encoding ? ', ' + r.encoding.toUpperCase() : ''}`
     : 'текст из поля ввода';
-  $('verdict-path').textContent = `Текст: ${source}. Тема: «${(r.topic || '').trim()}».`;
+  const topic = (r.topic || '').trim();
+  $('verdict-path').textContent = `Текст: ${source}. ${topic ? `Тема: «${topic}».` : 'Тема не задана.'}`;
 
   const dialogs = $('dialogs');
   dialogs.replaceChildren();
