@@ -13,9 +13,13 @@ engine_dir="$root/build-web/engine"
 bash "$root/scripts/build-wasm.sh"
 
 cd "$root/web"
-# The lock file decides every package; a cache of an earlier run is used first.
+# The lock file decides every package; a cache of an earlier run is used
+# first. No install scripts: the only one that would run is that of canvas,
+# which pdf.js lists as optional for drawing pages in node and which would
+# fetch or compile a native library; reading a PDF's text needs none of it,
+# and esbuild's binary comes in its own package.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund --prefer-offline
+  npm ci --ignore-scripts --no-audit --no-fund --prefer-offline
 fi
 
 rm -rf "$out"

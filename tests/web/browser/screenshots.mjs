@@ -1,7 +1,9 @@
 // Screenshots of the page for the README and the manual, after a run on a
 // long text (three corpus texts in one, so that the style profile has
 // windows; the fixtures' texts when ../shared is not there):
-//   node tests/web/browser/screenshots.mjs [OUTDIR]     (default docs/)
+//   node tests/web/browser/screenshots.mjs [OUTDIR]
+// Without OUTDIR the shots go to docs/ and the two the manual shows to
+// help/images/ as well.
 // It needs the built site (scripts/build-web.sh) and Debian's Chromium.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,26 +22,31 @@ const text = sources.map((f) => new TextDecoder('windows-1251').decode(fs.readFi
 const { server, origin } = await serve(site);
 const browser = await launchChromium();
 const requests = recordRequests(browser.context, origin);
+// Each shot: the viewport, where on the page it stands, the file.
+const shots = [
+  { width: 1366, height: 768, at: null, name: 'web-page-1366' },
+  { width: 1366, height: 768, at: 'results', name: 'web-page-1366-results' },
+  { width: 1366, height: 768, at: 'profile-chart', name: 'web-page-1366-text' },
+  { width: 390, height: 844, at: 'results', name: 'web-page-phone' },
+];
 try {
-  for (const view of [
-    { name: 'web-page-1366', width: 1366, height: 768, scale: 1 },
-    { name: 'web-page-phone', width: 390, height: 844, scale: 2, mobile: true },
-  ]) {
+  for (const shot of shots) {
     const page = await browser.context.newPage();
-    await page.setViewportSize({ width: view.width, height: view.height });
+    await page.setViewportSize({ width: shot.width, height: shot.height });
     await page.goto(origin + '/index.html');
     await page.fill('#topic', 'роман и документы');
     await page.fill('#text', text);
     await page.click('#run');
     await page.waitForFunction(() => document.getElementById('verdict').textContent !== '', null, { timeout: 120000 });
     await page.waitForTimeout(800);  // the smooth scroll to the results
-    await page.evaluate(() => window.scrollTo(0, 0));
-    await page.screenshot({ path: path.join(out, `${view.name}.png`) });
-    await page.evaluate(() => document.getElementById('results').scrollIntoView({ block: 'start' }));
-    await page.screenshot({ path: path.join(out, `${view.name}-results.png`) });
-    await page.evaluate(() => document.getElementById('profile-chart').scrollIntoView({ block: 'start' }));
-    await page.screenshot({ path: path.join(out, `${view.name}-text.png`) });
+    await page.evaluate((at) => (at ? document.getElementById(at).scrollIntoView({ block: 'start' }) : window.scrollTo(0, 0)), shot.at);
+    await page.screenshot({ path: path.join(out, `${shot.name}.png`) });
     await page.close();
+  }
+  // The manual shows two of them from its own folder.
+  if (!process.argv[2]) {
+    for (const name of ['web-page-1366', 'web-page-phone'])
+      fs.copyFileSync(path.join(out, `${name}.png`), path.join(root, 'help/images', `${name}.png`));
   }
 } finally {
   await browser.close();
