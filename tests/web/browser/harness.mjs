@@ -69,9 +69,21 @@ export function recordRequests(context, origin) {
 }
 
 // Runs the page on one input and waits for the run's end: a result or a message.
-export async function runPage(page, { file, text, topic }) {
+// A file is chosen with the file chooser, or with drop: true dropped on the
+// text area, as a file dragged from a file manager is.
+export async function runPage(page, { file, text, topic, drop = false }) {
   await page.fill('#topic', topic ?? '');
-  if (file) {
+  if (file && drop) {
+    const bytes = fs.readFileSync(file).toString('base64');
+    const dataTransfer = await page.evaluateHandle(([name, b64]) => {
+      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([data], name));
+      return transfer;
+    }, [path.basename(file), bytes]);
+    await page.dispatchEvent('#text', 'drop', { dataTransfer });
+    await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
+  } else if (file) {
     await page.setInputFiles('#file', file);
     await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
   }

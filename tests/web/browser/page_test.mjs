@@ -60,13 +60,13 @@ function assertSameRun(shown, expected) {
 
 const cases = [
   { name: 'a Windows-1251 text file', file: path.join(fixtures, 'source/sci_0036.txt') },
-  { name: 'a .docx', file: path.join(fixtures, 'documents/jour_0117.docx') },
+  { name: 'a .docx dropped on the text area', file: path.join(fixtures, 'documents/jour_0117.docx'), drop: true },
   { name: 'an OpenDocument text with a topic', file: path.join(fixtures, 'documents/sci_0036.odt'), topic: 'Наука' },
 ];
 
 for (const c of cases) {
   test(`${c.name} gives orna-cli's run`, async () => {
-    const shown = await runPage(page, { file: c.file, topic: c.topic });
+    const shown = await runPage(page, { file: c.file, topic: c.topic, drop: c.drop });
     assertSameRun(shown, cliRun(c.file, c.topic));
   });
 }
