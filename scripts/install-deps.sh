@@ -27,8 +27,9 @@ packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools pyt
 packages+=(emscripten nodejs)
 # GNU time: bench/measure.sh takes each process's peak memory from it.
 packages+=(time)
-# The web page's browser test drives Debian's Chromium (tests/web/browser).
-packages+=(chromium)
+# The web page: npm installs its packages from web/package-lock.json, and its
+# browser test drives Debian's Chromium (tests/web/browser).
+packages+=(npm chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

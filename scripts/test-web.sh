@@ -16,3 +16,10 @@ bash "$root/scripts/build-wasm.sh" "$engine"
 export ORNA_ENGINE=$engine/orna-engine.mjs
 cd "$root"
 node --test tests/web/node/*_test.mjs
+
+# The page: its document readers against orna-cli, then the page built into
+# build-web/site (npm ci from web/package-lock.json, esbuild) and driven in
+# Debian's headless Chromium, which must make no request to another origin.
+site=$root/build-web/site
+bash "$root/scripts/build-web.sh" "$site"
+ORNA_WEB_SITE=$site node --test tests/web/page/*_test.mjs tests/web/browser/*_test.mjs
