@@ -4,10 +4,11 @@
 // orna-cli: the whole process `orna-cli --quiet --no-stamp --topic т --lists
 // lists FILE`, wall time, and the same with --json --explain, which is what
 // the page asks of the engine. The page (build-web/site, scripts/build-web.sh),
-// in Debian's headless Chromium: the time the worker reports from the file's
+// in Debian's headless Chromium: the engine's own call (analyse with explain,
+// the JSON parsed), the time the worker reports from the file's
 // bytes to the result (decoding and the run with its explain pass), and the
-// time from the click on "Запустить анализ" to the verdict on the page
-// (the marked text's first piece drawn too). Medians, rounds taken in turn.
+// time from the click on "Запустить анализ" to the first frame with the
+// verdict on the page (the marked text follows it). Medians, rounds taken in turn.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -46,7 +47,7 @@ const page = await browser.context.newPage();
 await page.setViewportSize({ width: 1366, height: 768 });
 await page.goto(origin + '/index.html');
 
-const native = [], nativeExplain = [], worker = [], shown = [];
+const native = [], nativeExplain = [], engine = [], worker = [], shown = [];
 for (let r = 0; r < rounds; ++r) {
   const t0 = process.hrtime.bigint();
   execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', file], { cwd: root, maxBuffer: 1 << 28 });
@@ -58,13 +59,26 @@ for (let r = 0; r < rounds; ++r) {
   await page.fill('#topic', 'т');
   await page.setInputFiles('#file', file);
   await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
-  await page.evaluate(() => { document.getElementById('verdict').textContent = ''; });
-  const clicked = await page.evaluate(() => performance.now());
+  // Timed inside the page, from the click event to the first frame drawn
+  // after the verdict was written, so that the driver's own latency is left out.
+  await page.evaluate(() => {
+    const verdict = document.getElementById('verdict');
+    verdict.textContent = '';
+    window.benchClick = null;
+    window.benchShown = null;
+    document.getElementById('run').addEventListener('click', (e) => { window.benchClick = e.timeStamp; }, { capture: true, once: true });
+    const watch = new MutationObserver(() => {
+      watch.disconnect();
+      requestAnimationFrame(() => { window.benchShown = performance.now(); });
+    });
+    watch.observe(verdict, { childList: true, characterData: true, subtree: true });
+  });
   await page.click('#run');
-  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '', null, { timeout: 600000 });
-  const done = await page.evaluate(() => performance.now());
-  shown.push((done - clicked) / 1000);
-  worker.push(Number(await page.evaluate(() => document.getElementById('status').dataset.seconds)));
+  await page.waitForFunction(() => window.benchShown !== null, null, { timeout: 600000 });
+  shown.push(await page.evaluate(() => (window.benchShown - window.benchClick) / 1000));
+  const status = await page.evaluate(() => ({ ...document.getElementById('status').dataset }));
+  worker.push(Number(status.seconds));
+  engine.push(Number(status.engineSeconds));
 }
 await browser.close();
 server.close();
@@ -74,5 +88,6 @@ const f = (x) => x.toFixed(2);
 console.log(`8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores, load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')})`);
 console.log(`orna-cli (native, whole process)        ${f(median(native))} s`);
 console.log(`orna-cli --json --explain (the page's)   ${f(median(nativeExplain))} s`);
+console.log(`page: the engine's own call              ${f(median(engine))} s   ${f(median(engine) / median(nativeExplain))}x of --explain`);
 console.log(`page worker: bytes to result            ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
 console.log(`page: click to verdict shown            ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);

@@ -7,25 +7,40 @@
 
 // What Windows-1251 cannot hold: a pair of surrogates (one character, one
 // '?' in a run) or any single character outside the code page.
+const HELD = new Uint8Array(65536);
 const OUTSIDE_CP1251 = (() => {
   const decoder = new TextDecoder('windows-1251');
   const escape = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
   let held = '';
-  for (let b = 0; b < 256; ++b) held += escape(decoder.decode(new Uint8Array([b])));
+  for (let b = 0; b < 256; ++b) {
+    const c = decoder.decode(new Uint8Array([b]));
+    HELD[c.charCodeAt(0)] = 1;
+    held += escape(c);
+  }
   return new RegExp(`[\\uD800-\\uDBFF][\\uDC00-\\uDFFF]|[^${held}]`, 'g');
 })();
 
-const withCrLf = (text) => text.replace(/\r\n|\r|\n/g, '\r\n');
+// Most texts have CR LF already: they are looked through, not copied.
+const withCrLf = (text) => (/\r(?!\n)|(?<!\r)\n/.test(text) ? text.replace(/\r\n|\r|\n/g, '\r\n') : text);
 
 // The run's view of a Unicode text: every character Windows-1251 cannot hold
 // made '?', one character each (a pair of surrogates too), so that offsets in
 // it are the run's byte offsets.
-export const runView = (text) => text.replace(OUTSIDE_CP1251, '?');
+export const runView = (text) => (hasOutside(text) ? text.replace(OUTSIDE_CP1251, '?') : text);
+
+// Whether anything in text is outside Windows-1251: for most Russian texts
+// one look through (a table, faster than any expression) settles both the
+// view and the lost letters.
+function hasOutside(text) {
+  for (let i = 0; i < text.length; ++i) if (HELD[text.charCodeAt(i)] === 0) return true;
+  return false;
+}
 
 // The letters Windows-1251 cannot hold, against every letter of the text;
 // the letters are counted only when some were lost, since the warning needs
 // them only then.
 function letterCounts(text) {
+  if (!hasOutside(text)) return { letters: 0, lost: 0 };
   let lost = 0;
   for (const [ch] of text.matchAll(OUTSIDE_CP1251)) if (/\p{L}/u.test(ch)) ++lost;
   if (lost === 0) return { letters: 0, lost: 0 };
@@ -40,23 +55,29 @@ const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decode
 // engine: an analyser of createAnalyser. Either text (typed or pasted) or
 // name and bytes of a file, with doc the document extractDocument read from
 // them (null for plain text) and decodePlainText the analyser's decoder.
+// engineSeconds: how long the engine itself took (for the benchmark).
 export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
+  const timed = async (call) => {
+    const t0 = performance.now();
+    const result = await call();
+    return [result, (performance.now() - t0) / 1000];
+  };
   if (text !== undefined) {
     // What the desktop's text box gives a run: its paragraphs as CR LF
     // lines, every character Windows-1251 cannot hold made '?'. The engine
     // takes that from UTF-8 bytes exactly as from a UTF-8 file, empty lines
     // and all (a document's text, by contrast, loses its empty lines).
     const crlf = withCrLf(text);
-    const result = await engine.analyse(new TextEncoder().encode(crlf), { ...options, fileName: '', topic: options.topic ?? '' });
-    return { result, text: runView(crlf), source: { name: null }, counts: letterCounts(text) };
+    const [result, engineSeconds] = await timed(() => engine.analyse(new TextEncoder().encode(crlf), { ...options, fileName: '', topic: options.topic ?? '' }));
+    return { result, engineSeconds, text: runView(crlf), source: { name: null }, counts: letterCounts(text) };
   }
   if (doc) {
-    const result = await engine.analyseText(doc.text, { ...options, fileName: name, format: doc.format, encoding: doc.encoding });
-    return { result, text: runView(doc.text), source: { name }, counts: letterCounts(doc.text) };
+    const [result, engineSeconds] = await timed(() => engine.analyseText(doc.text, { ...options, fileName: name, format: doc.format, encoding: doc.encoding }));
+    return { result, engineSeconds, text: runView(doc.text), source: { name }, counts: letterCounts(doc.text) };
   }
-  const result = await engine.analyse(bytes, { ...options, fileName: name });
+  const [result, engineSeconds] = await timed(() => engine.analyse(bytes, { ...options, fileName: name }));
   const decoded = plainTextOf(decodePlainText(bytes, { fileName: name }));
-  return { result, text: runView(withCrLf(decoded)), source: { name }, counts: letterCounts(decoded) };
+  return { result, engineSeconds, text: runView(withCrLf(decoded)), source: { name }, counts: letterCounts(decoded) };
 }
 
 // The desktop's warning for a text that lost more than 1 % of its letters

@@ -209,6 +209,7 @@ function onWorkerMessage(m) {
       // The time from the text to the result, reading a document included.
       $('status').textContent = `готово за ${m.seconds.toFixed(m.seconds < 1 ? 2 : 1).replace('.', ',')} с`;
       $('status').dataset.seconds = String(m.seconds);
+      $('status').dataset.engineSeconds = String(m.engineSeconds);
       if (m.warning) showMessage(m.warning, 'warning');
       showResult(m);
       break;
@@ -263,7 +264,13 @@ function showResult(m) {
 
   drawSummaryChart($('summary-chart'), r);
   drawProfileChart($('profile-chart'), r);
-  renderMarkedText({
+  // The marked text takes the longest to lay out: the verdict, charts and
+  // protocol are drawn first, the text in the next task.
+  $('marked-text').replaceChildren();
+  $('legend').replaceChildren();
+  $('marks-note').textContent = 'Текст с отметками готовится…';
+  delete $('marks-note').dataset.marked;
+  setTimeout(() => renderMarkedText({
     container: $('marked-text'),
     legend: $('legend'),
     note: $('marks-note'),
@@ -271,7 +278,7 @@ function showResult(m) {
     text: m.text,
     explain: r.explain,
     stopped: !r.verdict,
-  });
+  }), 0);
   $('results').scrollIntoView({ behavior: 'smooth', block: 'start' });
 }
 

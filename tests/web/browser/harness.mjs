@@ -14,11 +14,12 @@ const TYPES = {
   '.svg': 'image/svg+xml', '.qlv': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.map': 'application/json',
 };
 
-export function serve(root) {
+export function serve(folder) {
+  const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = path.join(root, decodeURIComponent(url.pathname));
-    if (!file.startsWith(path.resolve(root))) {
+    if (file !== root && !file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
       return;
     }
@@ -92,7 +93,9 @@ export async function runPage(page, { file, text, topic, drop = false }) {
   await page.click('#run');
   await page.waitForFunction(() => {
     const msg = document.getElementById('message');
-    return document.getElementById('verdict').textContent !== '' || (!msg.hidden && msg.dataset.kind === 'error');
+    // A result is whole once its marked text is drawn, which follows the verdict.
+    const drawn = document.getElementById('verdict').textContent !== '' && 'marked' in document.getElementById('marks-note').dataset;
+    return drawn || (!msg.hidden && msg.dataset.kind === 'error');
   }, null, { timeout: 120000 });
   return page.evaluate(() => ({
     verdict: document.getElementById('verdict').dataset.verdict ?? null,
