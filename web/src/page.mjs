@@ -253,11 +253,20 @@ function showResult(m) {
     dialogs.append(li);
   }
 
+  // Each line as the desktop's protocol window shows it: its stamp, then
+  // the engine's text.
+  state.stamps = r.protocol.map((line, i) => m.stamps?.[i] ?? '');
   const protocol = $('protocol');
   protocol.replaceChildren(
-    ...r.protocol.map((line) => {
+    ...r.protocol.map((line, i) => {
       const li = document.createElement('li');
-      li.textContent = line;
+      const stamp = document.createElement('span');
+      stamp.className = 'stamp';
+      stamp.textContent = state.stamps[i];
+      const text = document.createElement('span');
+      text.className = 'line';
+      text.textContent = line;
+      li.append(stamp, text);
       return li;
     }),
   );
@@ -282,23 +291,24 @@ function showResult(m) {
   $('results').scrollIntoView({ behavior: 'smooth', block: 'start' });
 }
 
-// The desktop saves the protocol as Windows-1251 with CR LF; a browser saves
+// The desktop saves the protocol, stamps and all, as Windows-1251 with
+// CR LF; a browser saves
 // for any machine, phones included, so the page writes UTF-8 with a
 // byte-order mark (which Windows' Notepad and every browser take as UTF-8)
-// and keeps the CR LF line ends. The name is the desktop's: log and the
-// moment of saving.
+// and keeps the CR LF line ends. The name is the one the desktop proposes
+// first: log, three dashes and the moment of saving with dashes between.
 function saveProtocol() {
   const r = state.lastResult;
   if (!r) return;
   const now = new Date();
   const pad = (n) => String(n).padStart(2, '0');
   const stamp = `${pad(now.getDate())}-${pad(now.getMonth() + 1)}-${now.getFullYear()}-${now.getHours()}-${pad(now.getMinutes())}-${pad(now.getSeconds())}`;
-  const body = r.protocol.map((line) => line + '\r\n').join('');
+  const body = r.protocol.map((line, i) => (state.stamps[i] || '') + line + '\r\n').join('');
   const blob = new Blob(['\uFEFF', body], { type: 'text/plain;charset=utf-8' });
   const url = URL.createObjectURL(blob);
   const a = document.createElement('a');
   a.href = url;
-  a.download = `log${stamp}.txt`;
+  a.download = `log---${stamp}.txt`;
   document.body.append(a);
   a.click();
   a.remove();

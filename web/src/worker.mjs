@@ -68,9 +68,13 @@ self.addEventListener('message', async (e) => {
     } catch (err) {
       throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
     }
+    // The date-time stamp of each protocol line, as the desktop's protocol
+    // window shows it and saves it; the result's protocol has none.
+    const stamps = [];
     const options = {
       topic: m.topic ?? undefined,
       explain: true,
+      onProtocolLine: (message, stamp) => stamps.push(stamp),
       // The engine gives the share of the run done, 0 to 1.
       onProgress: (fraction) => progress(Math.max(5, Math.min(100, Math.round(fraction * 100))), 'анализ…'),
     };
@@ -89,7 +93,7 @@ self.addEventListener('message', async (e) => {
     const seconds = (performance.now() - started) / 1000;
     const { buffers, ...marks } = packMarks(run.result.explain?.marks || []);
     if (run.result.explain) run.result.explain.marks = marks;
-    self.postMessage({ type: 'result', id, ...run, seconds, warning: lostLettersWarning(run) }, buffers);
+    self.postMessage({ type: 'result', id, ...run, stamps, seconds, warning: lostLettersWarning(run) }, buffers);
   } catch (err) {
     self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
   }

@@ -46,8 +46,10 @@ export async function launchChromium() {
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath,
     headless: true,
+    // A container's small /dev/shm would crash the renderer on a long text.
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
+    acceptDownloads: true,
   });
   return {
     context,
@@ -100,7 +102,8 @@ export async function runPage(page, { file, text, topic, drop = false }) {
   return page.evaluate(() => ({
     verdict: document.getElementById('verdict').dataset.verdict ?? null,
     verdictText: document.getElementById('verdict').textContent,
-    protocol: [...document.querySelectorAll('#protocol li')].map((li) => li.textContent),
+    protocol: [...document.querySelectorAll('#protocol li .line')].map((line) => line.textContent),
+    stamps: [...document.querySelectorAll('#protocol li .stamp')].map((stamp) => stamp.textContent),
     counts: Object.fromEntries([...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.textContent)])),
     marked: Number(document.getElementById('marks-note').dataset.marked),
     markedSpans: document.querySelectorAll('#marked-text span').length,

@@ -71,11 +71,25 @@ for (const c of cases) {
   });
 }
 
-test('a pasted text is analysed as the desktop analyses it', async () => {
+test('a pasted text is analysed as the desktop analyses it, and its protocol saved', async () => {
   const file = path.join(fixtures, 'source/jour_0117.txt');
   const text = new TextDecoder('windows-1251').decode(fs.readFileSync(file));
   const shown = await runPage(page, { text, topic: 'Космос и хоккей' });
-  assertSameRun(shown, cliRun(file, 'Космос и хоккей'));
+  const expected = cliRun(file, 'Космос и хоккей');
+  assertSameRun(shown, expected);
+
+  // Every line but the closing one is stamped with the moment it was written.
+  const stamp = /^\d{2}\.\d{2}\.\d{4} \d{1,2}:\d{2}:\d{2}$/;
+  assert.ok(shown.stamps.slice(0, -1).every((s) => stamp.test(s)), shown.stamps.join('|'));
+  assert.equal(shown.stamps.at(-1), '');
+
+  // The saved protocol: the lines with their stamps, UTF-8 with a byte-order
+  // mark, CR LF after every line.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-protocol')]);
+  assert.match(download.suggestedFilename(), /^log---\d{2}-\d{2}-\d{4}-\d{1,2}-\d{2}-\d{2}\.txt$/);
+  const saved = fs.readFileSync(await download.path());
+  const lines = expected.protocol.map((line, i) => shown.stamps[i] + line + '\r\n');
+  assert.deepEqual(saved, Buffer.from('\uFEFF' + lines.join('')));
   fs.mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, 'page-1366.png') });
 });
