@@ -112,6 +112,7 @@ try {
     encoding,
     explain: values.explain,
     explainWindow: values['explain-window'],
+    onWarning: (message) => process.stderr.write(`web-analyse: ${message}\n`),
   });
   process.stdout.write(`${line}\n`);
 } catch (error) {

@@ -12,6 +12,7 @@ import {
   TEXT_BYTES_UTF8,
   TextReadError,
   decodePlainText,
+  lostLettersWarning,
   sniffFormat,
 } from './plain-text.mjs';
 
@@ -22,6 +23,7 @@ export {
   canonicalEncodingName,
   decodePlainText,
   detectCyrillicEncoding,
+  lostLettersWarning,
   sniffFormat,
 } from './plain-text.mjs';
 
@@ -147,6 +149,14 @@ export async function createAnalyser({ lists, engineUrl } = {}) {
     throw new Error(problem);
   }
 
+  // options.onWarning hears what orna-cli says on standard error before a run
+  // it still makes.
+  const warnOfLostLetters = (text, options) => {
+    if (!options.onWarning) return;
+    const warning = lostLettersWarning(text, options.fileName ?? '');
+    if (warning) options.onWarning(warning);
+  };
+
   const run = (engineBytes, textBytes, options, source) => {
     const { fileName = '', topic, explain = false, onProtocolLine, onProgress } = options;
     const explainWindow = checkedExplainWindow(options.explainWindow);
@@ -177,7 +187,9 @@ export async function createAnalyser({ lists, engineUrl } = {}) {
     // name, as orna-cli makes it without --topic), encoding (one the user
     // chose, as --encoding; absent: found from the bytes), explain,
     // explainWindow, onProtocolLine(message, stamp) as each protocol line is
-    // added, onProgress(fraction) as the run's progress bar moves. A document
+    // added, onProgress(fraction) as the run's progress bar moves,
+    // onWarning(message) when more than 1 % of the letters fall outside
+    // Windows-1251. A document
     // (PDF, Word, ...) is refused: its text goes to analyseText.
     analyse(bytes, options = {}) {
       return JSON.parse(this.analyseToJson(bytes, options));
@@ -192,6 +204,7 @@ export async function createAnalyser({ lists, engineUrl } = {}) {
       if (format !== 'txt')
         throw new TextReadError('document', `${fileName}: это не простой текст, а документ (${format}): его текст читается отдельно`);
       const decoded = decodePlainText(data, { encoding: options.encoding ?? '', fileName });
+      if (decoded.textBytes === TEXT_BYTES_UTF8) warnOfLostLetters(decoded.text, options);
       const encoding = decoded.encoding === 'ascii' ? 'windows-1251' : decoded.encoding;
       return run(decoded.engineBytes, decoded.textBytes, options, { format: 'txt', encoding });
     },
@@ -208,6 +221,7 @@ export async function createAnalyser({ lists, engineUrl } = {}) {
 
     analyseTextToJson(text, options = {}) {
       const laidOut = documentLines(String(text));
+      warnOfLostLetters(laidOut, options);
       return run(new TextEncoder().encode(laidOut), TEXT_BYTES_UTF8, options, {
         format: options.format ?? 'txt',
         encoding: options.encoding,

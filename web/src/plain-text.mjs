@@ -205,6 +205,47 @@ export function detectCyrillicEncoding(bytes) {
   return best;
 }
 
+// Whether a code point is a letter of some script, as orna-cli counts the
+// letters a text lost to Windows-1251.
+function isLetter(c) {
+  if (c < 0x80) return (c | 0x20) >= 0x61 && (c | 0x20) <= 0x7a;
+  if (c < 0xc0) return c === 0xaa || c === 0xb5 || c === 0xba;
+  if (c <= 0x24f) return c !== 0xd7 && c !== 0xf7;
+  return (
+    (c >= 0x370 && c <= 0x3ff && c !== 0x37e && c !== 0x387) ||
+    (c >= 0x400 && c <= 0x52f && (c < 0x482 || c > 0x489)) ||
+    (c >= 0x531 && c <= 0x587) || (c >= 0x5d0 && c <= 0x5ea) || (c >= 0x620 && c <= 0x64a) ||
+    (c >= 0x10a0 && c <= 0x10ff) || (c >= 0x1e00 && c <= 0x1fff) || (c >= 0x3041 && c <= 0x30ff) ||
+    (c >= 0x3400 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7a3)
+  );
+}
+
+let cp1251CodePoints;
+function inCp1251(c) {
+  if (c < 0x80) return true;
+  if (!cp1251CodePoints) {
+    const high = new Uint8Array(128).map((_, i) => 0x80 + i);
+    cp1251CodePoints = new Set([...new TextDecoder('windows-1251').decode(high)].map((ch) => ch.codePointAt(0)));
+  }
+  return cp1251CodePoints.has(c);
+}
+
+// The warning orna-cli gives on standard error for a text that lost more than
+// one in a hundred of its letters to Windows-1251 (each became '?'), or ''.
+export function lostLettersWarning(text, fileName) {
+  let letters = 0;
+  let lost = 0;
+  for (const ch of text) {
+    const c = ch.codePointAt(0);
+    if (!isLetter(c)) continue;
+    letters++;
+    if (!inCp1251(c)) lost++;
+  }
+  if (letters === 0 || lost * 100 <= letters) return '';
+  const percent = Math.max(1, Math.floor((lost * 100 + Math.floor(letters / 2)) / letters));
+  return `в тексте ${fileName} ${lost} из ${letters} букв (около ${percent} %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным`;
+}
+
 // The canonical name of an encoding a user named (as orna-cli's --encoding
 // takes it: case, '-' and '_' do not matter), or '' when it is not one.
 export function canonicalEncodingName(name) {

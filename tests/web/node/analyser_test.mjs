@@ -84,6 +84,16 @@ describe('the node entry', () => {
     }
   });
 
+  test('a text that lost letters to Windows-1251 gets orna-cli\'s warning and is still analysed', async () => {
+    for (const file of [fixture('greek.txt'), fixture('outside-cp1251.txt')]) {
+      const expected = await ornaCli(['--json', '--no-stamp', file]);
+      const actual = await webAnalyse([file]);
+      assert.equal(actual.status, 0);
+      assertSameLine(assert, actual.stdout, expected.stdout, file);
+      assert.equal(actual.stderr.replace(/^web-analyse: /, ''), expected.stderr.replace(/^orna-cli: /, ''));
+    }
+  });
+
   test('a file that cannot be read is refused with orna-cli\'s message and status', async () => {
     const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-'));
     try {

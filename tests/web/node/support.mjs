@@ -14,10 +14,10 @@ export const FIXTURES = path.join(ROOT, 'tests/web/node/fixtures');
 export const DOCUMENT_FIXTURES = path.join(ROOT, 'tests/documents/fixtures');
 
 // The native analyser the engine is held to: ORNA_CLI, or the build's.
-export const ORNA_CLI = process.env.ORNA_CLI ?? path.join(ROOT, 'build/bin/orna-cli');
+export const ORNA_CLI = path.resolve(process.env.ORNA_CLI ?? path.join(ROOT, 'build/bin/orna-cli'));
 // The engine under test: ORNA_ENGINE (the path of orna-engine.mjs), or the
 // one scripts/build-wasm.sh makes by default.
-export const ENGINE = process.env.ORNA_ENGINE ?? path.join(ROOT, 'build-web/engine/orna-engine.mjs');
+export const ENGINE = path.resolve(process.env.ORNA_ENGINE ?? path.join(ROOT, 'build-web/engine/orna-engine.mjs'));
 export const WEB_ANALYSE = path.join(ROOT, 'scripts/web-analyse.mjs');
 
 // The labelled corpus beside the project, when it is there.
