@@ -109,25 +109,20 @@ function checkedExplainWindow(value) {
 // Characters that a text shown by a document reader does not hold: control
 // characters other than white space, DEL, the soft hyphen, the zero-width
 // marks, the byte-order mark and the word joiner.
-function isInvisible(cp) {
-  if (cp < 0x20) return cp !== 0x09 && cp !== 0x0a && cp !== 0x0d && cp !== 0x0b && cp !== 0x0c;
-  return cp === 0x7f || cp === 0xad || (cp >= 0x200b && cp <= 0x200f) || cp === 0xfeff || cp === 0x2060;
-}
-
+const INVISIBLE = /[\u0000-\u0008\u000e-\u001f\u007f\u00ad\u200b-\u200f\ufeff\u2060]/g;
 const LINE_BREAK = /\r\n|[\n\r\u000b\u000c\u2028\u2029]/;
+const VISIBLE = /[^ \t\u00a0]/;
 
 // A document's text as orna-cli's readers lay it out: one line per line of
 // the text, the invisible characters and every line that shows nothing left
 // out, CR LF between lines and none after the last. Text already laid out so
 // comes back as it is.
 function documentLines(text) {
-  const lines = [];
-  for (const raw of text.split(LINE_BREAK)) {
-    let line = '';
-    for (const ch of raw) if (!isInvisible(ch.codePointAt(0))) line += ch;
-    if (/[^ \t\r\n\f\v\u00a0]/.test(line)) lines.push(line);
-  }
-  return lines.join('\r\n');
+  return text
+    .replace(INVISIBLE, '')
+    .split(LINE_BREAK)
+    .filter((line) => VISIBLE.test(line))
+    .join('\r\n');
 }
 
 // Makes an analyser over the word lists (a Map or object of file name →
