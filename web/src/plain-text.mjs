@@ -131,33 +131,44 @@ function isCyrillic(c) {
   return c >= 'Ѐ' && c <= 'ӿ';
 }
 
-// How likely each character of a reading is in Russian text: the log of its
-// frequency, with capitals inside words counted against it; 0 for ASCII,
-// which reads the same in every page. A single-byte page gives one character
-// per byte, so the weights line up with the bytes.
-function characterWeights(text) {
-  const weights = new Float64Array(text.length);
-  let previousSmall = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (c < '\u0080') {
-      previousSmall = c >= 'a' && c <= 'z';
-      continue;
-    }
-    if (isCyrillic(c)) {
+// What each byte above ASCII reads as in a page: its character, its weight
+// as the lower-case letter or mark it is, and whether it is a capital or a
+// small letter; made once per page from the page's decoder.
+const byteReadings = new Map();
+function readingsOf(page) {
+  let readings = byteReadings.get(page);
+  if (readings) return readings;
+  const all = new Uint8Array(256).map((_, i) => i);
+  const chars = decodeCodePage(all, page);
+  readings = { chars, weight: new Float64Array(256), capital: new Uint8Array(256), small: new Uint8Array(256) };
+  for (let b = 0; b < 256; b++) {
+    const c = chars[b];
+    if (b < 0x80) {
+      readings.small[b] = c >= 'a' && c <= 'z' ? 1 : 0;
+    } else if (isCyrillic(c)) {
       const lower = c.toLowerCase();
-      const weight = LETTER_WEIGHT.get(lower) ?? RARE_LETTER_WEIGHT;
-      if (lower !== c) {
-        weights[i] = weight + (previousSmall ? CAPITAL_INSIDE_WORD_WEIGHT : CAPITAL_WEIGHT);
-        previousSmall = false;
-      } else {
-        weights[i] = weight;
-        previousSmall = true;
-      }
+      readings.weight[b] = LETTER_WEIGHT.get(lower) ?? RARE_LETTER_WEIGHT;
+      readings.capital[b] = lower !== c ? 1 : 0;
+      readings.small[b] = lower !== c ? 0 : 1;
     } else {
-      weights[i] = COMMON_MARKS.has(c) ? MARK_WEIGHT : JUNK_WEIGHT;
-      previousSmall = false;
+      readings.weight[b] = COMMON_MARKS.has(c) ? MARK_WEIGHT : JUNK_WEIGHT;
     }
+  }
+  byteReadings.set(page, readings);
+  return readings;
+}
+
+// How likely each byte's character in a page is in Russian text: the log of
+// its frequency, with capitals inside words counted against it; 0 for ASCII,
+// which reads the same in every page.
+function characterWeights(sample, page) {
+  const { weight, capital, small } = readingsOf(page);
+  const weights = new Float64Array(sample.length);
+  let previousSmall = 0;
+  for (let i = 0; i < sample.length; i++) {
+    const b = sample[i];
+    if (b >= 0x80) weights[i] = weight[b] + (capital[b] ? (previousSmall ? CAPITAL_INSIDE_WORD_WEIGHT : CAPITAL_WEIGHT) : 0);
+    previousSmall = small[b];
   }
   return weights;
 }
@@ -166,15 +177,17 @@ function characterWeights(text) {
 // of its weights over the bytes the two pages read differently, per such
 // byte. Mac Cyrillic shares most small letters with Windows-1251, so a
 // figure over all bytes would drown what tells them apart.
-function gainOverCp1251(sample, page, cp1251Text, cp1251Weights) {
-  const text = decodeCodePage(sample, page);
-  const weights = characterWeights(text);
+function gainOverCp1251(sample, page, cp1251Weights) {
+  const weights = characterWeights(sample, page);
+  const chars = readingsOf(page).chars;
+  const cp1251Chars = readingsOf('windows-1251').chars;
   let gain = 0;
   let differing = 0;
   for (let i = 0; i < sample.length; i++) {
-    if (sample[i] < 0x80) continue;
+    const b = sample[i];
+    if (b < 0x80) continue;
     gain += weights[i] - cp1251Weights[i];
-    if (text[i] !== cp1251Text[i]) differing++;
+    if (chars[b] !== cp1251Chars[b]) differing++;
   }
   return differing < MINIMUM_HIGH_BYTES ? 0 : gain / differing;
 }
@@ -190,13 +203,12 @@ const REQUIRED_GAIN = 1;
 // 'maccyrillic', 'iso-8859-5', or 'windows-1251' whenever unsure.
 export function detectCyrillicEncoding(bytes) {
   const sample = bytes.subarray(0, DETECTION_SAMPLE_BYTES);
-  const cp1251Text = decodeCodePage(sample, 'windows-1251');
-  const cp1251Weights = characterWeights(cp1251Text);
+  const cp1251Weights = characterWeights(sample, 'windows-1251');
   let best = 'windows-1251';
   let bestGain = REQUIRED_GAIN;
   for (const page of DETECTED_PAGES) {
     if (page === 'windows-1251') continue;
-    const gain = gainOverCp1251(sample, page, cp1251Text, cp1251Weights);
+    const gain = gainOverCp1251(sample, page, cp1251Weights);
     if (gain >= bestGain) {
       best = page;
       bestGain = gain;
@@ -281,8 +293,12 @@ export function decodePlainText(bytes, { encoding: chosen = '', fileName = '' } 
     // orna-cli's reader does after a byte-order mark.
     return { text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(body), encoding, engineBytes: body, textBytes: TEXT_BYTES_UTF8 };
   };
+  // The engine takes these bytes as they are; the text for showing is only
+  // decoded when asked for.
   const cp1251 = (encoding) => ({
-    text: new TextDecoder('windows-1251').decode(bytes),
+    get text() {
+      return new TextDecoder('windows-1251').decode(bytes);
+    },
     encoding,
     engineBytes: bytes,
     textBytes: TEXT_BYTES_CP1251,
@@ -309,4 +325,3 @@ export function decodePlainText(bytes, { encoding: chosen = '', fileName = '' } 
   if (detected === 'windows-1251') return cp1251(detected);
   return unicode(decodeCodePage(bytes, detected), detected);
 }
-export const __internals = { gainOverCp1251, characterWeights, decodeCodePage };
