@@ -677,13 +677,34 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   size_t slots = 64;
   while (slots < wordsInEntries * 2) slots *= 2;
   std::vector<std::uint32_t> table(slots, 0);
-  const auto hash = [](std::string_view w) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const char c : w) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+  // Service words are short: the first eight bytes and the last eight (the
+  // same ones for a word of eight or fewer) with the length, in one multiply,
+  // instead of a multiply per byte. bound is where the readable bytes end,
+  // so that a word near the end of the text is read byte by byte.
+  const auto eightBytes = [](const char* p, size_t n, const char* bound) {
+    std::uint64_t v = 0;
+    if (n >= 8) {
+      std::memcpy(&v, p, 8);
+    } else if (p + 8 <= bound) {
+      std::memcpy(&v, p, 8);
+      v &= (std::uint64_t{1} << (8 * n)) - 1;
+    } else {
+      for (size_t k = 0; k < n; ++k) v |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    }
+    return v;
   };
-  const auto lookup = [&](std::string_view w, bool add) -> std::uint32_t {
-    for (size_t at = hash(w) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+  const auto hash = [&](std::string_view w, const char* bound) {
+    std::uint64_t h = eightBytes(w.data(), w.size(), bound);
+    if (w.size() > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, w.data() + w.size() - 8, 8);
+      h ^= (tail << 23 | tail >> 41) * 0x9E3779B97F4A7C15ull;
+    }
+    h = (h ^ w.size()) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  };
+  const auto lookup = [&](std::string_view w, bool add, const char* bound) -> std::uint32_t {
+    for (size_t at = hash(w, bound) & (slots - 1);; at = (at + 1) & (slots - 1)) {
       const std::uint32_t id = table[at];
       if (id == 0) {
         if (!add) return 0;
@@ -704,7 +725,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
     for (;;) {
       const size_t space = rest.find(' ');
       const std::string_view w = rest.substr(0, space);
-      ids.push_back(lookup(w, true));
+      ids.push_back(lookup(w, true, w.data() + w.size()));
       longest = std::max(longest, w.size());
       if (w.empty()) emptyWord = true;
       else firstByte[static_cast<unsigned char>(w[0])] = true;
@@ -723,7 +744,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   for (std::uint32_t i = 1; i <= r.last; ++i) {
     const std::uint32_t len = r.Length(i);
     if (len > longest || (len == 0 ? !emptyWord : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
-    id[i] = lookup(std::string_view(b + r.begin[i], len), false);
+    id[i] = lookup(std::string_view(b + r.begin[i], len), false, b + text.size());
     if (isFirst[id[i]]) ++firstCount[id[i] + 1];
   }
   // The word starts of each first word, in text order, one after another.

@@ -125,7 +125,9 @@ TEST(ListPasses, RemoveEntriesOfManyWordsMatchesCallByCall) {
     for (int k = 0; k < count; ++k) {
       std::string e;
       for (int w = rnd.Int(1, longest); w > 0; --w) {
-        const std::string word = words.empty() || rnd.Chance(70) ? rnd.Over(kAlphabet, rnd.Int(1, 4))
+        // Now and then a word longer than eight bytes, which the word table
+        // hashes by its first and last eight.
+        const std::string word = words.empty() || rnd.Chance(70) ? rnd.Over(kAlphabet, rnd.Int(1, rnd.Chance(15) ? 20 : 4))
                                                                  : words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))];
         words.push_back(word);
         e += word + " ";
