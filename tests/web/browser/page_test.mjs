@@ -130,6 +130,17 @@ test("the user's own lists replace the shipped ones, and broken ones are refused
   assertSameRun(await runPage(page, { file }), cliRun(file));
 });
 
+test("a page once loaded works offline, and a PDF gives orna-cli's run", async () => {
+  // The engine, the lists and the PDF reader came while the page opened.
+  await browser.context.setOffline(true);
+  try {
+    const file = path.join(fixtures, 'documents/sci_0036.pdf');
+    assertSameRun(await runPage(page, { file }), cliRun(file));
+  } finally {
+    await browser.context.setOffline(false);
+  }
+});
+
 test('no request leaves the page origin', () => {
   assert.ok(requests.seen.length > 0);
   assert.deepEqual(requests.foreign(), []);
