@@ -89,6 +89,7 @@ let analyser;
 try {
   analyser = await createAnalyser({
     lists,
+    listsFolder: values.lists,
     engineUrl: process.env.ORNA_ENGINE ? pathToFileURL(process.env.ORNA_ENGINE) : undefined,
   });
 } catch (error) {

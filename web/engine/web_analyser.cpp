@@ -32,8 +32,8 @@ namespace {
 
 using emscripten::val;
 
-// The folder the messages name the lists by, as orna-cli names them when
-// started in the project folder.
+// The folder the messages name the lists by unless the host names another,
+// as orna-cli names them when started in the project folder.
 constexpr const char* kListsFolder = "lists";
 
 // How the bytes handed to Analyse are to be read.
@@ -76,6 +76,9 @@ class WebAnalyser {
  public:
   WebAnalyser() : lists_(std::make_shared<const ListBytes>()) {}
 
+  // The name the messages give the lists' folder (a folder the user chose).
+  void SetListsFolder(const std::string& folder) { listsFolder_ = folder.empty() ? kListsFolder : folder; }
+
   // The lists change only while the page sets them up; every run then shares
   // the one copy.
   void SetList(const std::string& name, const std::string& bytes) {
@@ -92,7 +95,7 @@ class WebAnalyser {
   // The message orna-cli --check-lists gives for these lists, empty when they
   // are sound.
   std::string CheckLists() const {
-    const ListsCheck check = CheckListsFolder(kListsFolder, lists_.get());
+    const ListsCheck check = CheckListsFolder(listsFolder_, lists_.get());
     return check.ok() ? std::string() : check.message;
   }
 
@@ -130,7 +133,7 @@ class WebAnalyser {
     // with one file, and nothing of one text carries over to the next.
     RunState state;
     AnalysisOptions runOptions;
-    runOptions.listsDir = kListsFolder;
+    runOptions.listsDir = listsFolder_;
     runOptions.listBytes = lists_;
 
     const bool explain = options["explain"].as<bool>();
@@ -162,6 +165,7 @@ class WebAnalyser {
 
  private:
   std::shared_ptr<const ListBytes> lists_;
+  std::string listsFolder_ = kListsFolder;
 };
 
 }  // namespace
@@ -169,6 +173,7 @@ class WebAnalyser {
 EMSCRIPTEN_BINDINGS(orna_engine) {
   emscripten::class_<WebAnalyser>("WebAnalyser")
       .constructor<>()
+      .function("setListsFolder", &WebAnalyser::SetListsFolder)
       .function("setList", &WebAnalyser::SetList)
       .function("removeList", &WebAnalyser::RemoveList)
       .function("checkLists", &WebAnalyser::CheckLists)

@@ -128,13 +128,15 @@ function documentLines(text) {
 // Makes an analyser over the word lists (a Map or object of file name →
 // bytes, the seven LIST_FILE_NAMES as on disk). A list that is missing or
 // broken is refused with the message orna-cli --check-lists gives.
-// engineUrl: the URL of orna-engine.mjs (its .wasm lies beside it).
-export async function createAnalyser({ lists, engineUrl } = {}) {
+// engineUrl: the URL of orna-engine.mjs (its .wasm lies beside it);
+// listsFolder: the name the messages give the lists' folder ('lists').
+export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
   const moduleUrl = new URL(engineUrl ?? DEFAULT_ENGINE_URL, globalThis.location?.href ?? import.meta.url);
   const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
   const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
   const engine = await createOrnaEngine({ wasmBinary });
   const analyser = new engine.WebAnalyser();
+  if (listsFolder) analyser.setListsFolder(String(listsFolder).replace(/\/+$/, ''));
   for (const [name, bytes] of listEntries(lists)) {
     if (LIST_FILE_NAMES.includes(name)) analyser.setList(name, toBytes(bytes));
   }

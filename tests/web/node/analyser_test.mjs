@@ -186,6 +186,11 @@ describe('the word lists', () => {
         assert.equal(`[Ошибка] ${error.message}\n`, expected.stderr);
         return true;
       });
+      // A folder the user named is named in the message as orna-cli names it.
+      const named = await ornaCli(['--check-lists', path.join(dir, 'lists')]);
+      const actual = await webAnalyse([fixture('ascii.txt'), '--lists', path.join(dir, 'lists')]);
+      assert.equal(actual.stdout, '');
+      assert.equal(actual.stderr.replace(/^web-analyse: /, '[Ошибка] '), named.stderr);
     } finally {
       await rm(dir, { recursive: true });
     }
