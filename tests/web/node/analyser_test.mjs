@@ -36,6 +36,8 @@ describe('a plain-text file gives the line orna-cli gives', () => {
   const cases = [
     [documentsFixture('source', 'jour_0117.txt'), [], 'Windows-1251, decided at 4.11'],
     [documentsFixture('source', 'sci_0036.txt'), [], 'Windows-1251, decided at 4.3'],
+    [fixture('art_0134.txt'), [], 'Windows-1251, unclassified at 4.14 after the reliable groups'],
+    [fixture('jour_0016.txt'), [], 'Windows-1251, free at 4.14'],
     [documentsFixture('source', 'jour_0117.txt'), ['--topic', 'день'], 'a topic that takes groups out (4.4)'],
     [documentsFixture('source', 'jour_0117.txt'), ['--topic', 'ДЕНЬ Ёлка'], 'a topic in capitals'],
     [documentsFixture('source', 'jour_0117.txt'), ['--topic', ''], 'an empty topic stops the run'],
