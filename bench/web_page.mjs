@@ -2,13 +2,14 @@
 // texts one after another, cut to the size, as bench/measure.sh makes it):
 //   node bench/web_page.mjs [ROUNDS]          (default 5; needs ../shared)
 // orna-cli: the whole process `orna-cli --quiet --no-stamp --topic т --lists
-// lists FILE`, wall time, and the same with --json --explain, which is what
-// the page asks of the engine. The page (build-web/site, scripts/build-web.sh),
-// in Debian's headless Chromium: the engine's own call (analyse with explain,
-// the JSON parsed), the time the worker reports from the file's
-// bytes to the result (decoding and the run with its explain pass), and the
-// time from the click on "Запустить анализ" to the first frame with the
-// verdict on the page (the marked text follows it). Medians, rounds taken in turn.
+// lists FILE`, wall time, and the same with --json --explain. The page
+// (build-web/site, scripts/build-web.sh) in Debian's headless Chromium runs
+// the text twice: first for the verdict and protocol, then with the
+// explanation for the marks and profile. Timed: the engine's call of each
+// (their JSON parsed), the worker from the file's bytes to the verdict it
+// sends, and inside the page from the click on "Запустить анализ" to the
+// first frame with the verdict and to the first frame with the marked text
+// and profile. Medians, rounds taken in turn.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -47,7 +48,7 @@ const page = await browser.context.newPage();
 await page.setViewportSize({ width: 1366, height: 768 });
 await page.goto(origin + '/index.html');
 
-const native = [], nativeExplain = [], engine = [], worker = [], shown = [];
+const native = [], nativeExplain = [], engine = [], worker = [], shown = [], explained = [], marked = [];
 for (let r = 0; r < rounds; ++r) {
   const t0 = process.hrtime.bigint();
   execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', file], { cwd: root, maxBuffer: 1 << 28 });
@@ -67,18 +68,28 @@ for (let r = 0; r < rounds; ++r) {
     window.benchClick = null;
     window.benchShown = null;
     document.getElementById('run').addEventListener('click', (e) => { window.benchClick = e.timeStamp; }, { capture: true, once: true });
+    window.benchMarked = null;
     const watch = new MutationObserver(() => {
       watch.disconnect();
       requestAnimationFrame(() => { window.benchShown = performance.now(); });
     });
     watch.observe(verdict, { childList: true, characterData: true, subtree: true });
+    const note = document.getElementById('marks-note');
+    const marked = new MutationObserver(() => {
+      if (!('marked' in note.dataset)) return;
+      marked.disconnect();
+      requestAnimationFrame(() => { window.benchMarked = performance.now(); });
+    });
+    marked.observe(note, { attributes: true });
   });
   await page.click('#run');
-  await page.waitForFunction(() => window.benchShown !== null, null, { timeout: 600000 });
+  await page.waitForFunction(() => window.benchMarked !== null, null, { timeout: 600000 });
   shown.push(await page.evaluate(() => (window.benchShown - window.benchClick) / 1000));
+  marked.push(await page.evaluate(() => (window.benchMarked - window.benchClick) / 1000));
   const status = await page.evaluate(() => ({ ...document.getElementById('status').dataset }));
   worker.push(Number(status.seconds));
   engine.push(Number(status.engineSeconds));
+  explained.push(Number(status.explainSeconds));
 }
 await browser.close();
 server.close();
@@ -86,8 +97,10 @@ fs.rmSync(dir, { recursive: true, force: true });
 
 const f = (x) => x.toFixed(2);
 console.log(`8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores, load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')})`);
-console.log(`orna-cli (native, whole process)        ${f(median(native))} s`);
-console.log(`orna-cli --json --explain (the page's)   ${f(median(nativeExplain))} s`);
-console.log(`page: the engine's own call              ${f(median(engine))} s   ${f(median(engine) / median(nativeExplain))}x of --explain`);
-console.log(`page worker: bytes to result            ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
-console.log(`page: click to verdict shown            ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);
+console.log(`orna-cli (native, whole process)          ${f(median(native))} s`);
+console.log(`orna-cli --json --explain                  ${f(median(nativeExplain))} s`);
+console.log(`page worker: the engine's run              ${f(median(engine))} s   ${f(median(engine) / median(native))}x`);
+console.log(`page worker: bytes to verdict              ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
+console.log(`page: click to verdict shown               ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);
+console.log(`page worker: the engine's explained run    ${f(median(explained))} s   ${f(median(explained) / median(nativeExplain))}x of --explain`);
+console.log(`page: click to marked text and profile     ${f(median(marked))} s   ${f(median(marked) / median(nativeExplain))}x of --explain`);

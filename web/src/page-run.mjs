@@ -56,28 +56,42 @@ const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decode
 // name and bytes of a file, with doc the document extractDocument read from
 // them (null for plain text) and decodePlainText the analyser's decoder.
 // engineSeconds: how long the engine itself took (for the benchmark).
+// again(options): the same text through the engine once more with other
+// options, giving [result, seconds]; the page asks for the explanation so.
+// view(): the text as the run read it, made only when asked for.
 export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
   const timed = async (call) => {
     const t0 = performance.now();
     const result = await call();
     return [result, (performance.now() - t0) / 1000];
   };
+  let call, view, counts, source;
   if (text !== undefined) {
     // What the desktop's text box gives a run: its paragraphs as CR LF
     // lines, every character Windows-1251 cannot hold made '?'. The engine
     // takes that from UTF-8 bytes exactly as from a UTF-8 file, empty lines
     // and all (a document's text, by contrast, loses its empty lines).
     const crlf = withCrLf(text);
-    const [result, engineSeconds] = await timed(() => engine.analyse(new TextEncoder().encode(crlf), { ...options, fileName: '', topic: options.topic ?? '' }));
-    return { result, engineSeconds, text: runView(crlf), source: { name: null }, counts: letterCounts(text) };
+    const utf8 = new TextEncoder().encode(crlf);
+    call = (o) => engine.analyse(utf8, { ...o, fileName: '', topic: o.topic ?? '' });
+    view = () => runView(crlf);
+    counts = () => letterCounts(text);
+    source = { name: null };
+  } else if (doc) {
+    call = (o) => engine.analyseText(doc.text, { ...o, fileName: name, format: doc.format, encoding: doc.encoding });
+    view = () => runView(doc.text);
+    counts = () => letterCounts(doc.text);
+    source = { name };
+  } else {
+    call = (o) => engine.analyse(bytes, { ...o, fileName: name });
+    let decoded;
+    const plain = () => (decoded ??= plainTextOf(decodePlainText(bytes, { fileName: name })));
+    view = () => runView(withCrLf(plain()));
+    counts = () => letterCounts(plain());
+    source = { name };
   }
-  if (doc) {
-    const [result, engineSeconds] = await timed(() => engine.analyseText(doc.text, { ...options, fileName: name, format: doc.format, encoding: doc.encoding }));
-    return { result, engineSeconds, text: runView(doc.text), source: { name }, counts: letterCounts(doc.text) };
-  }
-  const [result, engineSeconds] = await timed(() => engine.analyse(bytes, { ...options, fileName: name }));
-  const decoded = plainTextOf(decodePlainText(bytes, { fileName: name }));
-  return { result, engineSeconds, text: runView(withCrLf(decoded)), source: { name }, counts: letterCounts(decoded) };
+  const [result, engineSeconds] = await timed(() => call(options));
+  return { result, engineSeconds, source, counts: counts(), again: (o) => timed(() => call(o)), view };
 }
 
 // The desktop's warning for a text that lost more than 1 % of its letters

@@ -205,16 +205,23 @@ function onWorkerMessage(m) {
       showMessage(m.message);
       break;
     case 'result':
-      finishRun();
-      // The time from the text to the result, reading a document included.
-      $('status').textContent = `готово за ${m.seconds.toFixed(m.seconds < 1 ? 2 : 1).replace('.', ',')} с`;
+      // The verdict, protocol and summary; the marks and profile follow.
+      $('status').textContent = `вердикт за ${seconds(m.seconds)} с, готовится разбор текста…`;
       $('status').dataset.seconds = String(m.seconds);
       $('status').dataset.engineSeconds = String(m.engineSeconds);
       if (m.warning) showMessage(m.warning, 'warning');
       showResult(m);
       break;
+    case 'explain':
+      finishRun();
+      $('status').textContent = `готово за ${seconds(m.seconds)} с`;
+      $('status').dataset.explainSeconds = String(m.explainSeconds);
+      showExplanation(m.explain, m.text);
+      break;
   }
 }
+
+const seconds = (s) => s.toFixed(s < 1 ? 2 : 1).replace('.', ',');
 
 // --- Results -------------------------------------------------------------------------------
 
@@ -272,23 +279,30 @@ function showResult(m) {
   );
 
   drawSummaryChart($('summary-chart'), r);
-  drawProfileChart($('profile-chart'), r);
-  // The marked text takes the longest to lay out: the verdict, charts and
-  // protocol are drawn first, the text in the next task.
+  // The explanation and the text it marks come in a message of their own.
+  $('profile-chart').replaceChildren();
   $('marked-text').replaceChildren();
   $('legend').replaceChildren();
-  $('marks-note').textContent = 'Текст с отметками готовится…';
+  $('more-text').hidden = true;
+  $('marks-note').textContent = 'Разбор текста и профиль готовятся…';
   delete $('marks-note').dataset.marked;
-  setTimeout(() => renderMarkedText({
+  $('results').scrollIntoView({ behavior: 'smooth', block: 'start' });
+}
+
+function showExplanation(explain, text) {
+  const r = state.lastResult;
+  if (!r || !explain) return;
+  r.explain = explain;
+  drawProfileChart($('profile-chart'), r);
+  renderMarkedText({
     container: $('marked-text'),
     legend: $('legend'),
     note: $('marks-note'),
     more: $('more-text'),
-    text: m.text,
-    explain: r.explain,
+    text,
+    explain,
     stopped: !r.verdict,
-  }), 0);
-  $('results').scrollIntoView({ behavior: 'smooth', block: 'start' });
+  });
 }
 
 // The desktop saves the protocol, stamps and all, as Windows-1251 with
@@ -324,7 +338,7 @@ new ResizeObserver(() => {
   if (!state.lastResult || width === drawnWidth) return;
   drawnWidth = width;
   drawSummaryChart($('summary-chart'), state.lastResult);
-  drawProfileChart($('profile-chart'), state.lastResult);
+  if (state.lastResult.explain) drawProfileChart($('profile-chart'), state.lastResult);
 }).observe(document.body);
 
 export { MARK_KINDS };

@@ -71,12 +71,17 @@ self.addEventListener('message', async (e) => {
     // The date-time stamp of each protocol line, as the desktop's protocol
     // window shows it and saves it; the result's protocol has none.
     const stamps = [];
+    const topic = m.topic ?? undefined;
+    // The verdict first, from a run without the explanation, which takes the
+    // engine twice as long again as the run: the page shows the verdict and
+    // the protocol while the same text is run once more for its marks and
+    // profile.
     const options = {
-      topic: m.topic ?? undefined,
-      explain: true,
+      topic,
+      explain: false,
       onProtocolLine: (message, stamp) => stamps.push(stamp),
       // The engine gives the share of the run done, 0 to 1.
-      onProgress: (fraction) => progress(Math.max(5, Math.min(100, Math.round(fraction * 100))), 'анализ…'),
+      onProgress: (fraction) => progress(Math.max(5, Math.min(90, Math.round(fraction * 90))), 'анализ…'),
     };
     let run;
     const started = performance.now();
@@ -90,10 +95,18 @@ self.addEventListener('message', async (e) => {
     } else {
       run = await runText(engine, { text: m.input.text, options });
     }
+    // The text as the run read it goes with the marks, which need it; the
+    // verdict goes without its megabytes.
+    const { again, view, ...shown } = run;
     const seconds = (performance.now() - started) / 1000;
-    const { buffers, ...marks } = packMarks(run.result.explain?.marks || []);
-    if (run.result.explain) run.result.explain.marks = marks;
-    self.postMessage({ type: 'result', id, ...run, stamps, seconds, warning: lostLettersWarning(run) }, buffers);
+    self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: lostLettersWarning(run) });
+
+    progress(92, 'готовится разбор текста…');
+    const [explained, explainSeconds] = await again({ topic, explain: true });
+    const { buffers, ...marks } = packMarks(explained.explain?.marks || []);
+    const explain = explained.explain ? { ...explained.explain, marks } : null;
+    const total = (performance.now() - started) / 1000;
+    self.postMessage({ type: 'explain', id, explain, text: view(), explainSeconds, seconds: total }, buffers);
   } catch (err) {
     self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
   }
