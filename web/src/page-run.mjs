@@ -4,6 +4,7 @@
 // Besides the run's result it gives the text as the run read it (one
 // character per Windows-1251 byte, CR LF line ends), which the marks of
 // explain count in. No DOM here: the worker uses it, and so do the node tests.
+import { lostLettersWarning } from './analyser.mjs';
 
 // What Windows-1251 cannot hold: a pair of surrogates (one character, one
 // '?' in a run) or any single character outside the code page.
@@ -36,19 +37,10 @@ function hasOutside(text) {
   return false;
 }
 
-// The letters Windows-1251 cannot hold, against every letter of the text;
-// the letters are counted only when some were lost, since the warning needs
-// them only then.
-function letterCounts(text) {
-  if (!hasOutside(text)) return { letters: 0, lost: 0 };
-  let lost = 0;
-  for (const [ch] of text.matchAll(OUTSIDE_CP1251)) if (/\p{L}/u.test(ch)) ++lost;
-  if (lost === 0) return { letters: 0, lost: 0 };
-  let letters = 0;
-  const letter = /\p{L}/gu;
-  while (letter.exec(text)) ++letters;
-  return { letters, lost };
-}
+// orna-cli's warning for a text that lost more than 1 % of its letters to
+// '?', or ''. Most texts hold nothing outside Windows-1251, which one quick
+// look through settles.
+const lostLetters = (text, name) => (hasOutside(text) ? lostLettersWarning(text, name) : '');
 
 const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decoded?.text ?? '');
 
@@ -65,7 +57,7 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     const result = await call();
     return [result, (performance.now() - t0) / 1000];
   };
-  let call, view, counts, source;
+  let call, view, warning, source;
   if (text !== undefined) {
     // What the desktop's text box gives a run: its paragraphs as CR LF
     // lines, every character Windows-1251 cannot hold made '?'. The engine
@@ -75,33 +67,23 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     const utf8 = new TextEncoder().encode(crlf);
     call = (o) => engine.analyse(utf8, { ...o, fileName: '', topic: o.topic ?? '' });
     view = () => runView(crlf);
-    counts = () => letterCounts(text);
+    warning = () => lostLetters(text, 'из поля ввода');
     source = { name: null };
   } else if (doc) {
     call = (o) => engine.analyseText(doc.text, { ...o, fileName: name, format: doc.format, encoding: doc.encoding });
     view = () => runView(doc.text);
-    counts = () => letterCounts(doc.text);
+    warning = () => lostLetters(doc.text, name);
     source = { name };
   } else {
     call = (o) => engine.analyse(bytes, { ...o, fileName: name });
     let decoded;
     const plain = () => (decoded ??= plainTextOf(decodePlainText(bytes, { fileName: name })));
     view = () => runView(withCrLf(plain()));
-    counts = () => letterCounts(plain());
+    warning = () => lostLetters(plain(), name);
     source = { name };
   }
   const [result, engineSeconds] = await timed(() => call(options));
-  return { result, engineSeconds, source, counts: counts(), again: (o) => timed(() => call(o)), view };
-}
-
-// The desktop's warning for a text that lost more than 1 % of its letters
-// to '?', or null.
-export function lostLettersWarning(run) {
-  const { letters, lost } = run.counts || {};
-  if (!letters || lost * 100 <= letters) return null;
-  const percent = Math.max(1, Math.round((lost * 100) / letters));
-  const name = run.source?.name || 'из поля ввода';
-  return `В тексте ${name} ${lost} из ${letters} букв (около ${percent} %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным.`;
+  return { result, engineSeconds, source, warning: warning(), again: (o) => timed(() => call(o)), view };
 }
 
 // The marks of a long text run to hundreds of thousands of small objects,

@@ -128,6 +128,8 @@ async function takeLists(files) {
   }
   state.lists = lists;
   state.listsKey = (state.listsKey || 0) + 1;
+  // A folder's name comes with each of its files (its path under the folder).
+  state.listsFolder = (chosen[0].webkitRelativePath || '').split('/').slice(0, -1).join('/');
   showMessage('');
   $('lists-state').textContent = `свои (${[...lists.keys()].sort().join(', ')})`;
   $('lists-reset').hidden = false;
@@ -176,6 +178,7 @@ function startRun() {
     topic: input.kind === 'file' && topic === '' ? null : topic,
     lists: state.lists ? [...state.lists] : null,
     listsKey: state.lists ? state.listsKey : null,
+    listsFolder: state.lists ? state.listsFolder : null,
   };
   // The file's bytes stay with the page, so a second run can take them again.
   worker.postMessage(message);

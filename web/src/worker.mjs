@@ -3,7 +3,7 @@
 // The engine and its lists are made once and kept while the lists stay the same.
 import { createAnalyser, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
-import { runText, lostLettersWarning, packMarks } from './page-run.mjs';
+import { runText, packMarks } from './page-run.mjs';
 
 let shipped = null;     // a promise of the lists that came with the page, fetched once
 let analyser = null;    // a promise of the analyser
@@ -12,7 +12,7 @@ let analyserKey;        // which lists it was made with
 // key names the lists: null for the shipped ones, else the user's choice.
 // Promises are kept, so that a run that comes while the page still warms
 // up waits for the same analyser instead of making a second one.
-function analyserFor(userLists, key) {
+function analyserFor(userLists, key, listsFolder) {
   if (!shipped) shipped = loadListsFromUrl(new URL('./lists/', self.location.href).href);
   if (analyser && analyserKey === key) return analyser;
   analyserKey = key;
@@ -25,7 +25,8 @@ function analyserFor(userLists, key) {
       for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
     }
     // The engine's module and its .wasm lie in engine/ beside this worker.
-    return createAnalyser({ lists, engineUrl: new URL('./engine/orna-engine.mjs', self.location.href).href });
+    // A folder the user chose is named in the messages about its lists.
+    return createAnalyser({ lists, listsFolder, engineUrl: new URL('./engine/orna-engine.mjs', self.location.href).href });
   });
   // A failed start is not kept: the next run tries again.
   analyser.catch(() => {
@@ -64,7 +65,7 @@ self.addEventListener('message', async (e) => {
     progress(2, 'загружается анализатор…');
     let engine;
     try {
-      engine = await analyserFor(m.lists, m.listsKey ?? null);
+      engine = await analyserFor(m.lists, m.listsKey ?? null, m.listsFolder || undefined);
     } catch (err) {
       throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
     }
@@ -99,7 +100,7 @@ self.addEventListener('message', async (e) => {
     // verdict goes without its megabytes.
     const { again, view, ...shown } = run;
     const seconds = (performance.now() - started) / 1000;
-    self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: lostLettersWarning(run) });
+    self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: run.warning ? sentence(run.warning) : null });
 
     progress(92, 'готовится разбор текста…');
     const [explained, explainSeconds] = await again({ topic, explain: true });

@@ -94,6 +94,15 @@ test('a pasted text is analysed as the desktop analyses it, and its protocol sav
   await page.screenshot({ path: path.join(shots, 'page-1366.png') });
 });
 
+test('a text that loses letters to Windows-1251 is analysed with a warning', async () => {
+  const file = path.join(fixtures, 'source/sci_0036.txt');
+  const text = new TextDecoder('windows-1251').decode(fs.readFileSync(file)) + ' λόγος'.repeat(300);
+  const shown = await runPage(page, { text, topic: ' ' });
+  assert.equal(shown.messageKind, 'warning');
+  assert.match(shown.message, /^В тексте из поля ввода \d+ из \d+ букв \(около \d+ %\) не помещаются в кодировку Windows-1251/);
+  assert.notEqual(shown.verdict, 'stopped');
+});
+
 test('a file that is no text gets a message and keeps what was typed', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-web-'));
   const binary = path.join(dir, 'picture.txt');
