@@ -196,7 +196,7 @@ function gainOverCp1251(sample, page, cp1251Weights) {
 // judge, and how much better (in log-likelihood per such byte) another page
 // must read than Windows-1251 to be taken: below either the text stays
 // Windows-1251, as orna-cli leaves it when unsure.
-const MINIMUM_HIGH_BYTES = 16;
+const MINIMUM_HIGH_BYTES = 4;
 const REQUIRED_GAIN = 1;
 
 // The Cyrillic code page of bytes that are not UTF-8: 'koi8-r', 'cp866',

@@ -3,6 +3,7 @@
 // checks, a topic that makes the run take groups out, documents' text, and
 // the failures a file or a list can bring.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtemp, readFile, rm, mkdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -73,6 +74,28 @@ describe('a plain-text file gives the line orna-cli gives', () => {
       assertSameLine(assert, `${line}\n`, expected.stdout, what);
     });
   }
+});
+
+describe('a short text in a code page', () => {
+  // A few hundred bytes give the statistics little to go on: Mac Cyrillic
+  // then differs from Windows-1251 in a handful of bytes (capitals and я).
+  test('is read in the page orna-cli reads it in', async () => {
+    const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-short-'));
+    try {
+      for (const [name, size] of [['art_0134.txt', 350], ['jour_0016.txt', 250]]) {
+        const start = (await readFile(path.join(FIXTURES, name))).subarray(0, size);
+        for (const page of ['windows-1251', 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5']) {
+          const file = path.join(dir, `${page}-${name}`);
+          await writeFile(file, execFileSync('iconv', ['-c', '-f', 'cp1251', '-t', page], { input: start }));
+          const expected = await ornaCli(['--json', '--no-stamp', '--topic', 'x', file]);
+          const line = analyser.analyseToJson(await readFile(file), { fileName: file, topic: 'x' });
+          assertSameLine(assert, `${line}\n`, expected.stdout, file);
+        }
+      }
+    } finally {
+      await rm(dir, { recursive: true });
+    }
+  });
 });
 
 describe('the node entry', () => {
