@@ -26,7 +26,7 @@ rm -rf "$out"
 mkdir -p "$out"
 npx --no-install esbuild src/page.mjs src/worker.mjs \
   --bundle --format=esm --splitting --minify --external:'node:*' \
-  --target=es2022,chrome100,firefox110,safari16 \
+  --target=es2022,chrome100,firefox114,safari16 \
   --outdir="$out" --entry-names='[name]' --chunk-names='chunks/[name]-[hash]' \
   --legal-comments=linked --log-level=warning
 
