@@ -105,12 +105,12 @@ class WebAnalyser {
   // or absent to make the topic line from topicFile as orna-cli does),
   // topicFile, format, encoding (absent: null), explain, explainWindow,
   // onProtocolLine(message, stamp), onProgress(position of 101).
-  val Analyse(const std::string& bytes, const val& options) const {
+  val Analyse(std::string bytes, const val& options) const {
     LoadedText loaded;
     if (options["textBytes"].as<int>() == static_cast<int>(TextBytes::Utf8)) {
       loaded = FromUtf8(bytes);
     } else {
-      loaded.text = bytes;
+      loaded.text = std::move(bytes);  // a long text is held once
     }
     MakeCrLfLineBreaks(loaded.text);
     val result = val::object();
