@@ -12,6 +12,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { extractDocument, DocumentError } from '../../../web/src/documents.mjs';
+import { detectCyrillicEncoding } from '../../../web/src/analyser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const cli = process.env.ORNA_CLI || path.join(root, 'build/bin/orna-cli');
@@ -20,12 +21,14 @@ const fixtures = path.join(root, 'tests/documents/fixtures');
 const webRequire = createRequire(path.join(root, 'web/package.json'));
 const pdfjs = await import(pathToFileURL(webRequire.resolve('pdfjs-dist/legacy/build/pdf.mjs')).href);
 
-const toCp1251 = (() => {
-  const decoder = new TextDecoder('windows-1251');
+// A single-byte encoder from TextDecoder's table of the code page.
+const encoder = (label) => {
+  const decoder = new TextDecoder(label);
   const bytes = new Map();
   for (let b = 255; b >= 0; --b) bytes.set(decoder.decode(new Uint8Array([b])), b);
   return (text) => Buffer.from([...text].map((c) => bytes.get(c) ?? 0x3f));
-})();
+};
+const toCp1251 = encoder('windows-1251');
 
 function cliRun(file) {
   const out = execFileSync(cli, ['--json', '--explain', '--no-stamp', '--topic', 'тема', file], { cwd: root, maxBuffer: 1 << 28 });
@@ -34,7 +37,7 @@ function cliRun(file) {
   return run;
 }
 
-const read = (file) => extractDocument(new Uint8Array(fs.readFileSync(file)), { pdfjs });
+const read = (file) => extractDocument(new Uint8Array(fs.readFileSync(file)), { pdfjs, detect: detectCyrillicEncoding });
 
 test('a document read by the page gives orna-cli the run the document gives', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-docs-'));
@@ -49,12 +52,17 @@ test('a document read by the page gives orna-cli the run the document gives', as
       // desktop's PDF library joins them.
       ['jour_0117.pdf', 'pdf', null], ['sci_0036.pdf', 'pdf', null],
     ];
+    // FB2 in a Cyrillic code page: declared, or found by the letters' statistics.
+    const book = fs.readFileSync(path.join(fixtures, 'documents/jour_0117.fb2'), 'utf8');
+    fs.writeFileSync(path.join(dir, 'declared.fb2'), toCp1251(book.replace(/encoding="UTF-8"/i, 'encoding="windows-1251"')));
+    fs.writeFileSync(path.join(dir, 'undeclared.fb2'), encoder('koi8-r')(book.replace(/^<\?xml[^>]*\?>/, '')));
+    table.push([path.join(dir, 'declared.fb2'), 'fb2', 'windows-1251'], [path.join(dir, 'undeclared.fb2'), 'fb2', 'koi8-r']);
     for (const [name, format, encoding] of table) {
-      const file = path.join(fixtures, 'documents', name);
+      const file = path.resolve(fixtures, 'documents', name);
       const doc = await read(file);
       assert.equal(doc.format, format, name);
       assert.equal(doc.encoding, encoding, name);
-      const txt = path.join(dir, name + '.txt');
+      const txt = path.join(dir, path.basename(name) + '.txt');
       fs.writeFileSync(txt, toCp1251(doc.text));
       assert.deepEqual(cliRun(txt), cliRun(file), name);
     }
