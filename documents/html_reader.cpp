@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "documents/readers.h"
 #include "platform/cp1251.h"
@@ -109,12 +111,38 @@ void ReadTree(xmlDoc* doc, LineBuilder& lines, bool epub) {
   }
 }
 
+// Where the declarations of a leading <!DOCTYPE …[ … ]> lie, so that they can
+// be cut out: libxml2's HTML parser knows no such block and hands every
+// <!ENTITY …> in it on as the page's text, where a browser shows none of it.
+// Empty when the page has none. The block ends at the first "]" that only
+// blanks part from a ">", as the page's own reader cuts it.
+std::pair<size_t, size_t> InternalSubset(std::string_view page) {
+  size_t at = 0;
+  while (at < page.size() && std::isspace(static_cast<unsigned char>(page[at]))) ++at;
+  constexpr std::string_view kDoctype = "<!doctype";
+  if (page.size() - at < kDoctype.size()) return {0, 0};
+  for (size_t i = 0; i < kDoctype.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(page[at + i])) != kDoctype[i]) return {0, 0};
+  const size_t open = page.find_first_of("[>", at + kDoctype.size());
+  if (open == std::string_view::npos || page[open] != '[') return {0, 0};
+  for (size_t close = page.find(']', open + 1); close != std::string_view::npos; close = page.find(']', close + 1)) {
+    size_t after = close + 1;
+    while (after < page.size() && std::isspace(static_cast<unsigned char>(page[after]))) ++after;
+    if (after < page.size() && page[after] == '>') return {open, after};
+  }
+  return {0, 0};
+}
+
 xmlDoc* ParseHtml(const std::string& utf8) {
   InitLibxml();
   if (utf8.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
   const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
                       HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
-  xmlDoc* doc = htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options);
+  const auto [from, to] = InternalSubset(utf8);
+  std::string withoutSubset;
+  if (to > from) withoutSubset = utf8.substr(0, from) + utf8.substr(to);
+  const std::string& page = to > from ? withoutSubset : utf8;
+  xmlDoc* doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8", options);
   if (!doc) Refuse("веб-страница не разбирается");
   return doc;
 }

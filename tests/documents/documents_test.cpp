@@ -309,6 +309,10 @@ TEST(Hostile, EntitiesNeverReachOutside) {
     EXPECT_EQ(read.text.find("root:"), std::string::npos) << file;
     EXPECT_LT(read.text.size(), 4096u) << file;
   }
+  // A page's own entity declarations are no text of it, as in a browser.
+  const std::string page = ReadDocumentFile(kFixtures + "hostile/entities.html").text;
+  EXPECT_EQ(page.find("ENTITY"), std::string::npos) << page;
+  EXPECT_EQ(cp1251::ToUtf8(page), "Начало &lol9; середина &xxe; конец");
 }
 
 TEST(Hostile, NestingAMillionDeepCostsNoStack) {
