@@ -22,21 +22,13 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "== $build/bin/orna-cli --json with and without --explain on 8 MiB: medians of $rounds rounds (tree at $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+python3 bench/corpus_text.py "$corpus" "$work" 8
 python3 - "$build/bin/orna-cli" "$lists" "$corpus" "$work" "$rounds" <<'PY'
 import glob, os, statistics, subprocess, sys, time
 
 cli, lists, corpus, work, rounds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 MiB = 1 << 20
-# The 8 MiB text of measure.sh: the corpus texts one after another, over and over.
-texts = [open(f, 'rb').read() for f in sorted(glob.glob(corpus + '/**/*.txt', recursive=True))]
-whole = b'\r\n'.join(texts) + b'\r\n'
-path = f'{work}/8m.txt'
-with open(path, 'wb') as out:
-    left = 8 * MiB
-    while left > 0:
-        chunk = whole[:left]
-        out.write(chunk)
-        left -= len(chunk)
+path = f'{work}/8m.txt'  # made by corpus_text.py
 
 def run(argv):
     start = time.perf_counter()

@@ -73,6 +73,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== $build/bin/orna-cli against wc -w: medians of $rounds rounds (tree at $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+python3 bench/corpus_text.py "$corpus" "$work" 8 32 127
 # python3 here is only a timer: os.wait4 gives each child's own CPU time and
 # peak memory, finer than /usr/bin/time's hundredths.
 python3 - "$build/bin/orna-cli" "$lists" "$corpus" "$work" "$rounds" <<'PY'
@@ -82,22 +83,7 @@ cli, lists, corpus, work, rounds = sys.argv[1], sys.argv[2], sys.argv[3], sys.ar
 MiB = 1 << 20
 sizes = [8, 32, 127]
 
-# The corpus texts one after another, over and over, cut to the size: every
-# size holds the same mix, so every size takes the same decision path.
-texts = [open(f, 'rb').read() for f in sorted(glob.glob(corpus + '/**/*.txt', recursive=True))]
-if not texts:
-    sys.exit(f'measure.sh: no .txt files under {corpus}')
-whole = b'\r\n'.join(texts) + b'\r\n'
-files = {}
-for s in sizes:
-    path = f'{work}/{s}m.txt'
-    with open(path, 'wb') as out:
-        left = s * MiB
-        while left > 0:
-            chunk = whole[:left]
-            out.write(chunk)
-            left -= len(chunk)
-    files[s] = path
+files = {s: f'{work}/{s}m.txt' for s in sizes}
 
 # The peak memory comes from GNU time around the command: Linux counts into
 # a child's peak the memory of the process it was started from, and this

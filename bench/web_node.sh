@@ -25,20 +25,13 @@ bash scripts/build-wasm.sh >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "== $cli against the WebAssembly engine in node $(node --version): medians of $rounds rounds (tree at $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+python3 bench/corpus_text.py "$corpus" "$work" 8
 python3 - "$cli" "$corpus" "$work" "$rounds" <<'PY'
 import glob, os, statistics, subprocess, sys, time
 
 cli, corpus, work, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 MiB = 1 << 20
-texts = [open(f, 'rb').read() for f in sorted(glob.glob(corpus + '/**/*.txt', recursive=True))]
-whole = b'\r\n'.join(texts) + b'\r\n'
-path = f'{work}/8m.txt'
-with open(path, 'wb') as out:
-    left = 8 * MiB
-    while left > 0:
-        chunk = whole[:left]
-        out.write(chunk)
-        left -= len(chunk)
+path = f'{work}/8m.txt'  # made by corpus_text.py
 
 env = dict(os.environ, LC_ALL='C.UTF-8')
 def run(argv):

@@ -23,23 +23,10 @@ const cli = process.env.ORNA_CLI || path.join(root, 'build/bin/orna-cli');
 const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
 const corpus = process.env.ORNA_CORPUS || path.join(root, '../shared/corpus');
 
-const texts = [];
-const walk = (dir) => {
-  for (const e of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
-    const p = path.join(dir, e.name);
-    if (e.isDirectory()) walk(p);
-    else if (e.name.endsWith('.txt')) texts.push(p);
-  }
-};
-walk(corpus);
-texts.sort();
-const whole = Buffer.concat(texts.flatMap((f, i) => [fs.readFileSync(f), Buffer.from(i + 1 < texts.length ? '\r\n' : '\r\n')]));
-const size = 8 << 20;
-const parts = [];
-for (let left = size; left > 0; left -= whole.length) parts.push(whole.subarray(0, Math.min(left, whole.length)));
+// The 8 MiB text of the other benchmarks, made by the same script.
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-web-bench-'));
+execFileSync('python3', [path.join(root, 'bench/corpus_text.py'), corpus, dir, '8']);
 const file = path.join(dir, '8m.txt');
-fs.writeFileSync(file, Buffer.concat(parts));
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const { server, origin } = await serve(site);
