@@ -28,8 +28,11 @@ packages+=(emscripten nodejs)
 # GNU time: bench/measure.sh takes each process's peak memory from it.
 packages+=(time)
 # The web page: npm installs its packages from web/package-lock.json, and its
-# browser test drives Debian's Chromium (tests/web/browser).
-packages+=(npm chromium)
+# browser test drives Debian's Chromium (tests/web/browser). A Node.js from
+# elsewhere (NodeSource's, say) brings its own npm and cannot stand beside
+# Debian's npm package, so that is asked for only when no npm is there.
+packages+=(chromium)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
