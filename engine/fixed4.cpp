@@ -20,6 +20,17 @@
 
 namespace orna {
 
+Fixed4 Fixed4QuotientInSoftware(std::int64_t a, std::int64_t b) {
+  const Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
+  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
+}
+
+Fixed4 Fixed4ShareInSoftware(std::int64_t a, std::int64_t b) {
+  Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
+  q = ExtendedMultiply(q, ExtendedFromInt(100));
+  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
+}
+
 #if ORNA_LONG_DOUBLE_IS_X87_EXTENDED
 
 Fixed4 Fixed4FromScaled(long double scaled) {
@@ -68,16 +79,9 @@ Fixed4 Fixed4FromScaled(long double scaled) {
   return ExtendedToNearestInt64(ExtendedFromLongDouble(scaled));
 }
 
-Fixed4 Fixed4Quotient(std::int64_t a, std::int64_t b) {
-  const Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
-  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
-}
+Fixed4 Fixed4Quotient(std::int64_t a, std::int64_t b) { return Fixed4QuotientInSoftware(a, b); }
 
-Fixed4 Fixed4Share(std::int64_t a, std::int64_t b) {
-  Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
-  q = ExtendedMultiply(q, ExtendedFromInt(100));
-  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
-}
+Fixed4 Fixed4Share(std::int64_t a, std::int64_t b) { return Fixed4ShareInSoftware(a, b); }
 
 bool Fixed4FromDecimal(std::string_view text, bool negative, bool positiveExponent, Fixed4& value) {
   // The C library reads the number into the wider long double, correctly

@@ -21,6 +21,12 @@ Fixed4 Fixed4Quotient(std::int64_t a, std::int64_t b);
 // a / b × 100 × 10000: a share in per cent. b must not be 0.
 Fixed4 Fixed4Share(std::int64_t a, std::int64_t b);
 
+// The two above computed in software (platform/extended_float.h), bit for bit
+// as the x87 format computes them: what a target whose long double is
+// another format runs, and what the tests hold against the hardware.
+Fixed4 Fixed4QuotientInSoftware(std::int64_t a, std::int64_t b);
+Fixed4 Fixed4ShareInSoftware(std::int64_t a, std::int64_t b);
+
 // A threshold's number (digits with an optional point and fraction and an
 // optional exponent, the sign given apart) × 10000, as Fixed4FromScaled
 // rounds it; beyond the extended range a huge value clamps and a tiny one is

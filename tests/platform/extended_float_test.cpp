@@ -21,19 +21,6 @@ long double ToLongDouble(Extended x) {
   return x.negative ? -magnitude : magnitude;
 }
 
-// The three figures a run computes, the way a target without the x87 format
-// computes them.
-Fixed4 SoftQuotient(std::int64_t a, std::int64_t b) {
-  const Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
-  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
-}
-
-Fixed4 SoftShare(std::int64_t a, std::int64_t b) {
-  Extended q = ExtendedDivide(ExtendedFromInt(a), ExtendedFromInt(b));
-  q = ExtendedMultiply(q, ExtendedFromInt(100));
-  return ExtendedToNearestInt64(ExtendedMultiply(q, ExtendedFromInt(10000)));
-}
-
 class ExtendedFloat : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,8 +46,8 @@ TEST_F(ExtendedFloat, DivisionAndProductsRoundAsTheHardwareDoes) {
     cases.emplace_back(a, b);
   }
   for (const auto& [a, b] : cases) {
-    ASSERT_EQ(SoftQuotient(a, b), Fixed4Quotient(a, b)) << a << " / " << b;
-    ASSERT_EQ(SoftShare(a, b), Fixed4Share(a, b)) << a << " / " << b;
+    ASSERT_EQ(Fixed4QuotientInSoftware(a, b), Fixed4Quotient(a, b)) << a << " / " << b;
+    ASSERT_EQ(Fixed4ShareInSoftware(a, b), Fixed4Share(a, b)) << a << " / " << b;
   }
 }
 
