@@ -24,6 +24,7 @@ add_library(orna_literal_engine STATIC
   ${CMAKE_SOURCE_DIR}/engine/word_list.cpp
   ${CMAKE_SOURCE_DIR}/platform/clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/cp1251.cpp
+  ${CMAKE_SOURCE_DIR}/platform/extended_float.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_system.cpp
   ${CMAKE_SOURCE_DIR}/platform/regional_settings.cpp
   ${CMAKE_SOURCE_DIR}/platform/text_file.cpp
