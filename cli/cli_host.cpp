@@ -8,6 +8,7 @@
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
 #include "engine/lists_folder.h"
+#include "engine/run_trace.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
 #include "report/recorded_run.h"
@@ -99,14 +100,19 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
     };
   }
   if (!analysisOptions_.listBytes && !listsFolder_.empty()) runOptions_.listBytes = listsCache_.Refresh(listsFolder_);
+  // With --explain the run keeps what its preprocessing did, so that the
+  // explanation need not do it again.
+  RunTrace trace;
+  runOptions_.trace = options_.explain ? &trace : nullptr;
   report::RunRecord record = report::RecordRun(state_, protocol_, runOptions_, std::move(request), toStandardError);
+  runOptions_.trace = nullptr;
   if (record.outcome.listError) result.exit = kExitListError;
   record.source = std::move(source);
   if (options_.explain) {
     ExplainSettings settings;
     settings.windowWords = options_.explainWindow;
     record.explanation =
-        Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions_, state_.StartDir, settings);
+        Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions_, state_.StartDir, settings, &trace);
   }
   if (options_.json || options_.csv) result.record = std::move(record);
 }

@@ -19,9 +19,12 @@ namespace {
 
 // A run's record as its JSON object or its row of the CSV table.
 void WriteRecord(const report::RunRecord& record, const Options& options, const RegionalSettings& settings) {
-  const std::string line = options.csv ? report::BatchCsvLine(record, settings)
-                                       : report::RenderRecordJson(record) + "\n";
+  // The line and its end written apart: an explained long text's line is
+  // tens of megabytes, not to be copied for one more byte.
+  const std::string line =
+      options.csv ? report::BatchCsvLine(record, settings) : report::RenderRecordJson(record);
   std::fwrite(line.data(), 1, line.size(), stdout);
+  if (!options.csv) std::fputc('\n', stdout);
 }
 
 int RunOnOneThread(const batch::NameList& files, const StandardInputTexts& stdinTexts, FileRunner& runner,

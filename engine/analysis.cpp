@@ -11,6 +11,7 @@
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
+#include "engine/run_trace.h"
 #include "engine/word_list.h"
 #include "platform/cp1251.h"
 #include "platform/large_buffer.h"
@@ -200,7 +201,9 @@ RunOutcome Run::Execute() {
   s_.ResetForRun();
   s_.SourceText = host_.Text();
   listsDir_ = options_.listsDir.empty() ? DefaultListsFolder(s_.StartDir) : options_.listsDir;
-  NormaliseText(s_.SourceText);
+  RunTrace* const trace = options_.trace;
+  if (trace) *trace = RunTrace{};
+  NormaliseText(s_.SourceText, trace ? &trace->normalised : nullptr);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
   Line("  Исследование запущено");
@@ -219,6 +222,12 @@ RunOutcome Run::Execute() {
   Stage1();
   workStarts_.emplace(s_.WorkText);
   if (!outcome_.listError && Stage2() == Next::Continue && Stage3() == Next::Continue) Stage4();
+  // The explanation counts in WorkText itself what the run did not locate.
+  if (trace && trace->preprocessed &&
+      (outcome_.steps.reachedSureGroups || !trace->weak.located.complete || !trace->strong.located.complete)) {
+    trace->workText = s_.WorkText;
+    trace->hasWorkText = true;
+  }
   EndOfRun();
   workStarts_.reset();  // before the run's scratch is given back
   return outcome_;
@@ -253,17 +262,21 @@ void Run::Stage1() {
 
   Line("  Шаг 1.1. Удаление знаков препинания");
   // WorkText starts as a copy of SourceText; step 1.1 makes it from SourceText in one pass.
-  RemovePunctuationAndLineBreaks(s_, s_.SourceText);
+  RunTrace* const trace = options_.trace;
+  bool traced = RemovePunctuationAndLineBreaks(s_, s_.SourceText, trace);
   Line("  Шаг 1.1 - выполнен");
 
   Line("  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");
-  RemoveInitialsAndProperNames(s_);
+  traced = RemoveInitialsAndProperNames(s_, trace) && traced;
   Line("  Шаг 1.2 - выполнен");
 
   Line("  Шаг 1.3. Удаление служебных слов");
   const std::string path = ListPath(lists::kServiceWords);
   std::string error;
-  switch (RemoveServiceWords(s_, Resolved(path), error, options_.listBytes.get())) {
+  bool serviceTraced = true;
+  const ListUse use = RemoveServiceWords(s_, Resolved(path), error, options_.listBytes.get(), trace, &serviceTraced);
+  if (trace) trace->preprocessed = traced && serviceTraced;
+  switch (use) {
     case ListUse::Done:
       Line("  Шаг 1.3 - выполнен");
       Line("  Результат предварительной обработки сохранен");
@@ -355,7 +368,11 @@ Next Run::CountGroupList(const GroupCountStep& step) {
   while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
   // SearchLetter with every entry on a copy of WorkText: the counts are
   // taken from WorkText itself, which stays.
-  CountGroupsIn(s_, s_.WorkText, patterns, step.counter, &*workStarts_);
+  RunTrace::GroupPass* traced = nullptr;
+  if (options_.trace && step.step == RunStep::WeakGroups) traced = &options_.trace->weak;
+  if (options_.trace && step.step == RunStep::StrongGroups) traced = &options_.trace->strong;
+  CountGroupsIn(s_, s_.WorkText, patterns, step.counter, &*workStarts_, traced ? &traced->located : nullptr);
+  if (traced) traced->patterns = patterns;
 
   s_.*step.sum = s_.*step.count;
   SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));

@@ -15,6 +15,8 @@
 
 namespace orna {
 
+struct RunTrace;
+
 struct AnalysisOptions {
   // The folder of the seven word lists; a relative path resolves against
   // StartDir (or the working directory when StartDir is empty), as if the
@@ -28,6 +30,10 @@ struct AnalysisOptions {
   // listsDir (which still names them in the messages): a host that carries
   // the lists to its runs needs no folder of them.
   std::shared_ptr<const ListBytes> listBytes;
+  // When set, the run tells it what its preprocessing and its first group
+  // counts did, for the explanation of the text (see RunTrace); the run
+  // itself goes exactly as without it.
+  RunTrace* trace = nullptr;
 };
 
 enum class Verdict { None, Free, Formal, Unclassified };

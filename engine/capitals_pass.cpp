@@ -37,7 +37,7 @@ bool IsSentenceEnd(char c) { return c == '.' || c == '?' || c == '!'; }
 
 namespace {
 
-void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried) {
+void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried, KeptBytes* kept) {
   const size_t n = text.size();
   const char* const t = text.data();
   LiveSet live(n);
@@ -146,6 +146,7 @@ void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried) {
       for (const std::uint32_t u : positions(32)) live.Kill(u, u + 1);
   }
 
+  if (kept) kept->ResetFromGone(live.DeletedBits(), n);
   // Keep the live bytes.
   char* const b = text.data();
   size_t w = 0;
@@ -164,10 +165,15 @@ void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried) {
 
 }  // namespace
 
-void RemoveCapitalisedWords(std::string& text) { RemoveCapitalised(text, nullptr); }
+void RemoveCapitalisedWords(std::string& text) { RemoveCapitalised(text, nullptr, nullptr); }
 
 void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& carried) {
-  RemoveCapitalised(text, &carried);
+  RemoveCapitalised(text, &carried, nullptr);
+}
+
+bool RemoveCapitalisedWords(std::string& text, KeptBytes& kept) {
+  RemoveCapitalised(text, nullptr, &kept);
+  return true;
 }
 
 }  // namespace orna

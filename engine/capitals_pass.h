@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/kept_bytes.h"
+
 namespace orna {
 
 // Leaves text exactly as this loop over the capitals А..Я (0xC0..0xDF) does:
@@ -15,5 +17,7 @@ void RemoveCapitalisedWords(std::string& text);
 // The same, with carried (one value per byte of text) keeping step with the
 // bytes: what stays of it belongs to the bytes that stay.
 void RemoveCapitalisedWords(std::string& text, std::vector<std::uint32_t>& carried);
+// The same; kept learns which bytes stayed. False when it could not tell.
+bool RemoveCapitalisedWords(std::string& text, KeptBytes& kept);
 
 }  // namespace orna

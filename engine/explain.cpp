@@ -8,6 +8,7 @@
 #include "engine/list_passes.h"
 #include "engine/lists_folder.h"
 #include "engine/preprocessing.h"
+#include "engine/run_trace.h"
 #include "engine/word_list.h"
 #include "platform/cp1251.h"
 #include "platform/large_buffer.h"
@@ -163,24 +164,36 @@ struct Words {
 
 Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
   Words words;
-  std::array<bool, 256> blank{};
-  blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
-  std::array<bool, 256> none{};
-  const std::array<bool, 256>& counted = service ? *service : none;
+  // What each byte is, as bits: a blank, a counted service symbol, a word byte.
+  enum : std::uint8_t { kBlank = 1, kCounted = 2, kWord = 4 };
+  std::array<std::uint8_t, 256> is{};
+  for (size_t c = 0; c < 256; ++c) {
+    is[c] = static_cast<std::uint8_t>((service && (*service)[c] ? kCounted : 0) |
+                                      (IsWordByte(static_cast<unsigned char>(c)) ? kWord : 0));
+  }
+  for (const char c : {' ', '\t', '\r', '\n'}) is[static_cast<unsigned char>(c)] |= kBlank;
+  const size_t n = text.size();
+  // A word every six bytes or so.
+  words.starts.reserve(n / 5 + 1);
+  words.ends.reserve(n / 5 + 1);
+  if (service) {
+    words.serviceBeforeStart.reserve(n / 5 + 1);
+    words.serviceBeforeEnd.reserve(n / 5 + 1);
+  }
   std::uint32_t serviceSoFar = 0;
   size_t i = 0;
-  const size_t n = text.size();
   const auto* const b = reinterpret_cast<const unsigned char*>(text.data());
   while (i < n) {
-    for (; i < n && blank[b[i]]; ++i) serviceSoFar += counted[b[i]];
+    std::uint8_t f = 0;
+    for (; i < n && ((f = is[b[i]]) & kBlank); ++i) serviceSoFar += (f >> 1) & 1;
     const size_t start = i;
     const std::uint32_t serviceAtStart = serviceSoFar;
-    bool word = false;
-    for (; i < n && !blank[b[i]]; ++i) {
-      word = word || IsWordByte(b[i]);
-      serviceSoFar += counted[b[i]];
+    std::uint8_t seen = 0;
+    for (; i < n && !((f = is[b[i]]) & kBlank); ++i) {
+      seen |= f;
+      serviceSoFar += (f >> 1) & 1;
     }
-    if (word) {
+    if (seen & kWord) {
       words.starts.push_back(static_cast<std::uint32_t>(start));
       words.ends.push_back(static_cast<std::uint32_t>(i));
       if (service) {
@@ -280,9 +293,15 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
     // shows what the run would show for that passage alone. The space in
     // front makes the window's first word count as the run's first word
     // would not.
-    std::string piece(1, ' ');
-    piece.append(text.substr(w.start, w.end - w.start));
-    const std::int64_t starts = std::max<std::int32_t>(1, CountWordStarts(piece));
+    std::int64_t starts = 0;
+    if (w.start > 0 && text[w.start - 1] == ' ') {
+      starts = CountWordStarts(text.substr(w.start - 1, w.end - w.start + 1));  // the text's own space in front
+    } else {
+      std::string piece(1, ' ');
+      piece.append(text.substr(w.start, w.end - w.start));
+      starts = CountWordStarts(piece);
+    }
+    starts = std::max<std::int64_t>(1, starts);
     w.avgWordLength = Fixed4Quotient(static_cast<std::int64_t>(w.end - w.start) - serviceSymbols, starts);
     w.weak = inside(weakAt, w.start, w.end);
     w.strong = inside(strongAt, w.start, w.end);
@@ -294,8 +313,12 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
   return profile;
 }
 
-Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
-                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings) {
+namespace {
+
+// The explanation from a pass of its own over the text: for a run that kept
+// no trace, or one whose passes could not tell what they did.
+Explanation ExplainByOwnPass(std::string_view text, const std::vector<std::string>& reliableGroups,
+                             const AnalysisOptions& options, const std::string& startDir) {
   Explanation result;
   std::vector<ExplainMark>& marks = result.marks;
   // Each kind's marks are found apart and sorted by start, then merged.
@@ -371,7 +394,140 @@ Explanation Explain(std::string_view text, const std::vector<std::string>& relia
   for (size_t k = 2; k < runs.size(); ++k)
     std::inplace_merge(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(runs[k - 1]),
                        marks.begin() + static_cast<std::ptrdiff_t>(runs[k]), ByStart);
-  result.profile = ProfileOf(text, marks, PunctuationEntries(options, startDir), settings, &result.words);
+  return result;
+}
+
+// Marks stably in order of start, eleven bits at a time: a long text has
+// hundreds of thousands of them.
+void SortByStart(std::vector<ExplainMark>& marks) {
+  if (marks.size() < 256) {
+    std::stable_sort(marks.begin(), marks.end(), ByStart);
+    return;
+  }
+  std::uint32_t highest = 0;
+  for (const ExplainMark& m : marks) highest = std::max(highest, m.start);
+  std::vector<ExplainMark> other(marks.size());
+  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += 11) {
+    std::array<size_t, 2049> at{};
+    for (const ExplainMark& m : marks) ++at[((m.start >> shift) & 2047) + 1];
+    for (size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+    for (const ExplainMark& m : marks) other[at[(m.start >> shift) & 2047]++] = m;
+    marks.swap(other);
+  }
+}
+
+// The explanation from what the run's own passes told its trace: the words
+// the service-word removal took and where steps 3.1 and 3.2 hit, led back
+// through the sets of bytes each deletion kept to the text as loaded.
+Explanation ExplainFromTrace(std::string_view text, const std::vector<std::string>& reliableGroups,
+                             const AnalysisOptions& options, const std::string& startDir, const RunTrace& trace) {
+  Explanation result;
+
+  // The group hits, at their places in WorkText, weak before strong before
+  // reliable, as the runs of the marks are merged.
+  std::vector<ExplainMark> hits;
+  const auto addHits = [&](const std::vector<std::string>& groups, const std::vector<GroupHit>& found, MarkKind kind) {
+    const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());
+    for (const std::string& g : groups) result.groups.push_back(g);
+    for (const GroupHit& h : found) hits.push_back({h.at, 0, kind, false, firstGroup + h.pattern});
+    return static_cast<std::int32_t>(found.size());
+  };
+  // A list the run did not locate: counted here in WorkText as the run left it.
+  const auto locate = [&](const std::vector<std::string>& groups, MarkKind kind) {
+    std::vector<std::string> patterns;
+    for (const std::string& g : groups) patterns.push_back(" " + g);
+    std::vector<GroupHit> found;
+    if (trace.hasWorkText) LocateGroupsIn(trace.workText, patterns, found);
+    return addHits(groups, found, kind);
+  };
+  const auto pass = [&](const RunTrace::GroupPass& p, const char* list, MarkKind kind, std::int32_t& count) {
+    if (p.located.complete) {
+      std::vector<std::string> groups;
+      for (const std::string& pattern : p.patterns) groups.push_back(pattern.substr(1));
+      count = addHits(groups, p.located.hits, kind);
+      return;
+    }
+    std::vector<std::string> groups;
+    if (ReadEntries(options, startDir, list, groups)) count = locate(groups, kind);
+  };
+
+  if (trace.serviceListRead)
+    for (const std::string& e : trace.serviceEntries) result.groups.push_back(WithoutFinalSpace(e));
+  pass(trace.weak, lists::kLow, MarkKind::Weak, result.weak);
+  pass(trace.strong, lists::kHigh, MarkKind::Strong, result.strong);
+  if (!reliableGroups.empty()) locate(reliableGroups, MarkKind::Reliable);
+
+  // Back to the text before the service-word removal, where the service
+  // words' first and last bytes are; a service mark holds its last byte in
+  // length until the end.
+  SortByStart(hits);
+  {
+    std::vector<std::uint32_t> at(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) at[i] = hits[i].start;
+    trace.withoutServiceWords.MapBack(at.data(), at.size());
+    for (size_t i = 0; i < hits.size(); ++i) hits[i].start = at[i];
+  }
+  std::vector<ExplainMark> service;
+  for (const RemovedWord& r : trace.serviceWordsRemoved)
+    if (r.end > r.space + 1) service.push_back({r.space + 1, r.end - 1, MarkKind::Service, false, r.entry});
+  SortByStart(service);
+  std::vector<ExplainMark>& marks = result.marks;
+  marks.resize(hits.size() + service.size());
+  std::merge(service.begin(), service.end(), hits.begin(), hits.end(), marks.begin(), ByStart);
+  std::vector<ExplainMark>().swap(hits);
+  std::vector<ExplainMark>().swap(service);
+
+  // Every byte a mark names, in text order (a service word's last byte
+  // comes before the next mark's first), back through steps 1.2 and 1.1
+  // and the normalisation.
+  std::vector<std::uint32_t> at;
+  at.reserve(marks.size() * 2);
+  for (const ExplainMark& m : marks) {
+    at.push_back(m.start);
+    if (m.kind == MarkKind::Service) at.push_back(m.length);
+  }
+  trace.withoutCapitals.MapBack(at.data(), at.size());
+  // Step 1.1's result begins with two spaces of its own.
+  size_t firstReal = 0;
+  while (firstReal < at.size() && at[firstReal] < 2) at[firstReal++] = kNoSource;
+  for (size_t i = firstReal; i < at.size(); ++i) at[i] -= at[i] == kNoSource ? 0 : 2;
+  trace.withoutMarks.MapBack(at.data() + firstReal, at.size() - firstReal);
+  trace.normalised.MapBack(at.data() + firstReal, at.size() - firstReal);
+
+  std::vector<std::string> upper(result.groups.size());
+  size_t next = 0, kept = 0;
+  for (ExplainMark m : marks) {
+    const std::uint32_t first = at[next++];
+    if (m.kind == MarkKind::Service) {
+      const std::uint32_t last = at[next++];
+      if (first == kNoSource || last == kNoSource) continue;
+      m.start = first;
+      m.length = last - first + 1;
+    } else {
+      if (first == kNoSource) continue;  // never: a hit takes a letter of the text
+      const std::string& group = result.groups[m.group];
+      std::string& groupUpper = upper[m.group];
+      if (groupUpper.empty()) groupUpper = cp1251::Upper(group);
+      m.start = first;
+      m.length = WordLengthAt(text, first);
+      m.joined = !BeginsWithGroup(text, first, group, groupUpper);
+      if (m.joined && m.kind != MarkKind::Reliable) ++result.joined;
+    }
+    marks[kept++] = m;
+  }
+  marks.resize(kept);
+  return result;
+}
+
+}  // namespace
+
+Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
+                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings,
+                    const RunTrace* trace) {
+  Explanation result = trace && trace->preprocessed
+                           ? ExplainFromTrace(text, reliableGroups, options, startDir, *trace)
+                           : ExplainByOwnPass(text, reliableGroups, options, startDir);
+  result.profile = ProfileOf(text, result.marks, PunctuationEntries(options, startDir), settings, &result.words);
   // The passes keep their large blocks for the next pass of a run; the
   // window's thread runs no analysis that would give them back.
   ReleaseLargeScratch();

@@ -74,8 +74,12 @@ struct Explanation {
 // it) with the lists a run with options and startDir reads. reliableGroups
 // are the groups step 4.13 took, in its order (empty when the run did not get
 // there). A list that is missing or unreadable gives no marks of its kind.
+// With the trace the run kept (AnalysisOptions::trace), the explanation
+// takes the run's own preprocessing and first group counts from it instead
+// of doing them again; the result is the same.
 Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
-                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings = {});
+                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings = {},
+                    const RunTrace* trace = nullptr);
 
 // The profile alone, for marks already found (as when the window size changes).
 std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<ExplainMark>& marks,

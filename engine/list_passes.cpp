@@ -381,28 +381,30 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   text.insert(0, "  ");
 }
 
-void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks) {
-  // The same table and the same pass as above, from source into WorkText
-  // behind the two leading spaces: no copy first and no move of the whole
-  // text to make room for them.
-  std::array<std::uint8_t, 256> kind{};
-  kind[' '] = kind['\n'] = 1;
-  for (const std::string& m : marks) {
-    if (m.size() != 1) {
-      state.WorkText = source;
-      RemoveMarksAndLineBreaks(state, marks);
-      return;
-    }
-    kind[static_cast<unsigned char>(m[0])] = 2;
-  }
-  std::string& text = state.WorkText;
+namespace {
+
+// Step 1.1's one pass from source into text behind the two leading spaces;
+// with Track, kept learns which bytes of source stayed.
+template <bool Track>
+void MarksAndLineBreaksFrom(std::string& text, std::string_view source, const std::array<std::uint8_t, 256>& kind,
+                            KeptBytes* kept) {
   const size_t n = source.size();
+  if constexpr (Track) kept->Reset(n);
   text.resize(n + 2);
   char* const out = text.data();
   const char* const in = source.data();
   out[0] = out[1] = ' ';
   size_t w = 2, r = 0;
   bool afterSpace = true;
+  const auto one = [&](char c) {
+    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+    out[w] = k == 1 ? ' ' : c;
+    const bool keep = k == 0 || (k == 1 && !afterSpace);
+    w += keep;
+    if constexpr (Track)
+      if (!keep) kept->Drop(r);
+    if (k != 2) afterSpace = k == 1;
+  };
 #if defined(__SSE2__)
   // Most of a text is words of letters from 0xC0 on, each after one space:
   // where none of those bytes is a mark, sixteen such bytes with no two
@@ -425,24 +427,34 @@ void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const st
         continue;
       }
       // A block with anything else: its bytes one by one, as below.
-      for (const size_t end = r + 16; r < end; ++r) {
-        const char c = in[r];
-        const std::uint8_t k = kind[static_cast<unsigned char>(c)];
-        out[w] = k == 1 ? ' ' : c;
-        w += k == 0 || (k == 1 && !afterSpace);
-        if (k != 2) afterSpace = k == 1;
-      }
+      for (const size_t end = r + 16; r < end; ++r) one(in[r]);
     }
   }
 #endif
-  for (; r < n; ++r) {
-    const char c = in[r];
-    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
-    out[w] = k == 1 ? ' ' : c;
-    w += k == 0 || (k == 1 && !afterSpace);
-    if (k != 2) afterSpace = k == 1;
-  }
+  for (; r < n; ++r) one(in[r]);
   text.resize(w);
+}
+
+}  // namespace
+
+bool RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks,
+                              KeptBytes* kept) {
+  // The same table and the same pass as above, from source into WorkText
+  // behind the two leading spaces: no copy first and no move of the whole
+  // text to make room for them.
+  std::array<std::uint8_t, 256> kind{};
+  kind[' '] = kind['\n'] = 1;
+  for (const std::string& m : marks) {
+    if (m.size() != 1) {
+      state.WorkText = source;
+      RemoveMarksAndLineBreaks(state, marks);
+      return false;
+    }
+    kind[static_cast<unsigned char>(m[0])] = 2;
+  }
+  if (kept) MarksAndLineBreaksFrom<true>(state.WorkText, source, kind, kept);
+  else MarksAndLineBreaksFrom<false>(state.WorkText, source, kind, nullptr);
+  return true;
 }
 
 namespace {
@@ -628,9 +640,13 @@ std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vecto
 }
 
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex* index) {
+                                        GroupCounter counter, const WordStartIndex* index, LocatedGroups* located) {
   std::vector<std::int32_t> result;
-  if (patterns.empty()) return result;
+  if (located) *located = LocatedGroups{};
+  if (patterns.empty()) {
+    if (located) located->complete = true;
+    return result;
+  }
   if (!OneScanFits(text.size(), patterns)) {
     // The calls one by one need a buffer to consume: a copy of their own.
     RunState scratch;
@@ -641,7 +657,8 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
     }
   } else {
     const bool indexFits = index && index->Text().data() == text.data() && index->Text().size() == text.size();
-    CountLetterPasses(text, patterns, result, nullptr, nullptr, indexFits ? index : nullptr);
+    CountLetterPasses(text, patterns, result, nullptr, located ? &located->hits : nullptr, indexFits ? index : nullptr);
+    if (located) located->complete = true;
   }
   AddGroupHits(state, result, counter);
   return result;
@@ -736,6 +753,8 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   }
 
   Ranges r(text);
+  // Service words are about a third of the words of a Russian text.
+  if (removed) removed->reserve(removed->size() + r.last / 2);
   const char* const b = text.data();
   const LargeArray<std::uint32_t> id = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
   std::vector<std::uint32_t> firstCount(words.size() + 1, 0);
@@ -810,7 +829,14 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
 
 }  // namespace
 
-void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
+bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std::vector<RemovedWord>* removed) {
+  if (removed) {
+    // Told word by word only when every entry removes whole words; the
+    // entries of a run of them are numbered from 0, as in the list.
+    removed->clear();
+    if (RemoveEntriesLocated(state.WorkText, entries, *removed)) return true;
+    removed->clear();
+  }
   for (size_t i = 0; i < entries.size();) {
     if (!RemovesWholeWords(entries[i])) {
       RemovalS(state, " " + entries[i], static_cast<std::int32_t>(entries[i].size()), false);
@@ -821,6 +847,7 @@ void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
     for (; i < entries.size() && RemovesWholeWords(entries[i]); ++i) run.push_back(&entries[i]);
     RemoveWholeWords(state.WorkText, run);
   }
+  return false;
 }
 
 bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed) {

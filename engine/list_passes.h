@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/kept_bytes.h"
 #include "engine/run_state.h"
 #include "platform/large_buffer.h"
 
@@ -52,13 +53,6 @@ class WordStartIndex {
   mutable LargeArray<std::uint32_t> begins_;
 };
 
-// The same counts and counters on a copy of text, which stays as it is: the
-// counts of a group list in the preprocessed text without a ScanText to
-// consume. Leaves ScanText alone. With an index of this very text, its word
-// starts are taken from there.
-std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex* index = nullptr);
-
 // A word start that a SearchLetter call took: the offset in the text of the
 // letter it deleted (the byte after the pattern's space) and the pattern's
 // index in the list.
@@ -66,6 +60,21 @@ struct GroupHit {
   std::uint32_t at;
   std::uint32_t pattern;
 };
+
+// Where the hits of a group count lie; complete when every hit is there (a
+// list counted call by call tells none).
+struct LocatedGroups {
+  bool complete = false;
+  std::vector<GroupHit> hits;  // pass by pass, not in text order
+};
+
+// The same counts and counters on a copy of text, which stays as it is: the
+// counts of a group list in the preprocessed text without a ScanText to
+// consume. Leaves ScanText alone. With an index of this very text, its word
+// starts are taken from there. located, when given, learns where the hits lie.
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
+                                        GroupCounter counter, const WordStartIndex* index = nullptr,
+                                        LocatedGroups* located = nullptr);
 
 // The counts CountGroupsIn gives, without a run state, and where each hit
 // lies: hits gets one GroupHit per hit, pattern by pattern. For showing the
@@ -87,8 +96,11 @@ struct RemovedWord {
 bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed);
 
 // RemovalS(state, " " + E, length of E, false) for every entry E in order:
-// the service-word removal.
-void RemoveEntries(RunState& state, const std::vector<std::string>& entries);
+// the service-word removal. removed, when given, learns which words went, as
+// RemoveEntriesLocated tells them; true when it did (every entry removes
+// whole words), false when the list was done otherwise and removed is empty.
+bool RemoveEntries(RunState& state, const std::vector<std::string>& entries,
+                   std::vector<RemovedWord>* removed = nullptr);
 
 // RemovalS(state, b, 1, false) for every one-byte string b in order.
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
@@ -97,7 +109,10 @@ void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
 // order, then RemovalS(state, "\n", 1, true) and RemovalS(state, "  ", 2, true).
 void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& marks);
 // The same on a copy of source: WorkText := source, then the above, with no
-// copy made first.
-void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks);
+// copy made first. kept, when given, learns which bytes of source stayed (the
+// result has the two leading spaces before them); false when it could not
+// (marks of more than one byte, done call by call).
+bool RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks,
+                              KeptBytes* kept = nullptr);
 
 }  // namespace orna

@@ -34,6 +34,8 @@ class LiveSet {
   }
 
   size_t size() const { return n_; }
+  // The deleted bytes, a bit each (1 deleted), 64 to a word; bits past the end are set.
+  const std::vector<std::uint64_t>& DeletedBits() const { return levels_[0]; }
   bool Live(size_t i) const { return i < n_ && !(levels_[0][i / 64] >> (i % 64) & 1); }
 
   // Deletes the bytes [from, to).

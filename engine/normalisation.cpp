@@ -72,12 +72,14 @@ size_t NextSpecial(const char* b, size_t from, size_t n, const Table& t) {
   return n;
 }
 
-// The text rewritten over itself; it never grows.
-void Rewrite(std::string& text, const Table& t) {
+// The text rewritten over itself; it never grows. kept, when given, learns
+// which bytes of the text stayed.
+void Rewrite(std::string& text, const Table& t, KeptBytes* kept) {
   char* const b = text.data();
   const size_t n = text.size();
   size_t w = 0, r = 0;
   bool skipNext = false;  // a hyphenated line end takes the next byte that stays
+  if (kept) kept->Reset(n);
   while (r < n) {
     if (!skipNext) {
       const size_t j = NextSpecial(b, r, n, t);
@@ -88,13 +90,17 @@ void Rewrite(std::string& text, const Table& t) {
     }
     const char c = b[r++];
     const Action a = t.action[static_cast<unsigned char>(c)];
-    if (a == Action::Drop) continue;
-    if (skipNext) {
-      skipNext = false;
+    if (a == Action::Drop || skipNext) {
+      if (kept) kept->Drop(r - 1);
+      if (a != Action::Drop) skipNext = false;
       continue;
     }
     if (a == Action::CarriageReturn && w > 0 && b[w - 1] == '-') {
       --w;  // the hyphen goes, and the CR, and the byte after it
+      if (kept) {
+        kept->Drop(kept->LastKeptBefore(r - 1));  // the hyphen: the last byte kept so far
+        kept->Drop(r - 1);
+      }
       skipNext = true;
       continue;
     }
@@ -105,8 +111,8 @@ void Rewrite(std::string& text, const Table& t) {
 
 }  // namespace
 
-void CleanText(std::string& text) { Rewrite(text, kClean); }
+void CleanText(std::string& text) { Rewrite(text, kClean, nullptr); }
 
-void NormaliseText(std::string& text) { Rewrite(text, kNormalise); }
+void NormaliseText(std::string& text, KeptBytes* kept) { Rewrite(text, kNormalise, kept); }
 
 }  // namespace orna

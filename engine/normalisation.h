@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/kept_bytes.h"
+
 namespace orna {
 
 // The first three steps: delete every "¬" (0xAC) and every tab, and join
@@ -10,7 +12,7 @@ namespace orna {
 void CleanText(std::string& text);
 
 // The whole normalisation of a run: CleanText, then ё to е, Ё to Е and the
-// single-byte "…" to ".".
-void NormaliseText(std::string& text);
+// single-byte "…" to ".". kept, when given, learns which bytes stayed.
+void NormaliseText(std::string& text, KeptBytes* kept = nullptr);
 
 }  // namespace orna

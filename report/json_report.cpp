@@ -150,11 +150,13 @@ std::string RenderJson(const ordered_json& report) {
   return out;
 }
 
-std::string RenderExplainJson(const Explanation& explanation) {
-  // A long text has a mark for every other word: written straight out, each
-  // group's string once, rather than built as objects first.
-  std::string out;
-  out.reserve(explanation.marks.size() * 56 + explanation.profile.size() * 96 + 64);
+namespace {
+
+// A long text has a mark for every other word: written straight out, each
+// group's string once, rather than built as objects first, and onto the end
+// of what is written already rather than into a string of its own.
+void AppendExplainJson(const Explanation& explanation, std::string& out) {
+  out.reserve(out.size() + explanation.marks.size() * 56 + explanation.profile.size() * 96 + 64);
   std::vector<std::string> groups(explanation.groups.size());
   for (size_t k = 0; k < groups.size(); ++k) RenderString(cp1251::ToUtf8(explanation.groups[k]), groups[k]);
   char number[24];
@@ -197,6 +199,13 @@ std::string RenderExplainJson(const Explanation& explanation) {
     out += '}';
   }
   out += "]}";
+}
+
+}  // namespace
+
+std::string RenderExplainJson(const Explanation& explanation) {
+  std::string out;
+  AppendExplainJson(explanation, out);
   return out;
 }
 
@@ -205,7 +214,7 @@ std::string RenderRecordJson(const RunRecord& record) {
   if (record.explanation) {
     out.pop_back();  // the closing brace: explain comes last
     out += ",\"explain\":";
-    out += RenderExplainJson(*record.explanation);
+    AppendExplainJson(*record.explanation, out);
     out += '}';
   }
   return out;

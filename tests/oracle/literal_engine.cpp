@@ -80,8 +80,11 @@ std::int32_t CountWordStarts(std::string_view text) {
 // its word starts is never built here.
 WordStartIndex::WordStartIndex(std::string_view text) : text_(text) {}
 WordStartIndex::~WordStartIndex() = default;
+// The literal passes tell nothing of where they hit or what they kept: a
+// traced run on them leaves its trace incomplete.
 std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex*) {
+                                        GroupCounter counter, const WordStartIndex*, LocatedGroups* located) {
+  if (located) *located = LocatedGroups{};
   RunState scratch;
   scratch.ScanText = text;
   std::vector<std::int32_t> hits;
@@ -93,8 +96,10 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
   }
   return hits;
 }
-void RemoveEntries(RunState& state, const std::vector<std::string>& entries) {
+bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std::vector<RemovedWord>* removed) {
+  if (removed) removed->clear();
   for (const std::string& e : entries) literal::RemovalS(state, " " + e, static_cast<std::int32_t>(e.size()), false);
+  return false;
 }
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   for (const std::string& b : bytes) literal::RemovalS(state, b, 1, false);
@@ -104,9 +109,15 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   literal::RemovalS(state, "\n", 1, true);
   literal::RemovalS(state, "  ", 2, true);
 }
-void RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks) {
+bool RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const std::vector<std::string>& marks,
+                              KeptBytes* kept) {
   state.WorkText = source;
   RemoveMarksAndLineBreaks(state, marks);
+  return kept == nullptr;
+}
+bool RemoveCapitalisedWords(std::string& text, KeptBytes&) {
+  RemoveCapitalisedWords(text);
+  return false;
 }
 void RemoveCapitalisedWords(std::string& text) {
   RunState state;
