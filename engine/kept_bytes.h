@@ -20,18 +20,34 @@ inline size_t Count(std::uint64_t x) {
   return static_cast<size_t>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The position of the k-th set bit of a word that has more than k: bytes
-// skipped by their counts, then the bit found in its byte.
-inline size_t Select(std::uint64_t x, size_t k) {
-  size_t shift = 0;
-  for (;; shift += 8) {
-    const size_t inByte = Count((x >> shift) & 0xFF);
-    if (k < inByte) break;
-    k -= inByte;
+// The position of the k-th set bit (from 0) of each byte value, 8 for none.
+struct SelectInByte {
+  std::uint8_t at[256][8];
+  constexpr SelectInByte() : at{} {
+    for (int v = 0; v < 256; ++v) {
+      int k = 0;
+      for (int b = 0; b < 8; ++b) at[v][b] = 8;
+      for (int b = 0; b < 8; ++b)
+        if (v >> b & 1) at[v][k++] = static_cast<std::uint8_t>(b);
+    }
   }
-  std::uint64_t byte = (x >> shift) & 0xFF;
-  for (; k > 0; --k) byte &= byte - 1;
-  return shift + static_cast<size_t>(__builtin_ctzll(byte));
+};
+inline constexpr SelectInByte kSelectInByte{};
+
+// The position of the k-th set bit (from 0) of a word that has more than k,
+// without a loop over its bits: the running counts of its bytes, side by
+// side in one word, tell which byte holds it.
+inline size_t Select(std::uint64_t x, size_t k) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::uint64_t c = x - ((x >> 1) & 0x5555555555555555ull);
+  c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+  c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  const std::uint64_t running = c * kOnes;  // byte i: the set bits of bytes 0..i
+  // The bytes whose running count is k or less come first; they are skipped.
+  const std::uint64_t notPast = ((k * kOnes) | kHigh) - running;
+  const size_t skipped = static_cast<size_t>((((notPast & kHigh) >> 7) * kOnes) >> 56);
+  const size_t before = skipped == 0 ? 0 : static_cast<size_t>((running >> (8 * (skipped - 1))) & 0xFF);
+  return 8 * skipped + kSelectInByte.at[(x >> (8 * skipped)) & 0xFF][k - before];
 }
 
 }  // namespace kept_bytes_detail
@@ -101,23 +117,17 @@ class KeptBytes {
   template <typename Position>
   void MapBack(Position* positions, size_t count) const {
     if (KeepsAll()) return;
+    const size_t words = bits_.size();
     size_t word = 0, keptBefore = 0;  // kept bytes in the words before `word`
+    size_t inWord = words > 0 ? kept_bytes_detail::Count(bits_[0]) : 0;
     for (size_t q = 0; q < count; ++q) {
       const size_t k = positions[q];
-      std::uint64_t bits = 0;
-      size_t inWord = 0;
-      for (;; ++word) {
-        if (word >= bits_.size()) {
-          positions[q] = static_cast<Position>(kNone);
-          break;
-        }
-        bits = bits_[word];
-        inWord = kept_bytes_detail::Count(bits);
-        if (k < keptBefore + inWord) break;
+      while (word < words && k >= keptBefore + inWord) {
         keptBefore += inWord;
+        if (++word < words) inWord = kept_bytes_detail::Count(bits_[word]);
       }
-      if (word >= bits_.size()) continue;
-      positions[q] = static_cast<Position>(word * 64 + kept_bytes_detail::Select(bits, k - keptBefore));
+      positions[q] = word >= words ? static_cast<Position>(kNone)
+                                   : static_cast<Position>(word * 64 + kept_bytes_detail::Select(bits_[word], k - keptBefore));
     }
   }
 

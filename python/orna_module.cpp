@@ -27,6 +27,7 @@
 #include "engine/lists_cache.h"
 #include "engine/file_name_topic.h"
 #include "engine/lists_check.h"
+#include "engine/run_trace.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
@@ -191,7 +192,11 @@ class Analyser {
       // with every run of a long-lived analyser.
       protocol_.Clear();
       if (!listBytesGiven_) RefreshLists();
-      record = report::RecordRun(state_, protocol_, options_, std::move(request));
+      // Explained, the run keeps what its preprocessing did for the explanation.
+      AnalysisOptions runOptions = options_;
+      RunTrace trace;
+      if (explainWindow) runOptions.trace = &trace;
+      record = report::RecordRun(state_, protocol_, runOptions, std::move(request));
       // A worker that met one huge text does not keep its memory for the
       // rest of its life: a few copies of a 120 MiB text go back at once.
       state_.ReleaseBuffersAbove(kKeptBufferBytes);
@@ -201,7 +206,7 @@ class Analyser {
         ExplainSettings settings;
         settings.windowWords = explainWindow;
         json["explain"] = report::ExplainJson(
-            Explain(loadedText, ReliableGroupsOf(record.outcome.steps), options_, state_.StartDir, settings));
+            Explain(loadedText, ReliableGroupsOf(record.outcome.steps), options_, state_.StartDir, settings, &trace));
       }
     }
     py::dict result = ToPython(json);

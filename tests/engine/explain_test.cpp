@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
 
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
+#include "engine/run_trace.h"
 #include "platform/text_file.h"
 #include "tests/support/recording_host.h"
 
@@ -150,6 +152,124 @@ TEST(Explain, ProfileWindowsAlongALongText) {
   EXPECT_TRUE(ProfileOf(text.substr(0, 3000 * 7), e.marks, {}, settings).empty());
 }
 
+// The explanation taken from the run's trace must be the one a pass of its
+// own gives, mark for mark and window for window.
+void ExpectSameExplanation(const Explanation& traced, const Explanation& own, const std::string& what) {
+  ASSERT_EQ(traced.marks.size(), own.marks.size()) << what;
+  for (size_t i = 0; i < own.marks.size(); ++i) {
+    const ExplainMark &a = traced.marks[i], &b = own.marks[i];
+    ASSERT_TRUE(a.start == b.start && a.length == b.length && a.kind == b.kind && a.joined == b.joined &&
+                traced.GroupOf(a) == own.GroupOf(b))
+        << what << ": mark " << i << " at " << a.start << "/" << b.start;
+  }
+  EXPECT_EQ(traced.weak, own.weak) << what;
+  EXPECT_EQ(traced.strong, own.strong) << what;
+  EXPECT_EQ(traced.joined, own.joined) << what;
+  EXPECT_EQ(traced.words, own.words) << what;
+  ASSERT_EQ(traced.profile.size(), own.profile.size()) << what;
+  for (size_t i = 0; i < own.profile.size(); ++i) {
+    const ProfileWindow &a = traced.profile[i], &b = own.profile[i];
+    EXPECT_TRUE(a.start == b.start && a.end == b.end && a.weak == b.weak && a.strong == b.strong &&
+                a.avgWordLength == b.avgWordLength && a.shareDifference == b.shareDifference)
+        << what << ": window " << i;
+  }
+}
+
+struct TracedRun {
+  RunOutcome outcome;
+  bool preprocessed = false;
+  Explanation traced, own;
+};
+
+TracedRun ExplainBothWays(RunFixture& fx, const std::string& utf8Text, const std::string& utf8Topic) {
+  TracedRun r;
+  RunTrace trace;
+  fx.options.trace = &trace;
+  r.outcome = fx.Run(utf8Text, utf8Topic, true);
+  fx.options.trace = nullptr;
+  r.preprocessed = trace.preprocessed;
+  const std::string text = cp1251::FromUtf8(utf8Text);
+  const std::vector<std::string> reliable = ReliableGroupsOf(r.outcome.steps);
+  r.traced = Explain(text, reliable, fx.options, fx.state.StartDir, {}, &trace);
+  r.own = Explain(text, reliable, fx.options, fx.state.StartDir);
+  return r;
+}
+
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+TEST(ExplainTrace, GivesWhatAPassOfItsOwnGives) {
+  // A text long enough for the input checks, with everything stage 1 takes
+  // out or joins: names, initials and abbreviations, line breaks, marks,
+  // hyphens inside words and at line ends (one of them doubled before an
+  // empty line, so that two hyphens go), tabs, "¬", "ё" and "…", service
+  // words of one and of two words.
+  const std::string mixed = Repeated(
+      "Иван И. Петров сказал: мирная информация, и конь-огонь ходит… Ёлка ещё\r\nКонтора по-мирному "
+      "— это «ИНФОРМАЦИЯ» и мир-инф а также кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь ВУЗ Мирный\r\n",
+      14000);  // UTF-8 bytes: some 7000 characters
+  struct Case {
+    const char* what;
+    std::function<void(RunFixture&)> lists;
+    std::string text, topic;
+    bool preprocessed;  // whether the run's trace could be used
+  };
+  const auto standard = [](RunFixture& fx) {
+    WriteLists(fx, {"инф", "кон", "ма", "коа", "ко"}, {"вид", "мир", "инф", "кон"}, {"инф"}, {"мир"},
+               {"ход", "0.3", "мир", "2"});
+    fx.WriteList("srv.qlv", {"и ", "а также ", "по "});
+  };
+  const std::vector<Case> cases = {
+      {"every kind of removal", standard, mixed, "тема", true},
+      {"the topic takes its groups out again", standard, mixed, "информация мир", true},
+      {"a service entry that is no whole word, removed call by call",
+       [&](RunFixture& fx) {
+         standard(fx);
+         fx.WriteList("srv.qlv", {"и ", "по"});
+       },
+       mixed, "тема", false},
+      {"no service-word list",
+       [&](RunFixture& fx) {
+         standard(fx);
+         fx.RemoveList("srv.qlv");
+       },
+       mixed, "тема", true},
+      {"group entries with a space, counted call by call",
+       [&](RunFixture& fx) {
+         standard(fx);
+         fx.WriteList("letterslow.qlv", {"инф", "мирная инф", "ко"});
+       },
+       mixed, "тема", true},
+      {"a run stopped before the group counts (no punctuation list)",
+       [&](RunFixture& fx) {
+         standard(fx);
+         fx.RemoveList("punct.qlv");
+       },
+       mixed, "тема", true},
+      {"a weak list that is missing",
+       [&](RunFixture& fx) {
+         standard(fx);
+         fx.RemoveList("letterslow.qlv");
+       },
+       mixed, "тема", true},
+      {"reliable groups", [](RunFixture& fx) { WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир"}, {"мир", "1", "ход", "1"}); },
+       WordsText({{"мирок", 400}, {"ходок", 400}, {"информ", 420}, {"слово", 300}}), "", true},
+      {"a text too short for the input checks", standard, "короткий текст", "тема", false},
+      {"no topic", standard, mixed, "", false},
+  };
+  for (const Case& c : cases) {
+    RunFixture fx;
+    c.lists(fx);
+    const TracedRun r = ExplainBothWays(fx, c.text, c.topic.empty() && c.preprocessed ? " " : c.topic);
+    EXPECT_EQ(r.preprocessed, c.preprocessed) << c.what;
+    ExpectSameExplanation(r.traced, r.own, c.what);
+    EXPECT_FALSE(r.own.marks.empty() && c.preprocessed) << c.what;
+  }
+}
+
 // Over the labelled corpus beside the sources, with the shipped lists: the
 // weak and strong counts equal the sums of steps 3.1 and 3.2 in every run,
 // and every mark stands at a word of the text that begins with its group,
@@ -166,14 +286,23 @@ TEST(ExplainCorpus, AgreesWithTheRunOnEveryText) {
   fx.options.listsDir = (std::filesystem::path(ORNA_TEST_DATA_DIR) / ".." / "lists").string();
   std::map<std::string, int> causes;
   std::map<std::string, std::vector<std::string>> examples;
-  int runs = 0, marks = 0, joined = 0, textsWithJoins = 0;
+  int runs = 0, marks = 0, joined = 0, textsWithJoins = 0, traced = 0, reliableRuns = 0;
   for (const auto& path : files) {
     const TextLoadResult loaded = LoadTextFile(path.string());
     ASSERT_EQ(loaded.status, TextLoadStatus::Ok) << path;
     const std::string topic = FileNameTopicLine(fx.state, cp1251::FromUtf8(path.filename().string()));
+    RunTrace trace;
+    fx.options.trace = &trace;
     const RunOutcome outcome = fx.Run(cp1251::ToUtf8(loaded.text), cp1251::ToUtf8(topic), true);
+    fx.options.trace = nullptr;
     const int low = ProtocolSum(fx.Lines(), "3.1"), high = ProtocolSum(fx.Lines(), "3.2");
     const Explanation e = Explain(loaded.text, ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir);
+    // What the run's trace gives is the same, on every text.
+    ExpectSameExplanation(Explain(loaded.text, ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir, {},
+                                  &trace),
+                          e, path.filename().string());
+    traced += trace.preprocessed;
+    reliableRuns += !ReliableGroupsOf(outcome.steps).empty();
     if (low >= 0) {
       ++runs;
       EXPECT_EQ(e.weak, low) << path;
@@ -211,7 +340,7 @@ TEST(ExplainCorpus, AgreesWithTheRunOnEveryText) {
   }
   std::cout << files.size() << " texts, " << runs << " runs with steps 3.1 and 3.2, " << marks
             << " weak, strong and reliable marks, " << joined << " of them joined, in " << textsWithJoins
-            << " texts\n";
+            << " texts; " << traced << " runs traced, " << reliableRuns << " with reliable groups\n";
   for (const auto& [cause, n] : causes) {
     std::cout << "  " << n << " × " << cause << "\n";
     for (const std::string& ex : examples[cause]) std::cout << "      " << ex << "\n";

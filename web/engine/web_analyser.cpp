@@ -18,6 +18,7 @@
 #include "engine/file_name_topic.h"
 #include "engine/lists_check.h"
 #include "engine/run_state.h"
+#include "engine/run_trace.h"
 #include "engine/word_list.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
@@ -148,7 +149,11 @@ class WebAnalyser {
     if (onProgress.typeOf().as<std::string>() == "function")
       request.onProgress = [&onProgress](int position) { onProgress(position); };
 
+    // Explained, the run keeps what its preprocessing did for the explanation.
+    RunTrace trace;
+    if (explain) runOptions.trace = &trace;
     report::RunRecord record = report::RecordRun(state, protocol, runOptions, std::move(request));
+    runOptions.trace = nullptr;
     const val encoding = options["encoding"];
     record.source = {true, StringField(options, "format"), encoding.isString() ? encoding.as<std::string>() : "",
                      loaded.replaced};
@@ -156,7 +161,7 @@ class WebAnalyser {
       ExplainSettings settings;
       settings.windowWords = options["explainWindow"].as<unsigned>();
       record.explanation =
-          Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions, state.StartDir, settings);
+          Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions, state.StartDir, settings, &trace);
     }
     result.set("json", report::RenderRecordJson(record));
     result.set("replaced", static_cast<double>(loaded.replaced));
