@@ -4,6 +4,10 @@
 #include <array>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
 #include "engine/lists_folder.h"
@@ -162,16 +166,16 @@ struct Words {
   std::vector<std::uint32_t> serviceBeforeStart, serviceBeforeEnd;
 };
 
+// Bits set in a mask of at most 32 bits, without the call a popcount
+// becomes where the processor's own instruction may not be assumed.
+inline std::uint32_t BitCount(std::uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
   Words words;
-  // What each byte is, as bits: a blank, a counted service symbol, a word byte.
-  enum : std::uint8_t { kBlank = 1, kCounted = 2, kWord = 4 };
-  std::array<std::uint8_t, 256> is{};
-  for (size_t c = 0; c < 256; ++c) {
-    is[c] = static_cast<std::uint8_t>((service && (*service)[c] ? kCounted : 0) |
-                                      (IsWordByte(static_cast<unsigned char>(c)) ? kWord : 0));
-  }
-  for (const char c : {' ', '\t', '\r', '\n'}) is[static_cast<unsigned char>(c)] |= kBlank;
   const size_t n = text.size();
   // A word every six bytes or so.
   words.starts.reserve(n / 5 + 1);
@@ -180,28 +184,91 @@ Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
     words.serviceBeforeStart.reserve(n / 5 + 1);
     words.serviceBeforeEnd.reserve(n / 5 + 1);
   }
-  std::uint32_t serviceSoFar = 0;
-  size_t i = 0;
-  const auto* const b = reinterpret_cast<const unsigned char*>(text.data());
-  while (i < n) {
-    std::uint8_t f = 0;
-    for (; i < n && ((f = is[b[i]]) & kBlank); ++i) serviceSoFar += (f >> 1) & 1;
-    const size_t start = i;
-    const std::uint32_t serviceAtStart = serviceSoFar;
-    std::uint8_t seen = 0;
-    for (; i < n && !((f = is[b[i]]) & kBlank); ++i) {
-      seen |= f;
-      serviceSoFar += (f >> 1) & 1;
-    }
-    if (seen & kWord) {
-      words.starts.push_back(static_cast<std::uint32_t>(start));
-      words.ends.push_back(static_cast<std::uint32_t>(i));
+  std::array<std::uint8_t, 256> counted{};
+  if (service)
+    for (size_t c = 0; c < 256; ++c) counted[c] = (*service)[c];
+  std::array<bool, 256> blank{};
+  blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
+
+  // The run of non-blank bytes under way: where it began, the service
+  // symbols before it, whether it holds a word byte.
+  bool inRun = false, wordSeen = false;
+  std::uint32_t runStart = 0, serviceAtStart = 0;
+  std::uint32_t serviceSoFar = 0;  // before the byte or block at hand
+  const auto endRun = [&](size_t end, std::uint32_t serviceAtEnd) {
+    if (wordSeen) {
+      words.starts.push_back(runStart);
+      words.ends.push_back(static_cast<std::uint32_t>(end));
       if (service) {
         words.serviceBeforeStart.push_back(serviceAtStart);
-        words.serviceBeforeEnd.push_back(serviceSoFar);
+        words.serviceBeforeEnd.push_back(serviceAtEnd);
       }
     }
+    inRun = false;
+  };
+  const auto* const b = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: which are blanks and which word bytes, by
+  // comparison; the service symbols, by the table; then only the bytes where
+  // a run begins or ends are looked at one by one.
+  const auto inRange = [](__m128i v, int low, int count) {
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(count - 1))), d);
+  };
+  bool lastNonBlank = false;  // the byte before the block
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const __m128i wordBytes = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(inRange(v, '0', 10), inRange(v, 'A', 26)), _mm_or_si128(inRange(v, 'a', 26), inRange(v, 0xC0, 64))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA8))), _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xB8)))));
+    const auto blank16 = static_cast<std::uint32_t>(_mm_movemask_epi8(blanks));
+    const auto word16 = static_cast<std::uint32_t>(_mm_movemask_epi8(wordBytes));
+    std::uint32_t service16 = 0;
+    if (service)
+      for (unsigned k = 0; k < 16; ++k) service16 |= std::uint32_t{counted[b[i + k]]} << k;
+    const std::uint32_t nonBlank = ~blank16 & 0xFFFFu;
+    const std::uint32_t before = (nonBlank << 1) | (lastNonBlank ? 1u : 0u);
+    const std::uint32_t starts = nonBlank & ~before & 0xFFFFu;
+    const std::uint32_t ends = blank16 & before & 0xFFFFu;
+    unsigned from = 0;  // the first byte of the block in the run under way
+    for (std::uint32_t events = starts | ends; events != 0; events &= events - 1) {
+      const auto k = static_cast<unsigned>(__builtin_ctz(events));
+      const std::uint32_t below = (1u << k) - 1;
+      if (starts >> k & 1) {
+        inRun = true;
+        wordSeen = false;
+        runStart = static_cast<std::uint32_t>(i + k);
+        serviceAtStart = serviceSoFar + BitCount(service16 & below);
+        from = k;
+      } else {
+        wordSeen = wordSeen || (word16 & below & ~((1u << from) - 1)) != 0;
+        endRun(i + k, serviceSoFar + BitCount(service16 & below));
+      }
+    }
+    if (inRun) wordSeen = wordSeen || (word16 >> from) != 0;
+    serviceSoFar += BitCount(service16);
+    lastNonBlank = nonBlank >> 15;
   }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = b[i];
+    if (blank[c]) {
+      if (inRun) endRun(i, serviceSoFar);
+    } else {
+      if (!inRun) {
+        inRun = true;
+        wordSeen = false;
+        runStart = static_cast<std::uint32_t>(i);
+        serviceAtStart = serviceSoFar;
+      }
+      wordSeen = wordSeen || IsWordByte(c);
+    }
+    serviceSoFar += counted[c];
+  }
+  if (inRun) endRun(n, serviceSoFar);
   return words;
 }
 

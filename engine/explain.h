@@ -3,11 +3,14 @@
 // along a long text.
 //
 // The run's buffers lose every link to positions in the text once the
-// preprocessing has removed marks and words, so this is a pass of its own
-// over the text as it was loaded: the same normalisation, preprocessing and
-// group passes, done by the same code, with each byte's offset in the loaded
-// text carried along. Its weak and strong counts are therefore the run's own
-// sums of the first group passes, hit for hit.
+// preprocessing has removed marks and words. A run that kept a trace
+// (RunTrace) tells which bytes each of its deletions kept and where its
+// group counts hit, and the marks are led back from there to the text as it
+// was loaded; without one, this is a pass of its own over that text: the
+// same normalisation, preprocessing and group passes, done by the same code,
+// with each byte's offset in the loaded text carried along. Either way the
+// weak and strong counts are the run's own sums of the first group passes,
+// hit for hit.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "report/json_report.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 #include <string_view>
@@ -165,26 +167,43 @@ void AppendExplainJson(const Explanation& explanation, std::string& out) {
     out.append(number, end);
   };
   out += "{\"marks\":[";
-  bool first = true;
-  for (const ExplainMark& m : explanation.marks) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"start\":";
-    put(m.start);
-    out += ",\"length\":";
-    put(m.length);
-    out += ",\"kind\":\"";
-    out += MarkKindName(m.kind);
-    out += "\",\"group\":";
-    out += groups[m.group];
-    out += '}';
+  {
+    // The marks go through a buffer of their own, written by pointer, and
+    // onto the end of out a block at a time.
+    size_t longestGroup = 0;
+    for (const std::string& g : groups) longestGroup = std::max(longestGroup, g.size());
+    const size_t markBound = 80 + longestGroup;  // the keys, two numbers, a kind and the group
+    std::vector<char> block(std::max<size_t>(1 << 16, 2 * markBound));
+    char* p = block.data();
+    const auto copy = [&](std::string_view piece) {
+      std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    };
+    bool first = true;
+    for (const ExplainMark& m : explanation.marks) {
+      if (static_cast<size_t>(block.data() + block.size() - p) < markBound) {
+        out.append(block.data(), p);
+        p = block.data();
+      }
+      copy(first ? std::string_view("{\"start\":") : std::string_view(",{\"start\":"));
+      first = false;
+      p = std::to_chars(p, p + 12, m.start).ptr;
+      copy(",\"length\":");
+      p = std::to_chars(p, p + 12, m.length).ptr;
+      copy(",\"kind\":\"");
+      copy(MarkKindName(m.kind));
+      copy("\",\"group\":");
+      copy(groups[m.group]);
+      *p++ = '}';
+    }
+    out.append(block.data(), p);
   }
   out += "],\"counts\":{\"weak\":";
   put(explanation.weak);
   out += ",\"strong\":";
   put(explanation.strong);
   out += "},\"profile\":[";
-  first = true;
+  bool first = true;
   for (const ProfileWindow& w : explanation.profile) {
     if (!first) out += ',';
     first = false;

@@ -6,10 +6,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
 #include <regex>
 
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
+#include "engine/list_passes.h"
 #include "engine/run_trace.h"
 #include "platform/text_file.h"
 #include "tests/support/recording_host.h"
@@ -150,6 +152,52 @@ TEST(Explain, ProfileWindowsAlongALongText) {
   // Up to 3000 words, no profile.
   settings.windowWords = 1000;
   EXPECT_TRUE(ProfileOf(text.substr(0, 3000 * 7), e.marks, {}, settings).empty());
+}
+
+// The words the profile cuts a text into and the service symbols it counts
+// in each window, against a byte-by-byte reading, on random texts of the
+// bytes that matter (blanks, marks, digits, letters of both alphabets, "ё").
+TEST(Explain, ProfileWindowsAgreeWithAPlainReadingOfTheText) {
+  const std::string alphabet = std::string(" \t\r\n.,-0Az\xC0\xE0\xFF\xB8\xA8\x85_") + '\0';
+  const std::vector<std::string> punctuation = {".", ","};
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 300; ++round) {
+    std::string text(20 + random() % 700, ' ');
+    // Long stretches of one kind as well as noise, so that runs cross the
+    // sixteen-byte blocks in every way.
+    for (char& c : text) c = random() % 4 == 0 ? alphabet[random() % alphabet.size()] : "\xE0\xE0 "[random() % 3];
+    std::vector<std::uint32_t> starts, ends;
+    for (size_t i = 0; i < text.size();) {
+      const auto blank = [&](size_t k) { return std::string(" \t\r\n").find(text[k]) != std::string::npos; };
+      while (i < text.size() && blank(i)) ++i;
+      const size_t from = i;
+      bool word = false;
+      for (; i < text.size() && !blank(i); ++i) word = word || IsWordByte(static_cast<unsigned char>(text[i]));
+      if (word) {
+        starts.push_back(static_cast<std::uint32_t>(from));
+        ends.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    ExplainSettings settings;
+    settings.windowWords = 10;
+    settings.minimumWords = 11;
+    std::uint32_t words = 0;
+    const std::vector<ProfileWindow> profile = ProfileOf(text, {}, punctuation, settings, &words);
+    ASSERT_EQ(words, starts.size()) << round;
+    if (starts.size() <= settings.minimumWords) {
+      EXPECT_TRUE(profile.empty());
+      continue;
+    }
+    ASSERT_FALSE(profile.empty());
+    for (const ProfileWindow& w : profile) {
+      ASSERT_EQ(w.start, starts[w.firstWord]) << round;
+      ASSERT_EQ(w.end, ends[w.firstWord + w.words - 1]) << round;
+      std::int64_t service = 0;
+      for (std::uint32_t k = w.start; k < w.end; ++k) service += std::string(".,\r\n ").find(text[k]) != std::string::npos;
+      const std::int64_t wordStarts = std::max(1, CountWordStarts(" " + text.substr(w.start, w.end - w.start)));
+      EXPECT_EQ(w.avgWordLength, Fixed4Quotient(w.end - w.start - service, wordStarts)) << round << " at " << w.start;
+    }
+  }
 }
 
 // The explanation taken from the run's trace must be the one a pass of its
