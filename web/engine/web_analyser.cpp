@@ -158,6 +158,10 @@ class WebAnalyser {
     record.source = {true, StringField(options, "format"), encoding.isString() ? encoding.as<std::string>() : "",
                      loaded.replaced};
     if (explain) {
+      // The record without its explanation first, for a page that shows the
+      // verdict while the marks are still being made.
+      const val onRecord = options["onRecord"];
+      if (onRecord.typeOf().as<std::string>() == "function") onRecord(report::RenderRecordJson(record));
       ExplainSettings settings;
       settings.windowWords = options["explainWindow"].as<unsigned>();
       record.explanation =

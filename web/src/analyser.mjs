@@ -155,7 +155,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
   };
 
   const run = (engineBytes, textBytes, options, source) => {
-    const { fileName = '', topic, explain = false, onProtocolLine, onProgress } = options;
+    const { fileName = '', topic, explain = false, onProtocolLine, onProgress, onRecord } = options;
     const explainWindow = checkedExplainWindow(options.explainWindow);
     const result = analyser.analyse(engineBytes, {
       textBytes,
@@ -168,6 +168,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       explainWindow,
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
+      onRecord: onRecord && explain ? (json) => onRecord(JSON.parse(json)) : undefined,
     });
     if (result.error === 'tooLarge')
       throw new TextReadError(
@@ -185,6 +186,8 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
     // chose, as --encoding; absent: found from the bytes), explain,
     // explainWindow, onProtocolLine(message, stamp) as each protocol line is
     // added, onProgress(fraction) as the run's progress bar moves,
+    // onRecord(object) with explain: the object without its explanation as
+    // soon as the run is done, before the explanation is made,
     // onWarning(message) when more than 1 % of the letters fall outside
     // Windows-1251. A document
     // (PDF, Word, ...) is refused: its text goes to analyseText.

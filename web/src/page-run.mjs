@@ -48,8 +48,11 @@ const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decode
 // name and bytes of a file, with doc the document extractDocument read from
 // them (null for plain text) and decodePlainText the analyser's decoder.
 // engineSeconds: how long the engine itself took (for the benchmark).
+// With options.explain, options.onVerdict({ result, engineSeconds, source,
+// warning }) gets the result without its explanation as soon as the run is
+// done, while the engine goes on to the explanation.
 // again(options): the same text through the engine once more with other
-// options, giving [result, seconds]; the page asks for the explanation so.
+// options, giving [result, seconds].
 // view(): the text as the run read it, made only when asked for.
 export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
   const timed = async (call) => {
@@ -82,7 +85,17 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     warning = () => lostLetters(plain(), name);
     source = { name };
   }
-  const [result, engineSeconds] = await timed(() => call(options));
+  let engineOptions = options;
+  if (options.onVerdict && options.explain) {
+    const { onVerdict, ...rest } = options;
+    const t0 = performance.now();
+    engineOptions = {
+      ...rest,
+      onRecord: (record) =>
+        onVerdict({ result: record, engineSeconds: (performance.now() - t0) / 1000, source, warning: warning() }),
+    };
+  }
+  const [result, engineSeconds] = await timed(() => call(engineOptions));
   return { result, engineSeconds, source, warning: warning(), again: (o) => timed(() => call(o)), view };
 }
 

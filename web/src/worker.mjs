@@ -73,19 +73,23 @@ self.addEventListener('message', async (e) => {
     // window shows it and saves it; the result's protocol has none.
     const stamps = [];
     const topic = m.topic ?? undefined;
-    // The verdict first, from a run without the explanation, which takes the
-    // engine twice as long again as the run: the page shows the verdict and
-    // the protocol while the same text is run once more for its marks and
-    // profile.
+    // One run with the explanation: the verdict and the protocol go to the
+    // page as soon as the run itself is done, the marks and profile when the
+    // engine has made them from what the run kept.
+    const started = performance.now();
     const options = {
       topic,
-      explain: false,
+      explain: true,
       onProtocolLine: (message, stamp) => stamps.push(stamp),
       // The engine gives the share of the run done, 0 to 1.
       onProgress: (fraction) => progress(Math.max(5, Math.min(90, Math.round(fraction * 90))), 'анализ…'),
+      onVerdict: (shown) => {
+        const seconds = (performance.now() - started) / 1000;
+        self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: shown.warning ? sentence(shown.warning) : null });
+        progress(92, 'готовится разбор текста…');
+      },
     };
     let run;
-    const started = performance.now();
     if (m.input.kind === 'file') {
       const { name, bytes } = m.input;
       if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
@@ -96,18 +100,12 @@ self.addEventListener('message', async (e) => {
     } else {
       run = await runText(engine, { text: m.input.text, options });
     }
-    // The text as the run read it goes with the marks, which need it; the
-    // verdict goes without its megabytes.
-    const { again, view, ...shown } = run;
-    const seconds = (performance.now() - started) / 1000;
-    self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: run.warning ? sentence(run.warning) : null });
-
-    progress(92, 'готовится разбор текста…');
-    const [explained, explainSeconds] = await again({ topic, explain: true });
+    const explained = run.result;
     const { buffers, ...marks } = packMarks(explained.explain?.marks || []);
     const explain = explained.explain ? { ...explained.explain, marks } : null;
     const total = (performance.now() - started) / 1000;
-    self.postMessage({ type: 'explain', id, explain, text: view(), explainSeconds, seconds: total }, buffers);
+    // explainSeconds: the engine's whole explained run, as orna-cli --explain makes it.
+    self.postMessage({ type: 'explain', id, explain, text: run.view(), explainSeconds: run.engineSeconds, seconds: total }, buffers);
   } catch (err) {
     self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
   }
