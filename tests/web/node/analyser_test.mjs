@@ -181,6 +181,20 @@ describe('the run as it goes', () => {
     assert.equal(progress.at(-1), 1);
   });
 
+  test('an explained run hands over its record before the explanation', async () => {
+    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
+    const early = [];
+    const explained = analyser.analyse(bytes, { fileName: 'jour_0117.txt', explain: true, onRecord: (r) => early.push(r) });
+    assert.equal(early.length, 1);
+    assert.deepStrictEqual(early[0], analyser.analyse(bytes, { fileName: 'jour_0117.txt' }));
+    const { explain, ...withoutExplanation } = explained;
+    assert.deepStrictEqual(withoutExplanation, early[0]);
+    assert.ok(explain.marks.length > 0);
+    // Without the explanation there is nothing to hand over early.
+    analyser.analyse(bytes, { fileName: 'jour_0117.txt', onRecord: (r) => early.push(r) });
+    assert.equal(early.length, 1);
+  });
+
   test('runs do not carry figures over to the next text', async () => {
     const long = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
     const short = await readFile(path.join(FIXTURES, 'too-short.txt'));
