@@ -318,6 +318,33 @@ TEST(ExplainTrace, GivesWhatAPassOfItsOwnGives) {
   }
 }
 
+// Random texts of the words and the bytes stage 1 works on (names,
+// initials, marks inside words, hyphens at line ends, tabs, "¬", "ё", runs
+// of blanks): the trace and a pass of its own give the same explanation.
+TEST(ExplainTrace, AgreesOnRandomTexts) {
+  const std::vector<std::string> pieces = {
+      "информация", "мир", "мирный", "конь", "кон", "ход", "ходок", "и", "а", "также", "по", "ИНФО", "Мир",
+      "И.", "П.", "ВУЗ", "по-мирному", "инфор-\r\nмация", "мир--\r\n\r\nный", "ё", "Ёлка", "…", "«ко»",
+      "(ма)", "ко,на", "\t", "\xC2\xAC", "\r\n", "\n", "  ", "12", "-", "—", ".", "_", "Иван"};
+  std::mt19937 random(1217);
+  RunFixture fx;
+  WriteLists(fx, {"инф", "кон", "ма", "коа", "ко"}, {"вид", "мир", "инф", "кон"}, {"инф"}, {"мир"},
+             {"ход", "0.3", "мир", "2"});
+  fx.WriteList("srv.qlv", {"и ", "а также ", "по ", "а "});
+  int traced = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    while (text.size() < 15000) {
+      text += pieces[random() % pieces.size()];
+      if (random() % 3 != 0) text += ' ';
+    }
+    const TracedRun r = ExplainBothWays(fx, text, round % 2 ? "мирная информация" : "тема");
+    traced += r.preprocessed;
+    ExpectSameExplanation(r.traced, r.own, "round " + std::to_string(round));
+  }
+  EXPECT_GT(traced, 30);
+}
+
 // Over the labelled corpus beside the sources, with the shipped lists: the
 // weak and strong counts equal the sums of steps 3.1 and 3.2 in every run,
 // and every mark stands at a word of the text that begins with its group,
