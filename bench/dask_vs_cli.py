@@ -1,7 +1,10 @@
 """orna.dask.read_paths on 1 and 2 worker processes against orna-cli --csv
 --jobs 1 and --jobs 2 --batch over the same N texts, in one series.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/dask_vs_cli.py [N] [CORPUS]
+    PYTHONPATH=BUILD/python /usr/bin/python3 bench/dask_vs_cli.py [N] [CORPUS]
+
+orna-cli is the one of the same build as the module (BUILD/bin/orna-cli,
+beside BUILD/python), or the one ORNA_CLI names.
 
 The N texts (20 000 by default) are symbolic links to the corpus's texts,
 taken round after round, in a temporary folder removed at the end; every
@@ -38,7 +41,8 @@ def main():
     texts = sorted(corpus.glob("*/*.txt"))
     if not texts:
         sys.exit(f"no corpus at {corpus}")
-    cli = str(ROOT / "build" / "bin" / "orna-cli")
+    # The orna-cli of the module's own build: build/python/orna -> build/bin.
+    cli = os.environ.get("ORNA_CLI") or str(pathlib.Path(orna.__file__).resolve().parent.parent.parent / "bin" / "orna-cli")
     lists = str(ROOT / "lists")
     folder = pathlib.Path(tempfile.mkdtemp(prefix="orna-bench-links-"))
     try:

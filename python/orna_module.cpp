@@ -3,10 +3,13 @@
 // gives each run back as the object orna-cli --json prints for it, as Python
 // values. The package orna wraps it; see orna/__init__.py.
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -103,12 +106,199 @@ py::object ToPython(const nlohmann::ordered_json& j) {
   }
 }
 
+// The empty-topic gate writes no protocol line, only its warning; a frame
+// filtered on "stopped" would otherwise count such a run as neither stopped
+// nor decided. The warning in UTF-8, for such a run.
+std::optional<std::string> GateWarning(const report::RunRecord& record) {
+  if (record.outcome.steps.stop == RunStop::InputChecks && record.outcome.stoppedLine.empty() &&
+      !record.dialogs.empty())
+    return cp1251::ToUtf8(record.dialogs.back().text);
+  return std::nullopt;
+}
+
+// The rows of one partition of orna.dask, kept in C++ while the runs go on
+// (without the GIL) and handed over as the columns of its frame: each field
+// as orna-cli --json has it, a metric the run carried over as NaN, the
+// empty-topic gate's warning as "stopped", and a file that could not be read
+// as a row of its path and message alone.
+class PartitionRows {
+ public:
+  explicit PartitionRows(bool details) : details_(details) {}
+
+  void Reserve(size_t n) { rows_.reserve(n); }
+
+  void AddError(const std::string& path, const std::string& message) {
+    Row row;
+    row.path = path;
+    row.error = message;
+    rows_.push_back(std::move(row));
+  }
+
+  void Add(const std::string& path, report::RunRecord& record) {
+    Row row;
+    row.path = path;
+    row.run = true;
+    row.file = cp1251::ToUtf8(record.file);
+    row.topic = cp1251::ToUtf8(record.topic);
+    row.verdict = VerdictCode(record.outcome.verdict);
+    row.decidedAt = cp1251::ToUtf8(StepSpelling(record.outcome.decidedAt));
+    if (const std::optional<std::string> gate = GateWarning(record)) row.stopped = *gate;
+    else row.stopped = cp1251::ToUtf8(record.outcome.stoppedLine);
+    const report::RunFigures& f = record.figures;
+    row.symbols = static_cast<std::int64_t>(f.symbols);
+    row.serviceSymbols = f.serviceSymbols;
+    row.words = f.words;
+    report::RunFigures figures = f;
+    for (size_t i = 0; i < std::size(kRunMetrics); ++i) {
+      const Metric metric = kRunMetrics[i];
+      row.metrics[i] = SourceOf(record.outcome, metric) == MetricSource::CarriedOver
+                           ? std::nan("")
+                           : static_cast<double>(report::MetricIn(figures, metric)) / 10000.0;
+    }
+    row.source = record.source;
+    if (details_) {
+      row.dialogs = std::move(record.dialogs);
+      row.protocol = std::move(record.protocol);
+    }
+    rows_.push_back(std::move(row));
+  }
+
+  // {column: values}: lists for the object columns, the verdict's codes
+  // (-1 for none), (values, mask) for the nullable counts, floats with NaN.
+  py::dict Columns(bool keepErrors) const {
+    const size_t n = rows_.size();
+    py::list file(n), topic(n), decidedAt(n), stopped(n), format(n), encoding(n), error(n);
+    py::array_t<std::int8_t> verdict(n);
+    NullableInts symbols(n), serviceSymbols(n), words(n), replaced(n);
+    std::vector<py::array_t<double>> metrics;
+    for (size_t i = 0; i < std::size(kRunMetrics); ++i) metrics.emplace_back(n);
+    py::list dialogs(details_ ? n : 0), protocol(details_ ? n : 0);
+    const auto textOrNone = [](const std::string& utf8) -> py::object {
+      return utf8.empty() ? py::object(py::none()) : py::object(py::str(utf8));
+    };
+    for (size_t r = 0; r < n; ++r) {
+      const Row& row = rows_[r];
+      if (!row.run) {
+        // os.fsdecode's form of the path, as a row the client made would have.
+        py::object name = py::reinterpret_steal<py::object>(
+            PyUnicode_DecodeFSDefaultAndSize(row.path.data(), static_cast<Py_ssize_t>(row.path.size())));
+        if (!name) throw py::error_already_set();
+        file[r] = name;
+        for (py::list* column : {&topic, &decidedAt, &stopped, &format, &encoding}) (*column)[r] = py::none();
+        error[r] = py::str(row.error);
+        verdict.mutable_at(r) = -1;
+        symbols.Set(r, std::nullopt), serviceSymbols.Set(r, std::nullopt), words.Set(r, std::nullopt);
+        replaced.Set(r, std::nullopt);
+        for (auto& m : metrics) m.mutable_at(r) = std::nan("");
+        if (details_) {
+          dialogs[r] = py::none();
+          protocol[r] = py::none();
+        }
+        continue;
+      }
+      file[r] = py::str(row.file);
+      topic[r] = py::str(row.topic);
+      decidedAt[r] = textOrNone(row.decidedAt);
+      stopped[r] = textOrNone(row.stopped);
+      error[r] = py::none();
+      verdict.mutable_at(r) = row.verdict;
+      symbols.Set(r, row.symbols), serviceSymbols.Set(r, row.serviceSymbols), words.Set(r, row.words);
+      for (size_t i = 0; i < metrics.size(); ++i) metrics[i].mutable_at(r) = row.metrics[i];
+      if (row.source.known) {
+        format[r] = py::str(row.source.format);
+        encoding[r] = textOrNone(row.source.encoding);
+        replaced.Set(r, static_cast<std::int64_t>(row.source.replaced));
+      } else {
+        format[r] = py::none();
+        encoding[r] = py::none();
+        replaced.Set(r, std::nullopt);
+      }
+      if (details_) {
+        py::list d;
+        for (const report::DialogRecord& dialog : row.dialogs) {
+          py::dict one;
+          one["caption"] = py::str(cp1251::ToUtf8(dialog.caption));
+          one["text"] = py::str(cp1251::ToUtf8(dialog.text));
+          d.append(std::move(one));
+        }
+        dialogs[r] = std::move(d);
+        py::list p(row.protocol.size());
+        for (size_t i = 0; i < row.protocol.size(); ++i) p[i] = py::str(cp1251::ToUtf8(row.protocol[i]));
+        protocol[r] = std::move(p);
+      }
+    }
+    py::dict columns;
+    columns["file"] = file;
+    columns["topic"] = topic;
+    columns["verdict"] = verdict;
+    columns["decided_at"] = decidedAt;
+    columns["stopped"] = stopped;
+    columns["symbols"] = symbols.Python();
+    columns["service_symbols"] = serviceSymbols.Python();
+    columns["words"] = words.Python();
+    for (size_t i = 0; i < metrics.size(); ++i) columns[report::MetricKey(kRunMetrics[i])] = metrics[i];
+    columns["format"] = format;
+    columns["encoding"] = encoding;
+    columns["replaced"] = replaced.Python();
+    if (details_) {
+      columns["dialogs"] = dialogs;
+      columns["protocol"] = protocol;
+    }
+    if (keepErrors) columns["error"] = error;
+    return columns;
+  }
+
+ private:
+  struct Row {
+    std::string path;  // as given; names a row of a file that could not be read
+    bool run = false;
+    std::string error;
+    std::string file, topic, decidedAt, stopped;  // UTF-8; empty: none
+    std::int8_t verdict = -1;
+    std::int64_t symbols = 0, serviceSymbols = 0, words = 0;
+    double metrics[std::size(kRunMetrics)] = {};
+    report::SourceRecord source;
+    std::vector<report::DialogRecord> dialogs;
+    std::vector<std::string> protocol;
+  };
+
+  // A nullable integer column: values and a mask of the missing ones, as
+  // pandas.arrays.IntegerArray takes them.
+  struct NullableInts {
+    explicit NullableInts(size_t n) : values(n), mask(n) {}
+    void Set(size_t r, std::optional<std::int64_t> value) {
+      values.mutable_at(r) = value.value_or(0);
+      mask.mutable_at(r) = !value.has_value();
+    }
+    py::tuple Python() const { return py::make_tuple(values, mask); }
+    py::array_t<std::int64_t> values;
+    py::array_t<bool> mask;
+  };
+
+  // The verdict's place among orna.dask.VERDICTS.
+  static std::int8_t VerdictCode(Verdict verdict) {
+    switch (verdict) {
+      case Verdict::Free: return 0;
+      case Verdict::Formal: return 1;
+      case Verdict::Unclassified: return 2;
+      case Verdict::None: break;
+    }
+    return -1;
+  }
+
+  bool details_;
+  std::vector<Row> rows_;
+};
+
 class Analyser {
  public:
   Analyser(std::string listsDir, bool quiet) : protocol_(clock_, RegionalSettings::FromEnvironment()), quiet_(quiet) {
     // No StartDir: a run leaves the process's working directory alone, and a
     // relative lists folder is taken from wherever the caller is.
     options_.listsDir = std::move(listsDir);
+    // Each record carries its own lines; a list of them kept here would only
+    // be emptied again before the next run.
+    protocol_.SetKeepsLines(false);
   }
 
   // Analyses the bytes of a file, decoded as a file is (or, with decoded, the
@@ -154,6 +344,131 @@ class Analyser {
     return RunText(std::move(loaded.text), path, topic, carriedAsNone, record, explainWindow);
   }
 
+  // One partition of orna.dask: its items run one after another on this
+  // analyser, as run_file or run with decoded would run them, with the
+  // metrics a run carried over as missing; the rows come back as the columns
+  // of the partition's frame, not as one dict per file, and the GIL stays
+  // released from the first run to the last.
+  //
+  // An item is (path, None) for a file read here, (path, (text, format,
+  // encoding, replaced)) for a text the client loaded, (path, message) for a
+  // file the client could not load (a row of its own), or (path, exception)
+  // for one that ends the partition. A file that cannot be read here is a
+  // row with its message in "error" when keepErrors, and otherwise ends the
+  // partition with its OSError, as does a word list that cannot be read with
+  // its ListError: the rows before it come back with that error, which is
+  // returned, not raised.
+  py::tuple RunPartition(const py::list& items, const std::optional<std::string>& topic,
+                         const std::optional<std::string>& encoding, bool details, bool keepErrors) {
+    struct Item {
+      enum class Kind { Read, Loaded, ErrorRow, End } kind;
+      std::string path;
+      const char* text = nullptr;  // Loaded: the bytes of a Python bytes object the list keeps alive
+      size_t size = 0;
+      report::SourceRecord source;
+      std::string message;  // ErrorRow
+      py::object end;       // End: the exception that ends the partition
+    };
+    std::vector<Item> work;
+    work.reserve(items.size());
+    bool reads = false;
+    for (const py::handle entry : items) {
+      const py::tuple pair = py::reinterpret_borrow<py::tuple>(entry);
+      Item item;
+      item.path = pair[0].cast<std::string>();
+      const py::handle payload = pair[1];
+      if (payload.is_none()) {
+        item.kind = Item::Kind::Read;
+        reads = true;
+      } else if (py::isinstance<py::tuple>(payload)) {
+        const py::tuple loaded = py::reinterpret_borrow<py::tuple>(payload);
+        item.kind = Item::Kind::Loaded;
+        const py::bytes text = loaded[0];
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (PyBytes_AsStringAndSize(text.ptr(), &data, &size) != 0) throw py::error_already_set();
+        item.text = data;
+        item.size = static_cast<size_t>(size);
+        if (loaded.size() == 4)
+          item.source = {true, loaded[1].cast<std::string>(),
+                         loaded[2].is_none() ? std::string() : loaded[2].cast<std::string>(),
+                         loaded[3].cast<std::uint64_t>()};
+      } else if (py::isinstance<py::str>(payload)) {
+        item.kind = Item::Kind::ErrorRow;
+        item.message = payload.cast<std::string>();
+      } else {
+        item.kind = Item::Kind::End;
+        item.end = py::reinterpret_borrow<py::object>(payload);
+      }
+      const bool ends = item.kind == Item::Kind::End;
+      work.push_back(std::move(item));
+      if (ends) break;  // nothing after it runs
+    }
+    // An unknown encoding fails the partition as the first file read would.
+    const documents::ReadOptions options = reads ? ReadOptionsFor(encoding) : documents::ReadOptions();
+
+    PartitionRows rows(details);
+    rows.Reserve(work.size());
+    std::optional<report::RunRecord> listErrorRun;
+    std::optional<py::error_already_set> warningFailed;
+    py::object end;
+    {
+      py::gil_scoped_release release;
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (Item& item : work) {
+        if (item.kind == Item::Kind::ErrorRow) {
+          rows.AddError(item.path, item.message);
+          continue;
+        }
+        if (item.kind == Item::Kind::End) {
+          py::gil_scoped_acquire acquire;
+          end = std::move(item.end);
+          break;
+        }
+        std::string text;
+        report::SourceRecord source;
+        if (item.kind == Item::Kind::Read) {
+          documents::DocumentText loaded = documents::ReadDocumentFile(item.path, options);
+          if (loaded.status != documents::ReadStatus::Ok) {
+            const std::string message = documents::DocumentReadFailure(item.path, loaded);
+            if (keepErrors) {
+              rows.AddError(item.path, message);
+              continue;
+            }
+            py::gil_scoped_acquire acquire;
+            end = py::reinterpret_borrow<py::object>(loaded.status == documents::ReadStatus::Missing
+                                                         ? PyExc_FileNotFoundError
+                                                         : PyExc_OSError)(message);
+            break;
+          }
+          if (loaded.ManyLettersLost()) {
+            py::gil_scoped_acquire acquire;
+            try {
+              WarnAboutLostLetters(item.path, loaded);
+            } catch (py::error_already_set& e) {  // a filter that makes the warning an error
+              warningFailed.emplace(std::move(e));
+              break;
+            }
+          }
+          source = SourceRecordOf(loaded);
+          text = std::move(loaded.text);
+        } else {
+          text.assign(item.text, item.size);
+          source = item.source;
+        }
+        report::RunRecord record = Record(std::move(text), item.path, topic, source);
+        if (record.outcome.listError) {
+          listErrorRun.emplace(std::move(record));
+          break;
+        }
+        rows.Add(item.path, record);
+      }
+    }
+    if (warningFailed) throw std::move(*warningFailed);
+    if (listErrorRun) end = ListErrorOf(*listErrorRun, ResultOf(*listErrorRun, report::JsonReport(*listErrorRun), true));
+    return py::make_tuple(rows.Columns(keepErrors), end ? end : py::none());
+  }
+
   // The lists' contents by file name, used instead of the files of the
   // lists folder (which still names them in messages).
   void SetListBytes(const std::map<std::string, py::bytes>& lists) {
@@ -182,25 +497,9 @@ class Analyser {
       std::lock_guard<std::mutex> lock(mutex_);
       // The run empties its text; the explanation reads it as it was loaded.
       std::string loadedText = explainWindow ? text : std::string();
-      report::RunRequest request;
-      request.file = cp1251::FromUtf8(file);
-      request.text = std::move(text);
-      request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic))
-                            : FileNameTopicLine(state_, documents::TopicFileName(file));
-      request.quiet = quiet_;
-      // Each record carries its own lines; the protocol itself would only grow
-      // with every run of a long-lived analyser.
-      protocol_.Clear();
-      if (!listBytesGiven_) RefreshLists();
       // Explained, the run keeps what its preprocessing did for the explanation.
-      AnalysisOptions runOptions = options_;
       RunTrace trace;
-      if (explainWindow) runOptions.trace = &trace;
-      record = report::RecordRun(state_, protocol_, runOptions, std::move(request));
-      // A worker that met one huge text does not keep its memory for the
-      // rest of its life: a few copies of a 120 MiB text go back at once.
-      state_.ReleaseBuffersAbove(kKeptBufferBytes);
-      record.source = source;
+      record = Record(std::move(text), file, topic, source, explainWindow ? &trace : nullptr);
       json = report::JsonReport(record);
       if (explainWindow) {
         ExplainSettings settings;
@@ -209,28 +508,62 @@ class Analyser {
             Explain(loadedText, ReliableGroupsOf(record.outcome.steps), options_, state_.StartDir, settings, &trace));
       }
     }
+    py::dict result = ResultOf(record, json, carriedAsNone);
+    if (record.outcome.listError) {
+      py::object error = ListErrorOf(record, result);
+      PyErr_SetObject(error.get_type().ptr(), error.ptr());
+      throw py::error_already_set();
+    }
+    return result;
+  }
+
+  // One run on this analyser's run state. The caller holds mutex_ and has
+  // released the GIL.
+  report::RunRecord Record(std::string text, const std::string& file, const std::optional<std::string>& topic,
+                           const report::SourceRecord& source, RunTrace* trace = nullptr) {
+    report::RunRequest request;
+    request.file = cp1251::FromUtf8(file);
+    request.text = std::move(text);
+    request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic))
+                          : FileNameTopicLine(state_, documents::TopicFileName(file));
+    request.quiet = quiet_;
+    if (!listBytesGiven_) RefreshLists();
+    report::RunRecord record;
+    if (trace) {
+      AnalysisOptions traced = options_;
+      traced.trace = trace;
+      record = report::RecordRun(state_, protocol_, traced, std::move(request));
+    } else {
+      record = report::RecordRun(state_, protocol_, options_, std::move(request));
+    }
+    // A worker that met one huge text does not keep its memory for the
+    // rest of its life: a few copies of a 120 MiB text go back at once.
+    state_.ReleaseBuffersAbove(kKeptBufferBytes);
+    record.source = source;
+    return record;
+  }
+
+  // The run as Python values: the object of orna-cli --json, and, with
+  // carriedAsNone, what the run did not compute itself as None.
+  static py::dict ResultOf(const report::RunRecord& record, const nlohmann::ordered_json& json, bool carriedAsNone) {
     py::dict result = ToPython(json);
     py::dict metrics = result["metrics"];
     if (carriedAsNone) {
       for (const Metric metric : kRunMetrics)
         if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) metrics[report::MetricKey(metric)] = py::none();
-      // The empty-topic gate writes no protocol line, only its warning; a
-      // frame filtered on "stopped" would otherwise count such a run as
-      // neither stopped nor decided.
-      if (record.outcome.steps.stop == RunStop::InputChecks && record.outcome.stoppedLine.empty() &&
-          !record.dialogs.empty())
-        result["stopped"] = py::str(cp1251::ToUtf8(record.dialogs.back().text));
-    }
-    if (record.outcome.listError) {
-      // The word list's own message, from the run's error dialog.
-      const std::string message = cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine
-                                                                        : record.dialogs.back().text);
-      py::object error = listErrorType(message);
-      error.attr("result") = result;
-      PyErr_SetObject(error.get_type().ptr(), error.ptr());
-      throw py::error_already_set();
+      if (const std::optional<std::string> gate = GateWarning(record)) result["stopped"] = py::str(*gate);
     }
     return result;
+  }
+
+  // The ListError of a run stopped by a word list: the list's own message,
+  // from the run's error dialog, and the run as far as it went.
+  static py::object ListErrorOf(const report::RunRecord& record, const py::dict& result) {
+    const std::string message = cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine
+                                                                      : record.dialogs.back().text);
+    py::object error = listErrorType(message);
+    error.attr("result") = result;
+    return error;
   }
 
   // A long-lived analyser would otherwise open and read the seven lists at
@@ -314,6 +647,8 @@ PYBIND11_MODULE(_orna, m) {
            py::arg("explain_window") = 0)
       .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"),
            py::arg("encoding") = py::none(), py::arg("explain_window") = 0)
+      .def("run_partition", &Analyser::RunPartition, py::arg("items"), py::arg("topic"), py::arg("encoding"),
+           py::arg("details"), py::arg("keep_errors"))
       .def("set_list_bytes", &Analyser::SetListBytes, py::arg("lists"))
       .def_property_readonly("lists_dir", &Analyser::ListsDir)
       .def_property_readonly("quiet", &Analyser::Quiet);

@@ -138,17 +138,6 @@ def _analyser_on_worker(lists: _Lists, quiet: bool) -> "_orna.Analyser":
     return analysers[key]
 
 
-def _flatten(d: Dict[str, Any], details: bool) -> Dict[str, Any]:
-    row = {c: d[c] for c in COLUMNS}
-    row.update(d["metrics"])
-    for c in SOURCE_COLUMNS:
-        row[c] = d.get(c)
-    if details:
-        row["dialogs"] = d["dialogs"]
-        row["protocol"] = d["protocol"]
-    return row
-
-
 # A partition's item: a path and, when the client shipped it, the loaded text
 # (or the message of why the client could not load it, or that error itself
 # when it ends the run).
@@ -157,40 +146,16 @@ _Item = Tuple[bytes, Optional[Any]]
 
 def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic: Optional[bytes], quiet: bool,
                        details: bool, keep_errors: bool,
-                       encoding: Optional[str] = None) -> Tuple[int, List[Dict[str, Any]], Optional[BaseException]]:
+                       encoding: Optional[str] = None) -> Tuple[int, pd.DataFrame, Optional[BaseException]]:
     """Runs on a worker: analyses one partition. A file that cannot be read
     (unless its error is kept in a row) or a list error ends the partition as
     orna-cli ends there: the rows before it come back with the error, which
     the client raises, so that the rows done are not lost."""
     analyser = _analyser_on_worker(lists, quiet)
-    rows: List[Dict[str, Any]] = []
-    for path, text in items:
-        if isinstance(text, str):
-            rows.append({"file": os.fsdecode(path), "error": text})
-            continue
-        if isinstance(text, BaseException):  # a shipped file the client could not read
-            return index, rows, text
-        try:
-            if text is None:
-                d = analyser.run_file(path, topic, True, encoding)
-            else:
-                loaded, *source = text
-                d = analyser.run(loaded, path, topic, True, True, None, tuple(source))
-        except ListError as e:
-            # The run as far as it went comes along (it pickles with the error).
-            error = ListError(str(e))
-            error.result = getattr(e, "result", None)
-            return index, rows, error
-        except OSError as e:
-            if not keep_errors:
-                return index, rows, e
-            rows.append({"file": os.fsdecode(path), "error": str(e)})
-            continue
-        row = _flatten(d, details)
-        if keep_errors:
-            row["error"] = None
-        rows.append(row)
-    return index, rows, None
+    # The whole partition in one call: the runs give columns, not a dict per
+    # file, and the frame is made of them at once.
+    columns, error = analyser.run_partition(list(items), topic, encoding, details, keep_errors)
+    return index, _columns_frame(columns, _columns(details, keep_errors)), error
 
 
 def _columns(details: bool, keep_errors: bool) -> List[str]:
@@ -211,6 +176,38 @@ def _frame(rows: List[Dict[str, Any]], columns: List[str]) -> pd.DataFrame:
         elif dtype is not object:
             frame[c] = frame[c].astype(dtype)
     return frame
+
+
+def _columns_frame(data: Dict[str, Any], columns: List[str], start: int = 0) -> pd.DataFrame:
+    """The frame of a partition's columns as the analyser gives them (see
+    ``_orna.Analyser.run_partition``), of the one shape :func:`_frame` makes,
+    indexed from ``start``."""
+    n = len(data["file"])
+    out: Dict[str, Any] = {}
+    for c in columns:
+        dtype = DTYPES[c]
+        values = data[c]
+        if c == "verdict":
+            out[c] = pd.Categorical.from_codes(values, dtype=dtype)
+        elif dtype == "Int64":
+            out[c] = pd.arrays.IntegerArray(*values)
+        elif dtype == "float64":
+            out[c] = values
+        else:
+            # A Series, not an array: a column of lists (protocol) stays one
+            # list per row.
+            out[c] = pd.Series(values, dtype=object, index=pd.RangeIndex(start, start + n))
+    return pd.DataFrame(out, columns=columns, index=pd.RangeIndex(start, start + n))
+
+
+def _concat(frames: List[pd.DataFrame], columns: List[str]) -> pd.DataFrame:
+    """The partitions' frames one after another, indexed from 0."""
+    frames = [f for f in frames if len(f)]
+    if not frames:
+        return _frame([], columns)
+    if len(frames) == 1:
+        return frames[0].reset_index(drop=True)
+    return pd.concat(frames, ignore_index=True)
 
 
 _GLOB_CHARACTERS = ("*", "?", "[")
@@ -348,7 +345,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     # corpus of millions of files is not millions of tasks at once, and
     # shipped texts are read only a little ahead of the workers.
     ahead = max(2, (2 if ship else 8) * threads)
-    results: List[Optional[List[Dict[str, Any]]]] = [None] * len(partitions)
+    results: List[Optional[pd.DataFrame]] = [None] * len(partitions)
     pending = as_completed()
     index_of: Dict[str, int] = {}
     submitted = 0
@@ -366,7 +363,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     def done_before(index: int) -> pd.DataFrame:
         # Every partition before the failing one has run (they are waited
         # for); the failing one gives the rows before its file.
-        return _frame([row for rows in results[:index + 1] for row in rows or []], columns)
+        return _concat([frame for frame in results[:index + 1] if frame is not None], columns)
 
     def submit_next() -> None:
         nonlocal submitted
@@ -386,8 +383,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
             if future.status == "error":
                 fail(index_of[future.key], future.exception())
             else:
-                index, rows, error = future.result()
-                results[index] = rows
+                index, frame, error = future.result()
+                results[index] = frame
                 if error is not None:
                     fail(index, error)
             future.release()
@@ -400,7 +397,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         error.rows = done_before(index)
         raise error
 
-    return _frame([row for rows in results for row in rows or []], columns)
+    return _concat([frame for frame in results if frame is not None], columns)
 
 
 def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Optional[bytes], quiet: bool,
@@ -408,11 +405,10 @@ def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Opt
     """Runs on a worker: one partition of :func:`read_paths`, indexed by the
     files' places in the whole list."""
     start, paths = part
-    _, rows, error = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details,
-                                        keep_errors, encoding)
+    _, frame, error = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details,
+                                         keep_errors, encoding)
     if error is not None:
         raise error
-    frame = _frame(rows, columns)
     frame.index = pd.RangeIndex(start, start + len(frame))
     return frame
 

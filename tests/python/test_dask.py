@@ -230,3 +230,92 @@ def test_read_paths_is_lazy_analyse_paths(client, lists, texts, tmp_path, errors
                                                                           errors=errors))
     empty = orna.dask.read_paths([], lists=lists, details=True, errors=errors)
     assert empty.compute().dtypes.to_dict() == lazy.dtypes.to_dict()
+
+
+def per_file(analyser, items, topic, details, keep_errors, encoding=None):
+    """A partition run file by file through the analyser's per-file calls,
+    one dict per file flattened into a row: the path orna.dask took before a
+    partition ran in one call, and the reference for that call."""
+    rows = []
+    for path, payload in items:
+        if isinstance(payload, str):
+            rows.append({"file": os.fsdecode(path), "error": payload})
+            continue
+        if isinstance(payload, BaseException):
+            return rows, payload
+        try:
+            if payload is None:
+                d = analyser.run_file(path, topic, True, encoding)
+            else:
+                d = analyser.run(payload[0], path, topic, True, True, None, tuple(payload[1:]))
+        except orna.ListError as e:
+            return rows, e
+        except OSError as e:
+            if not keep_errors:
+                return rows, e
+            rows.append({"file": os.fsdecode(path), "error": str(e)})
+            continue
+        row = {c: d[c] for c in orna.dask.COLUMNS}
+        row.update(d["metrics"])
+        row.update({c: d.get(c) for c in orna.dask.SOURCE_COLUMNS})
+        if details:
+            row.update(dialogs=d["dialogs"], protocol=d["protocol"])
+        if keep_errors:
+            row["error"] = None
+        rows.append(row)
+    return rows, None
+
+
+def loaded(path):
+    return os.fsencode(path), orna._orna.load_text(os.fsencode(path))
+
+
+PARTITIONS = {
+    # name: (the items, given the texts and a missing path; the topic line; the encoding)
+    "texts, a short one, a name's topic": (lambda t, missing: [t["free.txt"], t["short.txt"], t["cp1251.txt"],
+                                                                t["Отчёт_за_2023-й год.txt"], t["mixed.txt"]], None, None),
+    "a missing file among them": (lambda t, missing: [t["mixed.txt"], missing, t["free.txt"]], " ", None),
+    "the empty-topic gate": (lambda t, missing: [t["free.txt"], t["short.txt"]], "", None),
+    "documents, an encoding named": (lambda t, missing: [DOCUMENTS / "documents" / "sci_0036.docx",
+                                                         DOCUMENTS / "koi8-r" / "sci_0036.txt",
+                                                         DOCUMENTS / "documents" / "jour_0117.pdf"], None, "koi8-r"),
+    "shipped texts, a message, an end": (lambda t, missing: [
+        loaded(t["mixed.txt"]), (os.fsencode(missing), "файл не найден: " + missing), loaded(t["short.txt"]),
+        (os.fsencode(missing), FileNotFoundError("файл не найден: " + missing)), loaded(t["free.txt"])], "мир", None),
+}
+
+
+@pytest.mark.parametrize("case", PARTITIONS)
+@pytest.mark.parametrize("details, keep_errors", [(False, False), (True, True)])
+def test_a_partition_in_one_call_equals_its_files_one_by_one(lists, texts, tmp_path, case, details, keep_errors):
+    make, topic, encoding = PARTITIONS[case]
+    missing = str(tmp_path / "missing.txt")
+    items = [p if isinstance(p, tuple) else (os.fsencode(p), None) for p in make(texts, missing)]
+    topic = None if topic is None else topic.encode()
+    read = orna.dask._read_lists(lists)
+    reference = orna._orna.Analyser(os.fsencode(lists), False)
+    reference.set_list_bytes(read.files)
+    rows, expected_error = per_file(reference, items, topic, details, keep_errors, encoding)
+    columns = orna.dask._columns(details, keep_errors)
+    _, frame, error = orna.dask._analyse_partition(0, items, read, topic, False, details, keep_errors, encoding)
+    pd.testing.assert_frame_equal(frame, orna.dask._frame(rows, columns))
+    assert (type(error), str(error)) == (type(expected_error), str(expected_error))
+
+
+def test_a_list_that_breaks_mid_partition_ends_it_with_the_run(lists, texts, tmp_path):
+    bad = tmp_path / "badlists"
+    bad.mkdir()
+    for p in pathlib.Path(lists).glob("*.qlv"):
+        (bad / p.name).write_bytes(p.read_bytes())
+    # The worker meets the broken threshold when a run reaches step 4.13.
+    (bad / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n")
+    read = orna.dask._read_lists(bad)
+    items = [(os.fsencode(texts[n]), None) for n in ("free.txt", "mixed.txt", "free.txt")]
+    reference = orna._orna.Analyser(os.fsencode(str(bad)), False)
+    reference.set_list_bytes(read.files)
+    rows, expected = per_file(reference, items, b" ", False, True)
+    _, frame, error = orna.dask._analyse_partition(0, items, read, b" ", False, False, True)
+    assert isinstance(error, orna.ListError) and "не является числом: 2,5" in str(error)
+    assert (str(error), error.result) == (str(expected), expected.result)
+    assert frame["file"].tolist() == [texts["free.txt"]]
+    pd.testing.assert_frame_equal(frame, orna.dask._frame(rows, orna.dask._columns(False, True)))
