@@ -53,7 +53,7 @@ import hashlib
 import math
 import os
 import threading
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import pandas as pd
 
@@ -144,14 +144,26 @@ def _analyser_on_worker(lists: _Lists, quiet: bool) -> "_orna.Analyser":
 _Item = Tuple[bytes, Optional[Any]]
 
 
-def _analyse_partition(index: int, items: Sequence[_Item], lists: _Lists, topic: Optional[bytes], quiet: bool,
-                       details: bool, keep_errors: bool,
+def _joined(paths: Sequence[bytes]) -> bytes:
+    """The paths of a partition the workers read, as they travel in the task
+    graph: one bytes object, the paths separated by NUL (which no path
+    holds). The scheduler and the client walk every object of a task's
+    arguments, and thousands of separate paths cost them more than the
+    workers' analysis of a small partition."""
+    return b"\0".join(paths)
+
+
+def _analyse_partition(index: int, items: Union[bytes, Sequence[_Item]], lists: _Lists, topic: Optional[bytes],
+                       quiet: bool, details: bool, keep_errors: bool,
                        encoding: Optional[str] = None) -> Tuple[int, pd.DataFrame, Optional[BaseException]]:
-    """Runs on a worker: analyses one partition. A file that cannot be read
-    (unless its error is kept in a row) or a list error ends the partition as
-    orna-cli ends there: the rows before it come back with the error, which
-    the client raises, so that the rows done are not lost."""
+    """Runs on a worker: analyses one partition, its items or (bytes) its
+    paths joined by :func:`_joined`. A file that cannot be read (unless its
+    error is kept in a row) or a list error ends the partition as orna-cli
+    ends there: the rows before it come back with the error, which the client
+    raises, so that the rows done are not lost."""
     analyser = _analyser_on_worker(lists, quiet)
+    if isinstance(items, bytes):
+        items = [(path, None) for path in items.split(b"\0")]
     # The whole partition in one call: the runs give columns, not a dict per
     # file, and the frame is made of them at once.
     columns, error = analyser.run_partition(list(items), topic, encoding, details, keep_errors)
@@ -322,9 +334,9 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     threads = sum(client.nthreads().values())
     partitions = _partitions(encoded, files_per_partition, threads)
 
-    def items(i: int) -> List[_Item]:
+    def items(i: int) -> Union[bytes, List[_Item]]:
         if not ship:
-            return [(p, None) for p in partitions[i]]
+            return _joined(partitions[i])
         out: List[_Item] = []
         for p in partitions[i]:
             try:
@@ -400,13 +412,13 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     return _concat([frame for frame in results if frame is not None], columns)
 
 
-def _read_partition(part: Tuple[int, Sequence[bytes]], lists: _Lists, topic: Optional[bytes], quiet: bool,
+def _read_partition(part: Tuple[int, bytes], lists: _Lists, topic: Optional[bytes], quiet: bool,
                     details: bool, keep_errors: bool, encoding: Optional[str], columns: List[str]) -> pd.DataFrame:
-    """Runs on a worker: one partition of :func:`read_paths`, indexed by the
-    files' places in the whole list."""
+    """Runs on a worker: one partition of :func:`read_paths` (its first
+    file's place in the whole list and its paths joined by :func:`_joined`),
+    indexed by the files' places in the whole list."""
     start, paths = part
-    _, frame, error = _analyse_partition(start, [(p, None) for p in paths], lists, topic, quiet, details,
-                                         keep_errors, encoding)
+    _, frame, error = _analyse_partition(start, paths, lists, topic, quiet, details, keep_errors, encoding)
     if error is not None:
         raise error
     frame.index = pd.RangeIndex(start, start + len(frame))
@@ -448,7 +460,7 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     meta = _frame([], columns)
     if not encoded:
         return dd.from_pandas(meta, npartitions=1)
-    parts = [(i, encoded[i:i + files_per_partition]) for i in range(0, len(encoded), files_per_partition)]
+    parts = [(i, _joined(encoded[i:i + files_per_partition])) for i in range(0, len(encoded), files_per_partition)]
     divisions = [start for start, _ in parts] + [len(encoded) - 1]
     return dd.from_map(_read_partition, parts, args=[_read_lists(lists), _topic_bytes(topic), bool(quiet), details,
                                                       keep_errors, encoding, columns],
