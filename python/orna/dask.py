@@ -425,15 +425,30 @@ def _read_partition(part: Tuple[int, bytes], lists: _Lists, topic: Optional[byte
     return frame
 
 
+def _read_partition_size(files: int) -> int:
+    """The default files_per_partition of :func:`read_paths`, which cannot
+    know the cluster it will run on. Each task costs the scheduler, the
+    client and its worker a few milliseconds of their own, and a worker of
+    one thread waits a round trip to the scheduler for its next task; a task
+    of 1000 ordinary texts (about a quarter of a second) makes that about 1 %,
+    where 100 texts a task made it more than 10 % on two cores. A smaller run
+    still gets 20 partitions, for the workers to share and for the progress
+    bar, down to 100 files a partition."""
+    return max(100, min(1000, math.ceil(files / 20)))
+
+
 def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[str] = None, quiet: bool = False,
-               details: bool = False, errors: str = "raise", files_per_partition: int = 100,
+               details: bool = False, errors: str = "raise", files_per_partition: Optional[int] = None,
                encoding: Optional[str] = None, documents: bool = False) -> Any:
     """The analysis of every file of ``paths`` as a lazy
     ``dask.dataframe.DataFrame``: nothing runs until it is asked for
     (``.compute()``, ``.persist()``, ``.to_csv(...)``, ``.to_parquet(...)``),
     so ``distributed.progress`` and the dashboard follow it and results can be
     written partition by partition. One partition per ``files_per_partition``
-    files, indexed by the files' places in ``paths``; the columns and dtypes
+    files (by default a twentieth of the files, rounded up, kept between 100
+    and 1000: large tasks keep the scheduler and the client nearly idle, and
+    a smaller run still has 20 partitions to share and to show progress by),
+    indexed by the files' places in ``paths``; the columns and dtypes
     are :func:`analyse_paths`'s (its ``meta`` is that of every frame), and
     ``read_paths(...).compute()`` equals ``analyse_paths(...)`` with the same
     arguments. The workers read the files (``ship`` is not offered: the
@@ -448,13 +463,15 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
 
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')
-    if files_per_partition < 1:
+    if files_per_partition is not None and files_per_partition < 1:
         raise ValueError("files_per_partition must be at least 1")
     lists = check_lists(lists)
     if encoding is not None:
         from . import _check_encoding
         _check_encoding(encoding)
     encoded = expand_paths(paths, documents=documents)
+    if files_per_partition is None:
+        files_per_partition = _read_partition_size(len(encoded))
     keep_errors = errors == "keep"
     columns = _columns(details, keep_errors)
     meta = _frame([], columns)
