@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/analysis.h"
 #include "engine/explain.h"
@@ -93,6 +94,38 @@ class WebAnalyser {
     lists_ = std::move(lists);
   }
 
+  // The marks of a long text are hundreds of thousands of small objects,
+  // which as JSON take the page longer to read than the engine takes to
+  // find them: packed instead as {count, starts, lengths, kinds, groupIds,
+  // groups}, typed arrays with the kinds numbered as MarkKind (weak, strong,
+  // service, reliable) and each group an index into groups.
+  static val PackedMarks(const Explanation& e) {
+    const size_t n = e.marks.size();
+    std::vector<std::uint32_t> starts(n), lengths(n), groupIds(n);
+    std::vector<std::uint8_t> kinds(n);
+    for (size_t i = 0; i < n; ++i) {
+      const ExplainMark& m = e.marks[i];
+      starts[i] = m.start;
+      lengths[i] = m.length;
+      kinds[i] = static_cast<std::uint8_t>(m.kind);
+      groupIds[i] = m.group;
+    }
+    // Copies out of the engine's memory, which the next run may move.
+    const auto copied = [](const auto& v) {
+      return val(emscripten::typed_memory_view(v.size(), v.data())).call<val>("slice");
+    };
+    val groups = val::array();
+    for (const std::string& g : e.groups) groups.call<void>("push", cp1251::ToUtf8(g));
+    val packed = val::object();
+    packed.set("count", static_cast<double>(n));
+    packed.set("starts", copied(starts));
+    packed.set("lengths", copied(lengths));
+    packed.set("kinds", copied(kinds));
+    packed.set("groupIds", copied(groupIds));
+    packed.set("groups", groups);
+    return packed;
+  }
+
   // The message orna-cli --check-lists gives for these lists, empty when they
   // are sound.
   std::string CheckLists() const {
@@ -105,7 +138,9 @@ class WebAnalyser {
   // textBytes (TextBytes), file (the name the record gives), topic (a string,
   // or absent to make the topic line from topicFile as orna-cli does),
   // topicFile, format, encoding (absent: null), explain, explainWindow,
-  // onProtocolLine(message, stamp), onProgress(position of 101).
+  // onProtocolLine(message, stamp), onProgress(position of 101),
+  // onRecord(json) with explain (the line without the explanation, as soon
+  // as the run is done), packMarks with explain (see PackedMarks).
   val Analyse(std::string bytes, const val& options) const {
     LoadedText loaded;
     if (options["textBytes"].as<int>() == static_cast<int>(TextBytes::Utf8)) {
@@ -166,6 +201,10 @@ class WebAnalyser {
       settings.windowWords = options["explainWindow"].as<unsigned>();
       record.explanation =
           Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions, state.StartDir, settings, &trace);
+      if (options["packMarks"].as<bool>()) {
+        result.set("marks", PackedMarks(*record.explanation));
+        record.explanation->marks.clear();  // the line's "marks" stays empty
+      }
     }
     result.set("json", report::RenderRecordJson(record));
     result.set("replaced", static_cast<double>(loaded.replaced));

@@ -169,13 +169,21 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
       onRecord: onRecord && explain ? (json) => onRecord(JSON.parse(json)) : undefined,
+      packMarks: Boolean(options.packMarks) && Boolean(explain),
     });
     if (result.error === 'tooLarge')
       throw new TextReadError(
         'tooLarge',
         `текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается: ${fileName}`,
       );
-    return result.json;
+    return result;
+  };
+  // The object of a run's result: its line parsed, and the packed marks put
+  // in when the engine packed them.
+  const parsed = (result) => {
+    const object = JSON.parse(result.json);
+    if (result.marks && object.explain) object.explain.marks = result.marks;
+    return object;
   };
 
   return {
@@ -191,13 +199,22 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
     // onWarning(message) when more than 1 % of the letters fall outside
     // Windows-1251. A document
     // (PDF, Word, ...) is refused: its text goes to analyseText.
+    // With explain and packMarks, explain.marks comes as {count, starts,
+    // lengths, kinds, groupIds, groups}: typed arrays, kinds numbered weak 0,
+    // strong 1, service 2, reliable 3, each group an index into groups;
+    // the quick way for hundreds of thousands of marks.
     analyse(bytes, options = {}) {
-      return JSON.parse(this.analyseToJson(bytes, options));
+      return parsed(this.analyseRun(bytes, options));
     },
 
     // The line itself (without its line break), byte for byte as orna-cli
     // prints it.
     analyseToJson(bytes, options = {}) {
+      return this.analyseRun(bytes, { ...options, packMarks: false }).json;
+    },
+
+    // The engine's result for the two above: {json, marks} (marks only when packed).
+    analyseRun(bytes, options) {
       const data = toBytes(bytes);
       const fileName = options.fileName ?? '';
       const format = sniffFormat(data);
@@ -216,10 +233,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
     // PDF and RTF, printed as null) go into the record, and the characters
     // Windows-1251 cannot hold are counted in "replaced".
     analyseText(text, options = {}) {
-      return JSON.parse(this.analyseTextToJson(text, options));
+      return parsed(this.analyseTextRun(text, options));
     },
 
     analyseTextToJson(text, options = {}) {
+      return this.analyseTextRun(text, { ...options, packMarks: false }).json;
+    },
+
+    // The same for analyseText and analyseTextToJson.
+    analyseTextRun(text, options) {
       const laidOut = documentLines(String(text));
       warnOfLostLetters(laidOut, options);
       return run(new TextEncoder().encode(laidOut), TEXT_BYTES_UTF8, options, {

@@ -80,6 +80,7 @@ self.addEventListener('message', async (e) => {
     const options = {
       topic,
       explain: true,
+      packMarks: true,
       onProtocolLine: (message, stamp) => stamps.push(stamp),
       // The engine gives the share of the run done, 0 to 1.
       onProgress: (fraction) => progress(Math.max(5, Math.min(90, Math.round(fraction * 90))), 'анализ…'),
@@ -101,7 +102,10 @@ self.addEventListener('message', async (e) => {
       run = await runText(engine, { text: m.input.text, options });
     }
     const explained = run.result;
-    const { buffers, ...marks } = packMarks(explained.explain?.marks || []);
+    const given = explained.explain?.marks;
+    const { buffers, ...marks } = given && !Array.isArray(given)
+      ? { ...given, buffers: [given.starts.buffer, given.lengths.buffer, given.kinds.buffer, given.groupIds.buffer] }
+      : packMarks(given || []);
     const explain = explained.explain ? { ...explained.explain, marks } : null;
     const total = (performance.now() - started) / 1000;
     // explainSeconds: the engine's whole explained run, as orna-cli --explain makes it.

@@ -195,6 +195,23 @@ describe('the run as it goes', () => {
     assert.equal(early.length, 1);
   });
 
+  test('packed marks are the marks of the line, and the line is the same', async () => {
+    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
+    const options = { fileName: 'jour_0117.txt', topic: 'информационные системы', explain: true };
+    const plain = analyser.analyse(bytes, options);
+    const packed = analyser.analyse(bytes, { ...options, packMarks: true });
+    const { marks } = packed.explain;
+    assert.ok(marks.starts instanceof Uint32Array && marks.kinds instanceof Uint8Array);
+    assert.equal(marks.count, plain.explain.marks.length);
+    const kinds = ['weak', 'strong', 'service', 'reliable'];
+    const unpacked = Array.from({ length: marks.count }, (_, i) => ({
+      start: marks.starts[i], length: marks.lengths[i], kind: kinds[marks.kinds[i]], group: marks.groups[marks.groupIds[i]],
+    }));
+    assert.deepStrictEqual(unpacked, plain.explain.marks);
+    assert.deepStrictEqual({ ...packed, explain: { ...packed.explain, marks: [] } }, { ...plain, explain: { ...plain.explain, marks: [] } });
+    assert.equal(analyser.analyseToJson(bytes, { ...options, packMarks: true }), analyser.analyseToJson(bytes, options));
+  });
+
   test('runs do not carry figures over to the next text', async () => {
     const long = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
     const short = await readFile(path.join(FIXTURES, 'too-short.txt'));
