@@ -15,6 +15,9 @@ imports). With --rounds R the four forms run one after another R times (a
 new cluster each round), so that a burst of other work on the machine falls
 on all of them alike; each form's median and best are printed. read_paths
 takes its default files_per_partition unless --files-per-partition is given.
+With --in-process a fifth form runs read_paths(...).compute(scheduler="sync"):
+every partition in this process, one after another, with no cluster, which
+shows what a worker pays per file against orna-cli --jobs 1.
 Prints one line per form, the load average before and after, and the two
 ratios the issue asks about (of the medians).
 """
@@ -48,6 +51,7 @@ def main():
     parser.add_argument("corpus", nargs="?", type=pathlib.Path, default=ROOT.parent / "shared" / "corpus")
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--files-per-partition", type=int, default=None)
+    parser.add_argument("--in-process", action="store_true")
     args = parser.parse_args()
     n = args.n
     texts = sorted(args.corpus.glob("*/*.txt"))
@@ -77,6 +81,9 @@ def main():
         for _ in range(args.rounds):
             record("orna-cli --csv --jobs 1 --batch", timed(lambda: cli_run("--jobs", "1", "--batch", str(folder))))
             record("orna-cli --csv --jobs 2 --batch", timed(lambda: cli_run("--jobs", "2", "--batch", str(folder))))
+            if args.in_process:
+                record("read_paths, in-process", timed(
+                    lambda: orna.dask.read_paths(str(folder), **read_options).compute(scheduler="sync")))
             for workers in (1, 2):
                 with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                                               dashboard_address=":0", silence_logs=50) as cluster, \
