@@ -53,7 +53,8 @@ def main():
         sys.exit(f"no corpus at {corpus}")
     paths = [texts[i % len(texts)] for i in range(n)]
     lists = str(ROOT / "lists")
-    cli = ROOT / "build" / "bin" / "orna-cli"
+    # The orna-cli of the module's own build (build/python/orna -> build/bin), or ORNA_CLI.
+    cli = os.environ.get("ORNA_CLI") or pathlib.Path(orna.__file__).resolve().parent.parent.parent / "bin" / "orna-cli"
 
     work = pathlib.Path(tempfile.mkdtemp(prefix="orna-real-cluster-"))
     scheduler_file = work / "scheduler.json"
