@@ -52,11 +52,23 @@ py::handle listErrorType;
 // an ordinary text (a few MB), so that runs of many texts reuse them.
 constexpr std::size_t kKeptBufferBytes = 32u << 20;
 
+// A message that names a file, as a str: the path's bytes need not be
+// UTF-8, and those that are not show as os.fsdecode shows them (a strict
+// decoding would fail, and the message with it).
+py::str FileMessage(const std::string& message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "surrogateescape");
+  if (!text) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+// The exception type for a file the reader could not load.
+py::handle LoadFailureType(const documents::DocumentText& loaded) {
+  return loaded.status == documents::ReadStatus::Missing ? PyExc_FileNotFoundError : PyExc_OSError;
+}
+
 // OSError, or FileNotFoundError for a missing file, with orna-cli's message.
 [[noreturn]] void ThrowLoadFailure(const std::string& file, const documents::DocumentText& loaded) {
-  const std::string message = documents::DocumentReadFailure(file, loaded);
-  PyErr_SetString(loaded.status == documents::ReadStatus::Missing ? PyExc_FileNotFoundError : PyExc_OSError,
-                  message.c_str());
+  PyErr_SetObject(LoadFailureType(loaded).ptr(), FileMessage(documents::DocumentReadFailure(file, loaded)).ptr());
   throw py::error_already_set();
 }
 
@@ -80,8 +92,8 @@ report::SourceRecord SourceRecordOf(const documents::DocumentText& loaded) {
 // The warning orna-cli prints on standard error goes to Python's warnings.
 void WarnAboutLostLetters(const std::string& file, const documents::DocumentText& loaded) {
   if (!loaded.ManyLettersLost()) return;
-  const std::string message = documents::LostLettersWarning(file, loaded);
-  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+  const py::str message = FileMessage(documents::LostLettersWarning(file, loaded));
+  if (PyErr_WarnFormat(PyExc_UserWarning, 1, "%U", message.ptr()) != 0) throw py::error_already_set();
 }
 
 py::object ToPython(const nlohmann::ordered_json& j) {
@@ -131,6 +143,15 @@ class PartitionRows {
     Row row;
     row.path = path;
     row.error = message;
+    rows_.push_back(std::move(row));
+  }
+
+  // A row of a file the client could not load, with the client's message;
+  // the object stays with the caller, which keeps it past Columns.
+  void AddError(const std::string& path, const py::object* message) {
+    Row row;
+    row.path = path;
+    row.givenError = message;
     rows_.push_back(std::move(row));
   }
 
@@ -185,7 +206,8 @@ class PartitionRows {
         if (!name) throw py::error_already_set();
         file[r] = name;
         for (py::list* column : {&topic, &decidedAt, &stopped, &format, &encoding}) (*column)[r] = py::none();
-        error[r] = py::str(row.error);
+        if (row.givenError) error[r] = *row.givenError;
+        else error[r] = FileMessage(row.error);
         verdict.mutable_at(r) = -1;
         symbols.Set(r, std::nullopt), serviceSymbols.Set(r, std::nullopt), words.Set(r, std::nullopt);
         replaced.Set(r, std::nullopt);
@@ -252,7 +274,8 @@ class PartitionRows {
   struct Row {
     std::string path;  // as given; names a row of a file that could not be read
     bool run = false;
-    std::string error;
+    std::string error;                      // the reader's message, or
+    const py::object* givenError = nullptr;  // the client's
     std::string file, topic, decidedAt, stopped;  // UTF-8; empty: none
     std::int8_t verdict = -1;
     std::int64_t symbols = 0, serviceSymbols = 0, words = 0;
@@ -366,7 +389,7 @@ class Analyser {
       const char* text = nullptr;  // Loaded: the bytes of a Python bytes object the list keeps alive
       size_t size = 0;
       report::SourceRecord source;
-      std::string message;  // ErrorRow
+      py::object message;   // ErrorRow: the client's message, a str
       py::object end;       // End: the exception that ends the partition
     };
     std::vector<Item> work;
@@ -395,7 +418,7 @@ class Analyser {
                          loaded[3].cast<std::uint64_t>()};
       } else if (py::isinstance<py::str>(payload)) {
         item.kind = Item::Kind::ErrorRow;
-        item.message = payload.cast<std::string>();
+        item.message = py::reinterpret_borrow<py::object>(payload);
       } else {
         item.kind = Item::Kind::End;
         item.end = py::reinterpret_borrow<py::object>(payload);
@@ -417,7 +440,7 @@ class Analyser {
       std::lock_guard<std::mutex> lock(mutex_);
       for (Item& item : work) {
         if (item.kind == Item::Kind::ErrorRow) {
-          rows.AddError(item.path, item.message);
+          rows.AddError(item.path, &item.message);
           continue;
         }
         if (item.kind == Item::Kind::End) {
@@ -436,9 +459,7 @@ class Analyser {
               continue;
             }
             py::gil_scoped_acquire acquire;
-            end = py::reinterpret_borrow<py::object>(loaded.status == documents::ReadStatus::Missing
-                                                         ? PyExc_FileNotFoundError
-                                                         : PyExc_OSError)(message);
+            end = LoadFailureType(loaded)(FileMessage(message));
             break;
           }
           if (loaded.ManyLettersLost()) {

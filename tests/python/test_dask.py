@@ -266,6 +266,14 @@ def per_file(analyser, items, topic, details, keep_errors, encoding=None):
     return rows, None
 
 
+def odd_name(path):
+    """A copy of the file under a name with a byte that is not UTF-8."""
+    odd = os.path.join(os.path.dirname(os.fsencode(path)), b"\xe0\xf2 text.txt")
+    with open(odd, "wb") as f:
+        f.write(pathlib.Path(path).read_bytes())
+    return odd
+
+
 def loaded(path):
     return os.fsencode(path), orna._orna.load_text(os.fsencode(path))
 
@@ -279,6 +287,9 @@ PARTITIONS = {
     "documents, an encoding named": (lambda t, missing: [DOCUMENTS / "documents" / "sci_0036.docx",
                                                          DOCUMENTS / "koi8-r" / "sci_0036.txt",
                                                          DOCUMENTS / "documents" / "jour_0117.pdf"], None, "koi8-r"),
+    # A name that is not UTF-8: a row's file is os.fsdecode's form of it, read or not.
+    "names that are not UTF-8": (lambda t, missing: [odd_name(t["free.txt"]), os.fsencode(missing) + b"\xff"], None,
+                                 None),
     "shipped texts, a message, an end": (lambda t, missing: [
         loaded(t["mixed.txt"]), (os.fsencode(missing), "файл не найден: " + missing), loaded(t["short.txt"]),
         (os.fsencode(missing), FileNotFoundError("файл не найден: " + missing)), loaded(t["free.txt"])], "мир", None),
@@ -291,6 +302,7 @@ def test_a_partition_in_one_call_equals_its_files_one_by_one(lists, texts, tmp_p
     make, topic, encoding = PARTITIONS[case]
     missing = str(tmp_path / "missing.txt")
     items = [p if isinstance(p, tuple) else (os.fsencode(p), None) for p in make(texts, missing)]
+    assert isinstance(items[0][0], bytes)
     topic = None if topic is None else topic.encode()
     read = orna.dask._read_lists(lists)
     reference = orna._orna.Analyser(os.fsencode(lists), False)

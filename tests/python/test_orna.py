@@ -81,12 +81,14 @@ def test_topic_from_the_file_name_or_given(lists, texts):
     (lambda d: d, OSError, "не удалось прочитать файл "),
     (lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt", OSError,
      "файл не похож на текст (в нём есть нулевые байты): "),
+    # A name that is not UTF-8 shows in the message as os.fsdecode shows it.
+    (lambda d: os.path.join(os.fsencode(d), b"\xff missing.txt"), FileNotFoundError, "файл не найден: "),
 ])
 def test_unreadable_file_raises_oserror(cli, lists, tmp_path, make, error, message):
     path = make(tmp_path)
     with pytest.raises(error) as caught:
         orna.analyse_file(path, lists=lists)
-    assert str(caught.value).startswith(message + str(path))
+    assert str(caught.value).startswith(message + os.fsdecode(path))
 
 
 def test_text_with_nul_byte_raises_oserror(lists):
