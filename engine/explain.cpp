@@ -166,14 +166,6 @@ struct Words {
   std::vector<std::uint32_t> serviceBeforeStart, serviceBeforeEnd;
 };
 
-// Bits set in a mask of at most 32 bits, without the call a popcount
-// becomes where the processor's own instruction may not be assumed.
-inline std::uint32_t BitCount(std::uint32_t x) {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
 Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
   Words words;
   const size_t n = text.size();
@@ -241,15 +233,15 @@ Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
         inRun = true;
         wordSeen = false;
         runStart = static_cast<std::uint32_t>(i + k);
-        serviceAtStart = serviceSoFar + BitCount(service16 & below);
+        serviceAtStart = serviceSoFar + static_cast<std::uint32_t>(BitCount(service16 & below));
         from = k;
       } else {
         wordSeen = wordSeen || (word16 & below & ~((1u << from) - 1)) != 0;
-        endRun(i + k, serviceSoFar + BitCount(service16 & below));
+        endRun(i + k, serviceSoFar + static_cast<std::uint32_t>(BitCount(service16 & below)));
       }
     }
     if (inRun) wordSeen = wordSeen || (word16 >> from) != 0;
-    serviceSoFar += BitCount(service16);
+    serviceSoFar += static_cast<std::uint32_t>(BitCount(service16));
     lastNonBlank = nonBlank >> 15;
   }
 #endif

@@ -9,16 +9,16 @@
 
 namespace orna {
 
-namespace kept_bytes_detail {
-
 // Bits set in a word, without the call a popcount becomes where the
 // processor's own instruction may not be assumed.
-inline size_t Count(std::uint64_t x) {
+inline size_t BitCount(std::uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ull);
   x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<size_t>((x * 0x0101010101010101ull) >> 56);
 }
+
+namespace kept_bytes_detail {
 
 // The position of the k-th set bit (from 0) of each byte value, 8 for none.
 struct SelectInByte {
@@ -58,28 +58,24 @@ class KeptBytes {
 
   // n bytes, every one kept.
   void Reset(size_t n) {
-    n_ = n;
     dropped_ = 0;
     bits_.assign((n + 63) / 64, ~std::uint64_t{0});
     if (n % 64 != 0) bits_.back() = (std::uint64_t{1} << (n % 64)) - 1;
   }
   // From a set of gone bytes, a bit each (1 gone), of n bytes.
   void ResetFromGone(const std::vector<std::uint64_t>& gone, size_t n) {
-    n_ = n;
     dropped_ = 0;
     bits_.resize((n + 63) / 64);
     for (size_t w = 0; w < bits_.size(); ++w) {
       std::uint64_t kept = ~gone[w];
       if (w + 1 == bits_.size() && n % 64 != 0) kept &= (std::uint64_t{1} << (n % 64)) - 1;
       bits_[w] = kept;
-      dropped_ += 64 - kept_bytes_detail::Count(kept);
+      dropped_ += 64 - BitCount(kept);
     }
     if (n % 64 != 0) dropped_ -= 64 - n % 64;
   }
 
-  size_t size() const { return n_; }
   bool KeepsAll() const { return dropped_ == 0; }
-  bool Kept(size_t i) const { return bits_[i / 64] >> (i % 64) & 1; }
 
   void Drop(size_t i) {
     std::uint64_t& word = bits_[i / 64];
@@ -91,7 +87,7 @@ class KeptBytes {
     for (size_t i = from; i < to && i % 64 != 0; ++i) Drop(i);
     for (size_t i = (from + 63) / 64 * 64; i < to; i += 64) {
       if (i + 64 <= to) {
-        dropped_ += kept_bytes_detail::Count(bits_[i / 64]);
+        dropped_ += BitCount(bits_[i / 64]);
         bits_[i / 64] = 0;
       } else {
         for (size_t j = i; j < to; ++j) Drop(j);
@@ -119,12 +115,12 @@ class KeptBytes {
     if (KeepsAll()) return;
     const size_t words = bits_.size();
     size_t word = 0, keptBefore = 0;  // kept bytes in the words before `word`
-    size_t inWord = words > 0 ? kept_bytes_detail::Count(bits_[0]) : 0;
+    size_t inWord = words > 0 ? BitCount(bits_[0]) : 0;
     for (size_t q = 0; q < count; ++q) {
       const size_t k = positions[q];
       while (word < words && k >= keptBefore + inWord) {
         keptBefore += inWord;
-        if (++word < words) inWord = kept_bytes_detail::Count(bits_[word]);
+        if (++word < words) inWord = BitCount(bits_[word]);
       }
       positions[q] = word >= words ? static_cast<Position>(kNone)
                                    : static_cast<Position>(word * 64 + kept_bytes_detail::Select(bits_[word], k - keptBefore));
@@ -132,7 +128,6 @@ class KeptBytes {
   }
 
  private:
-  size_t n_ = 0;
   size_t dropped_ = 0;
   std::vector<std::uint64_t> bits_;
 };

@@ -51,8 +51,6 @@ const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decode
 // With options.explain, options.onVerdict({ result, engineSeconds, source,
 // warning }) gets the result without its explanation as soon as the run is
 // done, while the engine goes on to the explanation.
-// again(options): the same text through the engine once more with other
-// options, giving [result, seconds].
 // view(): the text as the run read it, made only when asked for.
 export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
   const timed = async (call) => {
@@ -96,7 +94,7 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     };
   }
   const [result, engineSeconds] = await timed(() => call(engineOptions));
-  return { result, engineSeconds, source, warning: warning(), again: (o) => timed(() => call(o)), view };
+  return { result, engineSeconds, source, warning: warning(), view };
 }
 
 // The marks of a long text run to hundreds of thousands of small objects,
