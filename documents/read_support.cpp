@@ -11,9 +11,8 @@
 #include <mutex>
 #include <type_traits>
 
-#include <enca.h>
-
 #include "platform/cp1251.h"
+#include "platform/cyrillic_detector.h"
 
 namespace orna::documents {
 
@@ -297,41 +296,11 @@ std::string ToUtf8(std::string_view bytes, const std::string& encoding) {
 }
 
 std::string DetectCyrillicEncoding(std::string_view bytes) {
-  // Enca told every text of the labelled corpus apart in each of the four
-  // Cyrillic code pages, whole and cut to their first 2000 bytes; uchardet
-  // took one Windows-1251 text for Mac Cyrillic. A sample of the start is
-  // enough and keeps the cost of a large file flat.
-  constexpr size_t kSample = 64 << 10;
-  const size_t n = std::min(bytes.size(), kSample);
-  // Enca does not say that analysers on several threads are safe; a file is
-  // detected in milliseconds, so one at a time costs nothing. One analyser
-  // serves every file: setting one up costs half as much again as analysing
-  // a text of a few pages, and it keeps nothing of one text for the next.
-  static std::mutex mutex;
-  static const std::unique_ptr<std::remove_pointer_t<EncaAnalyser>, void (*)(EncaAnalyser)> analyser = [] {
-    EncaAnalyser made = enca_analyser_alloc("ru");
-    if (made) {
-      enca_set_threshold(made, 1.38);
-      enca_set_multibyte(made, 0);
-      enca_set_ambiguity(made, 0);
-      enca_set_garbage_test(made, 1);
-    }
-    return std::unique_ptr<std::remove_pointer_t<EncaAnalyser>, void (*)(EncaAnalyser)>(made, enca_analyser_free);
-  }();
-  if (!analyser) return "windows-1251";
-  std::lock_guard<std::mutex> lock(mutex);
-  const EncaEncoding found =
-      enca_analyse_const(analyser.get(), reinterpret_cast<const unsigned char*>(bytes.data()), n);
-  std::string name;
-  if (enca_charset_is_known(found.charset)) {
-    const char* iconvName = enca_charset_name(found.charset, ENCA_NAME_STYLE_ICONV);
-    name = iconvName ? iconvName : "";
-  }
-  if (name == "KOI8-R" || name == "KOI8-U" || name == "KOI8-RU") return "koi8-r";
-  if (name == "IBM866" || name == "CP866") return "cp866";
-  if (name == "MACCYRILLIC" || name == "MAC-CYRILLIC") return "maccyrillic";
-  if (name == "ISO-8859-5" || name == "ISO_8859-5") return "iso-8859-5";
-  return "windows-1251";
+  // The letter statistics tell every text of the labelled corpus apart in each
+  // of the five code pages, whole and cut to their first 2000 bytes, in one
+  // pass over the first 64 KiB; they keep nothing between calls, so threads
+  // need no lock.
+  return cyrillic::DetectCodePage(bytes);
 }
 
 void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what) {

@@ -16,9 +16,8 @@ packages+=(hunspell-ru mythes-ru)
 # Qt Charts for the summary and batch results windows; its CMake package needs
 # Qt's OpenGL development files, which qt6-base-dev only recommends.
 packages+=(qt6-charts-dev libqt6opengl6-dev)
-# The document readers: zip containers, XML, the Cyrillic encoding detector,
-# PDF text and HTML (documents/).
-packages+=(pkg-config libzip-dev libpugixml-dev libenca-dev libpoppler-cpp-dev libxml2-dev)
+# The document readers: zip containers, XML, PDF text and HTML (documents/).
+packages+=(pkg-config libzip-dev libpugixml-dev libpoppler-cpp-dev libxml2-dev)
 # The Debian package (dpkg-shlibdeps finds its Depends, lintian checks it) and
 # pip install . into a virtual environment, for the distribution test.
 packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools python3-wheel)
