@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -61,24 +62,71 @@ py::str FileMessage(const std::string& message) {
   return py::reinterpret_steal<py::str>(text);
 }
 
-// The exception type for a file the reader could not load.
-py::handle LoadFailureType(const documents::DocumentText& loaded) {
-  return loaded.status == documents::ReadStatus::Missing ? PyExc_FileNotFoundError : PyExc_OSError;
+// The errno of a file the reader could not load: the system's for a file
+// that is missing or cannot be read, and the nearest one for what the
+// reader itself refuses (too large, not a text, a document it cannot read).
+int LoadFailureErrno(const documents::DocumentText& loaded) {
+  switch (loaded.status) {
+    case documents::ReadStatus::Missing: return ENOENT;
+    case documents::ReadStatus::Unreadable: return loaded.errorCode > 0 ? static_cast<int>(loaded.errorCode) : EIO;
+    case documents::ReadStatus::TooLarge: return EFBIG;
+    case documents::ReadStatus::Binary: return EINVAL;
+    case documents::ReadStatus::Refused: return ENOTSUP;
+    case documents::ReadStatus::Ok: break;
+  }
+  return 0;
+}
+
+// Makes the OSError of a file that could not be read: the package's
+// FileReadError classes, which keep orna-cli's message as their text and set
+// errno and filename, once the package has registered them; a plain OSError
+// or FileNotFoundError with the message before that.
+// Kept for the life of the process: the module is never unloaded.
+PyObject* fileErrorFactory = nullptr;
+
+py::object FileError(int code, const std::string& file, const std::string& message) {
+  py::object name = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeFSDefaultAndSize(file.data(), static_cast<Py_ssize_t>(file.size())));
+  if (!name) throw py::error_already_set();
+  if (fileErrorFactory) return py::reinterpret_borrow<py::object>(fileErrorFactory)(code, FileMessage(message), name);
+  py::object error = py::reinterpret_borrow<py::object>(code == ENOENT ? PyExc_FileNotFoundError : PyExc_OSError)(
+      FileMessage(message));
+  return error;
+}
+
+py::object LoadFailureError(const std::string& file, const documents::DocumentText& loaded) {
+  return FileError(LoadFailureErrno(loaded), file, documents::DocumentReadFailure(file, loaded));
 }
 
 // OSError, or FileNotFoundError for a missing file, with orna-cli's message.
 [[noreturn]] void ThrowLoadFailure(const std::string& file, const documents::DocumentText& loaded) {
-  PyErr_SetObject(LoadFailureType(loaded).ptr(), FileMessage(documents::DocumentReadFailure(file, loaded)).ptr());
+  py::object error = LoadFailureError(file, loaded);
+  PyErr_SetObject(error.get_type().ptr(), error.ptr());
   throw py::error_already_set();
 }
 
+// The encodings a caller may name, as orna-cli's help lists them.
+bool IsKnownEncoding(const std::string& canonical) {
+  const std::string known = documents::KnownEncodingNames();
+  size_t start = 0;
+  while (start <= known.size()) {
+    size_t end = known.find(", ", start);
+    if (end == std::string::npos) end = known.size();
+    if (known.compare(start, end - start, canonical) == 0) return true;
+    start = end + 2;
+  }
+  return false;
+}
+
 // The reader options of an encoding as the caller named it; ValueError, with
-// orna-cli's message, for a name that is not one of the known encodings.
+// orna-cli's message, for a name that is not one of the known encodings (the
+// reader knows a few more, for the charsets documents declare, which a
+// Russian text is never read in).
 documents::ReadOptions ReadOptionsFor(const std::optional<std::string>& encoding) {
   documents::ReadOptions options;
   if (encoding) {
     options.encoding = documents::CanonicalEncodingName(*encoding);
-    if (options.encoding.empty())
+    if (options.encoding.empty() || !IsKnownEncoding(options.encoding))
       throw py::value_error("неизвестная кодировка «" + *encoding + "»; известны: " + documents::KnownEncodingNames());
   }
   return options;
@@ -328,9 +376,10 @@ class Analyser {
   // text load_text gave). file names the text in the result; topic is the
   // topic line as given (UTF-8), or made from the file's name when absent.
   // With decoded, source is what load_text found: (format, encoding, replaced).
-  py::dict Run(const std::string& bytes, const std::string& file, const std::optional<std::string>& topic,
-               bool carriedAsNone, bool decoded, const std::optional<std::string>& encoding,
-               const std::optional<py::tuple>& source, std::uint32_t explainWindow) {
+  // With annotated, (that dict, the names of the metrics the run carried over).
+  py::object Run(const std::string& bytes, const std::string& file, const std::optional<std::string>& topic,
+                 bool carriedAsNone, bool decoded, const std::optional<std::string>& encoding,
+                 const std::optional<py::tuple>& source, std::uint32_t explainWindow, bool annotated) {
     if (decoded) {
       report::SourceRecord record;
       if (source && source->size() == 3) {
@@ -338,7 +387,7 @@ class Analyser {
                   (*source)[1].is_none() ? std::string() : (*source)[1].cast<std::string>(),
                   (*source)[2].cast<std::uint64_t>()};
       }
-      return RunText(bytes, file, topic, carriedAsNone, record, explainWindow);
+      return RunText(bytes, file, topic, carriedAsNone, record, explainWindow, annotated);
     }
     const documents::ReadOptions options = ReadOptionsFor(encoding);
     documents::DocumentText loaded;
@@ -350,11 +399,11 @@ class Analyser {
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(file, loaded);
     WarnAboutLostLetters(file, loaded);
     const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record, explainWindow);
+    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record, explainWindow, annotated);
   }
 
-  py::dict RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone,
-                   const std::optional<std::string>& encoding, std::uint32_t explainWindow) {
+  py::object RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone,
+                     const std::optional<std::string>& encoding, std::uint32_t explainWindow, bool annotated) {
     const documents::ReadOptions options = ReadOptionsFor(encoding);
     documents::DocumentText loaded;
     {
@@ -364,7 +413,7 @@ class Analyser {
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(path, loaded);
     WarnAboutLostLetters(path, loaded);
     const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record, explainWindow);
+    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record, explainWindow, annotated);
   }
 
   // One partition of orna.dask: its items run one after another on this
@@ -374,19 +423,24 @@ class Analyser {
   // released from the first run to the last.
   //
   // An item is (path, None) for a file read here, (path, (text, format,
-  // encoding, replaced)) for a text the client loaded, (path, message) for a
-  // file the client could not load (a row of its own), or (path, exception)
-  // for one that ends the partition. A file that cannot be read here is a
+  // encoding, replaced)) for a text the client loaded, (path, bytes) for the
+  // bytes of a file or a text in memory, read as the file's bytes would be,
+  // (path, message) for a file the client could not load (a row of its own),
+  // or (path, exception) for one that ends the partition. A third member, the
+  // topic line of that item, stands for the partition's topic. A file that cannot be read here is a
   // row with its message in "error" when keepErrors, and otherwise ends the
   // partition with its OSError, as does a word list that cannot be read with
   // its ListError: the rows before it come back with that error, which is
-  // returned, not raised.
+  // returned, not raised. Gives (columns, that error or None, how many files
+  // were missing here), the last for a caller that tries another worker.
   py::tuple RunPartition(const py::list& items, const std::optional<std::string>& topic,
                          const std::optional<std::string>& encoding, bool details, bool keepErrors) {
     struct Item {
-      enum class Kind { Read, Loaded, ErrorRow, End } kind;
+      enum class Kind { Read, Loaded, Bytes, ErrorRow, End } kind;
       std::string path;
-      const char* text = nullptr;  // Loaded: the bytes of a Python bytes object the list keeps alive
+      std::optional<std::string> topic;  // UTF-8; none: the partition's
+      bool ownTopic = false;
+      const char* text = nullptr;  // Loaded, Bytes: the bytes of a Python bytes object the list keeps alive
       size_t size = 0;
       report::SourceRecord source;
       py::object message;   // ErrorRow: the client's message, a str
@@ -399,9 +453,21 @@ class Analyser {
       const py::tuple pair = py::reinterpret_borrow<py::tuple>(entry);
       Item item;
       item.path = pair[0].cast<std::string>();
+      if (pair.size() > 2) {
+        item.ownTopic = true;
+        if (!pair[2].is_none()) item.topic = pair[2].cast<std::string>();
+      }
       const py::handle payload = pair[1];
       if (payload.is_none()) {
         item.kind = Item::Kind::Read;
+        reads = true;
+      } else if (py::isinstance<py::bytes>(payload)) {
+        item.kind = Item::Kind::Bytes;
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (PyBytes_AsStringAndSize(payload.ptr(), &data, &size) != 0) throw py::error_already_set();
+        item.text = data;
+        item.size = static_cast<size_t>(size);
         reads = true;
       } else if (py::isinstance<py::tuple>(payload)) {
         const py::tuple loaded = py::reinterpret_borrow<py::tuple>(payload);
@@ -435,6 +501,7 @@ class Analyser {
     std::optional<report::RunRecord> listErrorRun;
     std::optional<py::error_already_set> warningFailed;
     py::object end;
+    size_t missing = 0;
     {
       py::gil_scoped_release release;
       std::lock_guard<std::mutex> lock(mutex_);
@@ -450,16 +517,19 @@ class Analyser {
         }
         std::string text;
         report::SourceRecord source;
-        if (item.kind == Item::Kind::Read) {
-          documents::DocumentText loaded = documents::ReadDocumentFile(item.path, options);
+        if (item.kind == Item::Kind::Read || item.kind == Item::Kind::Bytes) {
+          documents::DocumentText loaded;
+          if (item.kind == Item::Kind::Read) loaded = documents::ReadDocumentFile(item.path, options);
+          else if (item.size > kMaxTextBytes) loaded.status = documents::ReadStatus::TooLarge;
+          else loaded = documents::ReadDocumentBytes(std::string(item.text, item.size), options);
           if (loaded.status != documents::ReadStatus::Ok) {
-            const std::string message = documents::DocumentReadFailure(item.path, loaded);
+            if (loaded.status == documents::ReadStatus::Missing) ++missing;
             if (keepErrors) {
-              rows.AddError(item.path, message);
+              rows.AddError(item.path, documents::DocumentReadFailure(item.path, loaded));
               continue;
             }
             py::gil_scoped_acquire acquire;
-            end = LoadFailureType(loaded)(FileMessage(message));
+            end = LoadFailureError(item.path, loaded);
             break;
           }
           if (loaded.ManyLettersLost()) {
@@ -477,7 +547,7 @@ class Analyser {
           text.assign(item.text, item.size);
           source = item.source;
         }
-        report::RunRecord record = Record(std::move(text), item.path, topic, source);
+        report::RunRecord record = Record(std::move(text), item.path, item.ownTopic ? item.topic : topic, source);
         if (record.outcome.listError) {
           listErrorRun.emplace(std::move(record));
           break;
@@ -487,7 +557,7 @@ class Analyser {
     }
     if (warningFailed) throw std::move(*warningFailed);
     if (listErrorRun) end = ListErrorOf(*listErrorRun, ResultOf(*listErrorRun, report::JsonReport(*listErrorRun), true));
-    return py::make_tuple(rows.Columns(keepErrors), end ? end : py::none());
+    return py::make_tuple(rows.Columns(keepErrors), end ? end : py::none(), missing);
   }
 
   // The lists' contents by file name, used instead of the files of the
@@ -509,8 +579,9 @@ class Analyser {
   // caller asks for the metrics the run carried over as None, and carries
   // them over itself in the sequence's order.
   // explainWindow: 0 for no explanation, else the profile's window in words.
-  py::dict RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                   bool carriedAsNone, const report::SourceRecord& source, std::uint32_t explainWindow = 0) {
+  py::object RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
+                     bool carriedAsNone, const report::SourceRecord& source, std::uint32_t explainWindow,
+                     bool annotated) {
     report::RunRecord record;
     nlohmann::ordered_json json;
     {
@@ -535,7 +606,11 @@ class Analyser {
       PyErr_SetObject(error.get_type().ptr(), error.ptr());
       throw py::error_already_set();
     }
-    return result;
+    if (!annotated) return result;
+    py::list carried;
+    for (const Metric metric : kRunMetrics)
+      if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) carried.append(py::str(report::MetricKey(metric)));
+    return py::make_tuple(result, carried);
   }
 
   // One run on this analyser's run state. The caller holds mutex_ and has
@@ -665,9 +740,9 @@ PYBIND11_MODULE(_orna, m) {
       .def(py::init<std::string, bool>(), py::arg("lists_dir"), py::arg("quiet"))
       .def("run", &Analyser::Run, py::arg("data"), py::arg("file"), py::arg("topic"), py::arg("carried_as_none"),
            py::arg("decoded"), py::arg("encoding") = py::none(), py::arg("source") = py::none(),
-           py::arg("explain_window") = 0)
+           py::arg("explain_window") = 0, py::arg("annotated") = false)
       .def("run_file", &Analyser::RunFile, py::arg("path"), py::arg("topic"), py::arg("carried_as_none"),
-           py::arg("encoding") = py::none(), py::arg("explain_window") = 0)
+           py::arg("encoding") = py::none(), py::arg("explain_window") = 0, py::arg("annotated") = false)
       .def("run_partition", &Analyser::RunPartition, py::arg("items"), py::arg("topic"), py::arg("encoding"),
            py::arg("details"), py::arg("keep_errors"))
       .def("set_list_bytes", &Analyser::SetListBytes, py::arg("lists"))
@@ -692,6 +767,21 @@ PYBIND11_MODULE(_orna, m) {
   }, py::arg("folder"), py::arg("documents") = false);
   m.def("check_lists", &CheckLists, py::arg("folder"));
   m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
+  // The class maker of the errors of files that cannot be read, which the
+  // package gives: (errno, message, filename) -> the exception.
+  m.def("set_file_error", [](py::object factory) {
+    Py_XDECREF(fileErrorFactory);
+    fileErrorFactory = factory.release().ptr();
+  }, py::arg("factory"));
+  // The error of a file that could not be opened or read elsewhere (through
+  // fsspec, say), with orna-cli's message for that errno.
+  m.def("read_failure", [](const std::string& path, int code) {
+    documents::DocumentText failed;
+    failed.status = code == ENOENT ? documents::ReadStatus::Missing : documents::ReadStatus::Unreadable;
+    failed.errorCode = code;
+    failed.error = fs::ReadErrorText(code);
+    return LoadFailureError(path, failed);
+  }, py::arg("path"), py::arg("errno"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
 
   // What a run is judged against, as the engine has it: the figures in the

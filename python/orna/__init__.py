@@ -20,8 +20,10 @@ than 1 % of the letters were lost so, a :class:`UserWarning` says it.
 A run that the analyser itself stops (a text shorter than
 :data:`MIN_TEXT_BYTES` bytes, an empty
 topic line, a gate of the refinement) is a result with
-``stopped`` set, not an exception. Exceptions are kept for what orna-cli
-refuses: a file that cannot be read (:class:`OSError`) and a word list that
+``stopped`` set, not an exception; the figures such a run did not compute are
+None (:attr:`Result.carried` lists them). Exceptions are kept for what orna-cli
+refuses: a file that cannot be read (:class:`OSError`, with ``errno`` and
+``filename``: :class:`FileReadError`) and a word list that
 exists but cannot be read or holds a threshold that is not a number
 (:class:`ListError`), with orna-cli's Russian messages. The word lists are
 checked when an analyser is made (:func:`check_lists`): a missing folder or
@@ -30,20 +32,25 @@ there, before any text is analysed.
 
 A run releases the GIL. One :class:`Analyser` runs one text at a time (its run
 state is shared by its runs, as in the program); separate analysers are
-independent and can run on several threads at once.
+independent and can run on several threads at once. :func:`analyse_texts`
+analyses many texts already in memory (a list, a column of a frame) into a
+pandas frame.
 """
 
 from __future__ import annotations
 
+import errno as _errno
 import os
-from dataclasses import dataclass
-from typing import Any, Dict, List, Optional, Tuple, Union
+import sys
+import time
+from dataclasses import dataclass, field
+from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 
 from . import _orna
 from ._orna import ListError
 
-__all__ = ["Analyser", "Dialog", "ListError", "Metrics", "Result", "analyse", "analyse_file", "check_lists",
-           "default_lists_dir",
+__all__ = ["Analyser", "Dialog", "FileReadError", "ListError", "Metrics", "Result", "analyse", "analyse_file",
+           "analyse_texts", "check_lists", "default_lists_dir",
            "MAX_TEXT_BYTES", "MIN_TEXT_BYTES", "MIN_WORDS", "MIN_AVG_WORD_LENGTH", "FORMAL_AVG_WORD_LENGTH",
            "MIN_GROUP_SHARE", "NEUTRAL_SHARE_DIFFERENCE", "FORMAL_SHARE_DIFFERENCE", "FREE_HIGH_SHARE",
            "FREE_SHARE_RATIO", "FREE_VOTES_NEEDED", "DECIDING_STEPS", "CARRIED_METRICS"]
@@ -85,21 +92,64 @@ DECIDING_STEPS: Tuple[str, ...] = _orna.DECIDING_STEPS
 CARRIED_METRICS: Tuple[str, ...] = _orna.CARRIED_METRICS
 
 
+class FileReadError(OSError):
+    """A file (or bytes given as one) that could not be read, as orna-cli
+    refuses it: ``str()`` is orna-cli's Russian message, ``errno`` the
+    system's code (``ENOENT`` for a missing file, ``EACCES``, ``EISDIR``, ...)
+    or the nearest one for what the reader refuses (``EFBIG`` over 128 MiB,
+    ``EINVAL`` not a text, ``ENOTSUP`` a document it cannot read), ``filename``
+    the path as given (``"-"`` for a text given directly). A missing file's is
+    also a :class:`FileNotFoundError`, one without the right to read it a
+    :class:`PermissionError`, a folder an :class:`IsADirectoryError`."""
+
+    def __init__(self, code: int, message: str, filename: str) -> None:
+        super().__init__(code, os.strerror(code), filename)
+        self.message = message
+
+    def __str__(self) -> str:
+        return self.message
+
+    def __reduce__(self) -> Any:
+        # Across processes (from a Dask worker) as the same class, message and codes.
+        return _file_error, (self.errno, self.message, self.filename)
+
+
+class MissingFileError(FileReadError, FileNotFoundError):
+    """A file that is not there: :class:`FileReadError` and :class:`FileNotFoundError`."""
+
+
+class FileAccessError(FileReadError, PermissionError):
+    """A file the process may not read: :class:`FileReadError` and :class:`PermissionError`."""
+
+
+class FolderGivenError(FileReadError, IsADirectoryError):
+    """A folder where a file was expected: :class:`FileReadError` and :class:`IsADirectoryError`."""
+
+
+def _file_error(code: int, message: str, filename: str) -> FileReadError:
+    kind = {_errno.ENOENT: MissingFileError, _errno.EACCES: FileAccessError, _errno.EPERM: FileAccessError,
+            _errno.EISDIR: FolderGivenError}.get(code, FileReadError)
+    return kind(code, message, filename)
+
+
+_orna.set_file_error(_file_error)
+
+
 @dataclass(frozen=True)
 class Metrics:
     """The run's figures. The five shares and lengths are the analyser's
-    four-decimal values; a run that stopped before computing one shows the
-    value of the analyser's run before (0 for a fresh analyser), as orna-cli
-    does."""
+    four-decimal values, None where the run stopped before computing them
+    (:attr:`Result.carried`: orna-cli shows the value of the run before
+    there, which :meth:`Result.to_dict` gives back)."""
 
     symbols: int
     service_symbols: int
     words: int
-    avg_word_length: float
-    low_share: float
-    high_share: float
-    share_difference: float
-    share_ratio: float
+    avg_word_length: Optional[float]
+    low_share: Optional[float]
+    high_share: Optional[float]
+    share_difference: Optional[float]
+    share_ratio: Optional[float]
 
     def to_dict(self) -> Dict[str, Any]:
         return dict(self.__dict__)
@@ -116,16 +166,24 @@ class Dialog:
         return {"caption": self.caption, "text": self.text}
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, repr=False)
 class Result:
-    """One run, with the fields of one ``orna-cli --json`` object.
+    """One run, with the fields of one ``orna-cli --json`` object, which
+    :meth:`to_dict` gives back exactly.
 
     - ``file``: the file's path as given (``"-"`` for a text given directly).
     - ``topic``: the topic line of the run, lower-cased.
     - ``verdict``: ``"free"``, ``"formal"``, ``"unclassified"`` or None.
     - ``decided_at``: the step that decided, one of :data:`DECIDING_STEPS`, or None.
-    - ``stopped``: the protocol line of the failure that stopped the run, or None.
-    - ``metrics``: :class:`Metrics`.
+    - ``stopped``: why the run stopped short of a verdict, or None: the
+      protocol line of the failure, or for an empty topic line (which writes
+      no protocol line; ``orna-cli`` has null there) the warning it gave, as
+      in the frames of :func:`analyse_texts` and :mod:`orna.dask`.
+    - ``metrics``: :class:`Metrics`; a figure the run did not compute is None.
+    - ``carried``: the figures the run did not compute, by name (of
+      :data:`CARRIED_METRICS`), each with the value ``orna-cli`` shows for it:
+      the analyser's run before it (0 for a fresh analyser), which runs that
+      share one run state keep.
     - ``dialogs``: the dialogs of the run, in order.
     - ``protocol``: the run's protocol lines, without their date-time text.
     - ``format``: what the file turned out to be (``"txt"``, ``"docx"``, ``"odt"``,
@@ -167,19 +225,31 @@ class Result:
     marks: Optional[List[Dict[str, Any]]] = None
     mark_counts: Optional[Dict[str, int]] = None
     profile: Optional[List[Dict[str, Any]]] = None
+    carried: Dict[str, float] = field(default_factory=dict)
 
     @classmethod
-    def from_dict(cls, d: Dict[str, Any]) -> "Result":
-        """The result of an ``orna-cli --json`` object (as ``json.loads`` gives it)."""
+    def from_dict(cls, d: Dict[str, Any], carried: Iterable[str] = ()) -> "Result":
+        """The result of an ``orna-cli --json`` object (as ``json.loads`` gives
+        it). The object does not say which figures the run computed itself:
+        ``carried`` names those it did not (default none), as
+        :attr:`Result.carried` has them."""
+        carried = tuple(carried)
+        unknown = set(carried) - set(CARRIED_METRICS)
+        if unknown:
+            raise ValueError(f"carried: not a metric a run carries over: {', '.join(sorted(unknown))}")
+        # A whole value is an integer in the JSON; the figure is a float all the same.
+        figures = {k: v if k in ("symbols", "service_symbols", "words") else float(v) for k, v in d["metrics"].items()}
+        stopped = d["stopped"]
+        if stopped is None and d["verdict"] is None and d["dialogs"]:
+            # The empty topic line's gate: no protocol line, only its warning.
+            stopped = d["dialogs"][-1]["text"]
         return cls(
             file=d["file"],
             topic=d["topic"],
             verdict=d["verdict"],
             decided_at=d["decided_at"],
-            stopped=d["stopped"],
-            # A whole value is an integer in the JSON; the figure is a float all the same.
-            metrics=Metrics(**{k: v if k in ("symbols", "service_symbols", "words") else float(v)
-                               for k, v in d["metrics"].items()}),
+            stopped=stopped,
+            metrics=Metrics(**{k: None if k in carried else v for k, v in figures.items()}),
             dialogs=tuple(Dialog(x["caption"], x["text"]) for x in d["dialogs"]),
             protocol=tuple(d["protocol"]),
             format=d.get("format"),
@@ -189,17 +259,25 @@ class Result:
             marks=d["explain"]["marks"] if "explain" in d else None,
             mark_counts=d["explain"]["counts"] if "explain" in d else None,
             profile=d["explain"]["profile"] if "explain" in d else None,
+            carried={k: figures[k] for k in CARRIED_METRICS if k in carried},
         )
 
     def to_dict(self) -> Dict[str, Any]:
-        """The object ``orna-cli --json`` prints for this run, as ``json.loads`` gives it."""
+        """The object ``orna-cli --json`` prints for this run, as ``json.loads``
+        gives it: the figures the run did not compute as the values it carried
+        (:attr:`carried`), an empty-topic stop as null."""
+        metrics = self.metrics.to_dict()
+        for k, v in self.carried.items():
+            metrics[k] = v
+        # Every other stop is a line of the protocol; the gate's warning is not.
+        stopped = self.stopped if self.stopped is None or self.stopped in self.protocol else None
         d = {
             "file": self.file,
             "topic": self.topic,
             "verdict": self.verdict,
             "decided_at": self.decided_at,
-            "stopped": self.stopped,
-            "metrics": self.metrics.to_dict(),
+            "stopped": stopped,
+            "metrics": metrics,
             "dialogs": [x.to_dict() for x in self.dialogs],
             "protocol": list(self.protocol),
         }
@@ -208,6 +286,22 @@ class Result:
         if self.marks is not None:
             d["explain"] = {"marks": self.marks, "counts": self.mark_counts, "profile": self.profile}
         return d
+
+    def __repr__(self) -> str:
+        m = self.metrics
+        shown = [f"file={self.file!r}", f"verdict={self.verdict!r}", f"decided_at={self.decided_at!r}"]
+        if self.stopped is not None:
+            stopped = self.stopped.strip()
+            shown.append(f"stopped={stopped if len(stopped) <= 60 else stopped[:59] + '…'!r}")
+        shown += [f"words={m.words}", f"avg_word_length={m.avg_word_length!r}",
+                  f"share_difference={m.share_difference!r}"]
+        return f"Result({', '.join(shown)})"
+
+    @classmethod
+    def _of_run(cls, run: Tuple[Dict[str, Any], List[str]]) -> "Result":
+        """The result of the core's annotated run: (the orna-cli --json object, the metrics it carried)."""
+        d, carried = run
+        return cls.from_dict(d, carried)
 
 
 _LIST_NAMES = ("srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
@@ -259,11 +353,34 @@ def _text_bytes(text: TextLike) -> bytes:
     raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
 
 
-def _check_encoding(encoding: str) -> None:
-    """ValueError, with orna-cli's message, unless encoding names a known encoding."""
+def _check_encoding(encoding: Optional[str]) -> Optional[str]:
+    """ValueError, with orna-cli's message, unless encoding is None or names
+    one of the encodings orna-cli --encoding takes; TypeError for what is not
+    a name."""
+    if encoding is None:
+        return None
     if not isinstance(encoding, str):
-        raise TypeError(f"encoding must be str, not {type(encoding).__name__}")
+        raise TypeError(f"encoding must be str or None, not {type(encoding).__name__}")
     _orna.check_encoding(encoding)
+    return encoding
+
+
+def _read_list_files(folder: str) -> Dict[str, bytes]:
+    """The bytes of each of the seven lists of the folder that is there (a
+    missing one stops the runs that need it, as in orna-cli); a list that is
+    there but cannot be read is a :class:`ListError`."""
+    files = {}
+    for name in _LIST_NAMES:
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            continue
+        try:
+            with open(path, "rb") as f:
+                files[name] = f.read()
+        except OSError as e:
+            raise ListError(f"Ошибка анализатора: не удалось прочитать файл со списком {path} "
+                            f"({e.strerror}). Анализ не может быть выполнен надлежащим образом.") from e
+    return files
 
 
 def _topic_bytes(topic: Optional[str]) -> Optional[bytes]:
@@ -289,12 +406,24 @@ class Analyser:
     :class:`FileNotFoundError` or :class:`ListError` when they would stop
     every run. ``quiet``: quiet runs, as in the folder batch run
     (no result dialogs), as ``orna-cli --quiet``.
+
+    An analyser pickles (for :mod:`pickle`, Dask, :mod:`multiprocessing`):
+    the copy carries the lists as they are at that moment, with their folder
+    to name them, and reopens them in the other process, which needs no lists
+    of its own (``bag.map(orna.Analyser().analyse_file)`` runs on workers that
+    have none). The copy starts with a fresh run state.
     """
 
     def __init__(self, lists: Optional[PathLike] = None, *, quiet: bool = False) -> None:
         lists_dir = check_lists(lists)
         self._lists = os.fsdecode(os.fspath(lists_dir))
         self._core = _orna.Analyser(_path_bytes(lists_dir), bool(quiet))
+        # The lists' bytes of an analyser reopened from a pickle; None: the folder's.
+        self._list_bytes: Optional[Dict[str, bytes]] = None
+
+    def __reduce__(self) -> Any:
+        files = self._list_bytes if self._list_bytes is not None else _read_list_files(self._lists)
+        return _reopened_analyser, (self._lists, self.quiet, files)
 
     @property
     def lists(self) -> str:
@@ -319,8 +448,9 @@ class Analyser:
         ``--explain-window``."""
         if topic is None:
             raise TypeError("topic must be str: a text given directly has no file name to make it of")
-        return Result.from_dict(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False,
-                                               encoding, None, _explain_window(explain, explain_window)))
+        return Result._of_run(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False,
+                                             _check_encoding(encoding), None, _explain_window(explain, explain_window),
+                                             annotated=True))
 
     def analyse_file(self, path: PathLike, topic: Optional[str] = None, *, encoding: Optional[str] = None,
                      explain: bool = False, explain_window: int = 1000) -> Result:
@@ -334,8 +464,19 @@ class Analyser:
         document that cannot be read, :class:`ValueError` for an unknown
         ``encoding``, :class:`ListError` for an unreadable word list.
         ``explain`` and ``explain_window``: as in :meth:`analyse`."""
-        return Result.from_dict(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False, encoding,
-                                                    _explain_window(explain, explain_window)))
+        return Result._of_run(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False,
+                                                  _check_encoding(encoding), _explain_window(explain, explain_window),
+                                                  annotated=True))
+
+
+def _reopened_analyser(lists: str, quiet: bool, files: Dict[str, bytes]) -> Analyser:
+    """An analyser unpickled: the lists it carried, named by their folder."""
+    analyser = Analyser.__new__(Analyser)
+    analyser._lists = lists
+    analyser._core = _orna.Analyser(os.fsencode(lists), bool(quiet))
+    analyser._core.set_list_bytes(files)
+    analyser._list_bytes = files
+    return analyser
 
 
 def _explain_window(explain: bool, window: int) -> int:
@@ -364,3 +505,150 @@ def analyse_file(path: PathLike, topic: Optional[str] = None, *, lists: Optional
     (``explain=True``: which words decided, in ``marks``, ``mark_counts`` and ``profile``)."""
     return Analyser(lists, quiet=quiet).analyse_file(path, topic, encoding=encoding, explain=explain,
                                                      explain_window=explain_window)
+
+
+#: What ``progress=`` takes: True for a bar on standard error, a callable
+#: ``progress(done, total)``, or False / None for nothing.
+Progress = Union[bool, None, Callable[[int, int], Any]]
+
+
+class _ProgressReport:
+    """Tells how far a run over many texts got: a tqdm bar on standard error
+    (Debian's python3-tqdm) when it is there, else a plain counter there, or
+    the caller's callable ``progress(done, total)``; on the caller's thread."""
+
+    # The plain counter writes at most this often, and at the end.
+    COUNTER_SECONDS = 0.5
+
+    def __init__(self, progress: Progress, total: int) -> None:
+        if progress is not None and not isinstance(progress, bool) and not callable(progress):
+            raise TypeError(f"progress must be a bool or a callable, not {type(progress).__name__}")
+        self.total = total
+        self.done = 0
+        self.callback = progress if callable(progress) else None
+        self.bar: Any = None
+        self.counter = False
+        self.written = 0.0
+        if progress is True:
+            try:
+                from tqdm import tqdm
+            except ImportError:
+                self.counter = True
+            else:
+                self.bar = tqdm(total=total, unit=" текст", desc="анализ", file=sys.stderr, dynamic_ncols=True)
+        if self.callback:
+            self.callback(0, total)
+
+    def advance(self, n: int) -> None:
+        if n <= 0:
+            return
+        self.done += n
+        if self.callback:
+            self.callback(self.done, self.total)
+        elif self.bar is not None:
+            self.bar.update(n)
+        elif self.counter:
+            now = time.monotonic()
+            if now - self.written >= self.COUNTER_SECONDS or self.done >= self.total:
+                self.written = now
+                percent = 100 * self.done // self.total if self.total else 100
+                sys.stderr.write(f"\rанализ: {self.done} из {self.total} ({percent} %)")
+                sys.stderr.flush()
+
+    def close(self) -> None:
+        if self.bar is not None:
+            self.bar.close()
+        elif self.counter and self.written:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+
+
+def _text_payload(index: Any, text: Any) -> bytes:
+    if isinstance(text, str):
+        return text.encode("utf-8", "surrogateescape")
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        return bytes(text)
+    raise TypeError(f"texts[{index!r}] must be str or bytes, not {type(text).__name__}")
+
+
+def _topic_payload(index: Any, topic: Any) -> bytes:
+    if not isinstance(topic, str):
+        raise TypeError(f"topics[{index!r}] must be str, not {type(topic).__name__}")
+    return topic.encode("utf-8", "surrogateescape")
+
+
+#: How many texts analyse_texts gives the analyser in one call: the GIL stays
+#: released for a call, and the progress moves between them.
+_TEXTS_PER_CALL = 256
+
+
+def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[str]] = None, *,
+                  lists: Optional[PathLike] = None, quiet: bool = False, encoding: Optional[str] = None,
+                  details: bool = False, errors: str = "raise", progress: Progress = None) -> Any:
+    """Analyses texts already in memory (a list of ``str`` or ``bytes``, a
+    column of a pandas frame) one after another on one analyser, into a
+    pandas frame of one row per text with the columns of :mod:`orna.dask`
+    (:data:`orna.dask.DTYPES`): a figure a run did not compute is missing,
+    an empty-topic stop has its warning in ``stopped``, ``file`` is ``"-"``.
+    The frame's index is that of ``texts`` when it is a pandas Series (so it
+    joins back onto its frame), else 0, 1, ...
+
+    - ``topics``: the topic line of each text (a list or Series as long as
+      ``texts``), one for every text (a ``str``), or None for a topic line of
+      one space, the program's analysis without a topic.
+    - Each text is read as :meth:`Analyser.analyse` reads it (``bytes`` as a
+      file's bytes, a document's too; ``encoding=`` as there).
+    - ``errors``: ``"raise"`` raises the :class:`FileReadError` of the first
+      text that cannot be read (a NUL byte, more than 128 MiB, a document that
+      cannot be read) with the rows before it as its attribute ``rows``;
+      ``"keep"`` gives it a row with its message in a column ``error``.
+    - ``details``: add the columns ``dialogs`` and ``protocol``.
+    - ``progress``: True for a bar on standard error (tqdm, or a plain counter
+      without it), or a callable ``progress(done, total)``.
+
+    ``analyse_texts(texts, topics)`` gives, row for row, what
+    :meth:`Analyser.analyse` gives for each text with its topic line.
+    """
+    import pandas as pd
+
+    from .dask import _columns, _columns_frame, _concat, _frame
+
+    if errors not in ("raise", "keep"):
+        raise ValueError('errors must be "raise" or "keep"')
+    keep_errors = errors == "keep"
+    _check_encoding(encoding)
+    index = texts.index if isinstance(texts, pd.Series) else None
+    texts = list(texts)
+    n = len(texts)
+    if topics is None or isinstance(topics, str):
+        one = _topic_payload(0, " " if topics is None else topics)
+        topic_list = [one] * n
+    else:
+        given = list(topics)
+        if len(given) != n:
+            raise ValueError(f"topics: {len(given)} topic lines for {n} texts")
+        topic_list = [_topic_payload(i, t) for i, t in enumerate(given)]
+    items = [(b"-", _text_payload(i if index is None else index[i], t), topic_list[i]) for i, t in enumerate(texts)]
+    columns = _columns(details, keep_errors)
+    analyser = Analyser(lists, quiet=quiet)
+    report = _ProgressReport(progress, n)
+    frames = []
+    try:
+        for start in range(0, n, _TEXTS_PER_CALL):
+            chunk = items[start:start + _TEXTS_PER_CALL]
+            data, error, _ = analyser._core.run_partition(chunk, None, encoding, details, keep_errors)
+            frame = _columns_frame(data, columns, start)
+            frames.append(frame)
+            report.advance(len(frame))
+            if error is not None:
+                done = _concat(frames, columns)
+                if index is not None:
+                    done.index = index[:len(done)]
+                error.rows = done
+                raise error
+    finally:
+        report.close()
+    frame = _concat(frames, columns) if frames else _frame([], columns)
+    if index is not None:
+        frame.index = index
+    return frame

@@ -1,11 +1,15 @@
 # Type stubs of the package orna; the docstrings are in __init__.py.
 import os
-from typing import Any, Dict, List, Optional, Tuple, Union
+from dataclasses import dataclass
+from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
+
+import pandas as pd
 
 from ._orna import ListError as ListError
 
 PathLike = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 TextLike = Union[str, bytes, bytearray, memoryview]
+Progress = Union[bool, None, Callable[[int, int], Any]]
 
 __version__: str
 MAX_TEXT_BYTES: int
@@ -22,27 +26,35 @@ FREE_VOTES_NEEDED: int
 DECIDING_STEPS: Tuple[str, ...]
 CARRIED_METRICS: Tuple[str, ...]
 
+class FileReadError(OSError):
+    """A file that could not be read, with orna-cli's message, errno and filename."""
+    message: str
+    def __init__(self, code: int, message: str, filename: str) -> None: ...
+class MissingFileError(FileReadError, FileNotFoundError): ...
+class FileAccessError(FileReadError, PermissionError): ...
+class FolderGivenError(FileReadError, IsADirectoryError): ...
+
+@dataclass(frozen=True)
 class Metrics:
-    """The run's figures; see orna.Metrics."""
+    """The run's figures; see orna.Metrics. None: not computed by the run."""
     symbols: int
     service_symbols: int
     words: int
-    avg_word_length: float
-    low_share: float
-    high_share: float
-    share_difference: float
-    share_ratio: float
-    def __init__(self, symbols: int, service_symbols: int, words: int, avg_word_length: float, low_share: float,
-                 high_share: float, share_difference: float, share_ratio: float) -> None: ...
+    avg_word_length: Optional[float]
+    low_share: Optional[float]
+    high_share: Optional[float]
+    share_difference: Optional[float]
+    share_ratio: Optional[float]
     def to_dict(self) -> Dict[str, Any]: ...
 
+@dataclass(frozen=True)
 class Dialog:
     """A dialog the run showed."""
     caption: str
     text: str
-    def __init__(self, caption: str, text: str) -> None: ...
     def to_dict(self) -> Dict[str, str]: ...
 
+@dataclass(frozen=True, repr=False)
 class Result:
     """One run, with the fields of one orna-cli --json object."""
     file: str
@@ -53,26 +65,23 @@ class Result:
     metrics: Metrics
     dialogs: Tuple[Dialog, ...]
     protocol: Tuple[str, ...]
-    format: Optional[str]
-    encoding: Optional[str]
-    replaced: Optional[int]
+    format: Optional[str] = ...
+    encoding: Optional[str] = ...
+    replaced: Optional[int] = ...
     # With explain=True: the marked words, the weak and strong counts and the profile.
-    marks: Optional[List[Dict[str, Any]]]
-    mark_counts: Optional[Dict[str, int]]
-    profile: Optional[List[Dict[str, Any]]]
-    def __init__(self, file: str, topic: str, verdict: Optional[str], decided_at: Optional[str],
-                 stopped: Optional[str], metrics: Metrics, dialogs: Tuple[Dialog, ...],
-                 protocol: Tuple[str, ...], format: Optional[str] = ..., encoding: Optional[str] = ...,
-                 replaced: Optional[int] = ..., marks: Optional[List[Dict[str, Any]]] = ...,
-                 mark_counts: Optional[Dict[str, int]] = ...,
-                 profile: Optional[List[Dict[str, Any]]] = ...) -> None: ...
+    marks: Optional[List[Dict[str, Any]]] = ...
+    mark_counts: Optional[Dict[str, int]] = ...
+    profile: Optional[List[Dict[str, Any]]] = ...
+    # The figures the run did not compute, with the values orna-cli shows for them.
+    carried: Dict[str, float] = ...
     @classmethod
-    def from_dict(cls, d: Dict[str, Any]) -> Result: ...
+    def from_dict(cls, d: Dict[str, Any], carried: Iterable[str] = ...) -> Result: ...
     def to_dict(self) -> Dict[str, Any]: ...
 
 class Analyser:
     """An analyser with its own run state and protocol."""
     def __init__(self, lists: Optional[PathLike] = ..., *, quiet: bool = ...) -> None: ...
+    def __reduce__(self) -> Any: ...
     @property
     def lists(self) -> str: ...
     @property
@@ -89,3 +98,6 @@ def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = ..., quie
 def analyse_file(path: PathLike, topic: Optional[str] = ..., *, lists: Optional[PathLike] = ...,
                  quiet: bool = ..., encoding: Optional[str] = ..., explain: bool = ...,
                  explain_window: int = ...) -> Result: ...
+def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[str]] = ..., *,
+                  lists: Optional[PathLike] = ..., quiet: bool = ..., encoding: Optional[str] = ...,
+                  details: bool = ..., errors: str = ..., progress: Progress = ...) -> pd.DataFrame: ...

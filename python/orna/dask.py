@@ -57,7 +57,7 @@ from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import pandas as pd
 
-from . import ListError, PathLike, _orna, _path_bytes, _topic_bytes, check_lists, default_lists_dir
+from . import PathLike, _orna, _path_bytes, _read_list_files, _topic_bytes, check_lists, default_lists_dir
 
 __all__ = ["analyse_paths", "read_paths", "expand_paths", "COLUMNS", "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS",
            "DTYPES", "VERDICTS"]
@@ -86,8 +86,6 @@ DTYPES: Dict[str, Any] = {
     "format": object, "encoding": object, "replaced": "Int64",
     "dialogs": object, "protocol": object, "error": object,
 }
-_LIST_NAMES = ["srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
-               "lettershighadd.qlv", "letterssure.qlv"]
 
 
 class _Lists:
@@ -105,20 +103,7 @@ class _Lists:
 
 def _read_lists(lists: Optional[PathLike]) -> _Lists:
     source = os.fsdecode(os.fspath(default_lists_dir() if lists is None else lists))
-    files = {}
-    for name in _LIST_NAMES:
-        path = os.path.join(source, name)
-        # A list that is missing stops the runs, as it does in orna-cli; one
-        # that is there but cannot be read stops everything here.
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, "rb") as f:
-                files[name] = f.read()
-        except OSError as e:
-            raise ListError(f"Ошибка анализатора: не удалось прочитать файл со списком {path} "
-                            f"({e.strerror}). Анализ не может быть выполнен надлежащим образом.") from e
-    return _Lists(source, files)
+    return _Lists(source, _read_list_files(source))
 
 
 # On a worker: one analyser per thread and lists, which it reads from the
@@ -166,7 +151,7 @@ def _analyse_partition(index: int, items: Union[bytes, Sequence[_Item]], lists: 
         items = [(path, None) for path in items.split(b"\0")]
     # The whole partition in one call: the runs give columns, not a dict per
     # file, and the frame is made of them at once.
-    columns, error = analyser.run_partition(list(items), topic, encoding, details, keep_errors)
+    columns, error, _missing = analyser.run_partition(list(items), topic, encoding, details, keep_errors)
     return index, _columns_frame(columns, _columns(details, keep_errors)), error
 
 

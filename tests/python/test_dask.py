@@ -139,8 +139,9 @@ def test_columns_say_only_what_each_run_found(client, lists, texts):
     gate = orna.dask.analyse_paths([texts["free.txt"]], lists=lists, topic="")
     assert gate.loc[0, "stopped"].startswith("Предупреждение анализатора: вы не ввели название текста")
     assert gate.loc[0, carried].isna().all() and pd.isna(gate.loc[0, "verdict"])
-    # A Result keeps orna-cli's form.
-    assert orna.analyse_file(texts["free.txt"], topic="", lists=lists).stopped is None
+    # A Result means the same, and gives orna-cli's null back in to_dict.
+    result = orna.analyse_file(texts["free.txt"], topic="", lists=lists)
+    assert result.stopped == gate.loc[0, "stopped"] and result.to_dict()["stopped"] is None
 
 
 @pytest.mark.parametrize("details", [False, True])

@@ -1,8 +1,10 @@
 """The module orna against orna-cli --json: the same runs give the same objects."""
 
 import ast
+import errno
 import os
 import pathlib
+import pickle
 import threading
 import time
 
@@ -20,7 +22,7 @@ def test_file_equals_orna_cli(cli, lists, texts, name, quiet):
     [expected] = cli(*args, texts[name])
     result = orna.analyse_file(texts[name], lists=lists, quiet=quiet)
     assert result.to_dict() == expected
-    assert orna.Result.from_dict(expected) == result
+    assert orna.Result.from_dict(expected, result.carried) == result
 
 
 def test_results_read_as_attributes(lists, texts):
@@ -43,6 +45,50 @@ def test_one_analyser_shares_its_run_state_as_orna_cli(cli, lists, texts):
     analyser = orna.Analyser(lists)
     assert [analyser.analyse_file(p).to_dict() for p in order] == expected
     assert expected[1]["metrics"]["avg_word_length"] == expected[0]["metrics"]["avg_word_length"]
+
+
+@pytest.mark.parametrize("before, name, topic, carried", [
+    # A short text after a long one on a shared analyser, and on a fresh one.
+    ("mixed.txt", "short.txt", None, orna.CARRIED_METRICS),
+    (None, "short.txt", None, orna.CARRIED_METRICS),
+    # The empty topic line stops before any figure too.
+    ("mixed.txt", "free.txt", "", orna.CARRIED_METRICS),
+    # A run that decides computes them all.
+    ("short.txt", "mixed.txt", None, ()),
+])
+def test_figures_a_run_did_not_compute_are_none(cli, lists, texts, before, name, topic, carried):
+    analyser = orna.Analyser(lists)
+    previous = analyser.analyse_file(texts[before]) if before else None
+    r = analyser.analyse_file(texts[name], topic)
+    assert tuple(r.carried) == carried
+    for metric in orna.CARRIED_METRICS:
+        value = getattr(r.metrics, metric)
+        assert (value is None) == (metric in carried)
+        if metric in carried:
+            # What orna-cli shows there: the run before's figure, 0 on a fresh analyser.
+            shown = getattr(previous.metrics, metric) if previous else 0.0
+            assert r.carried[metric] == shown and r.to_dict()["metrics"][metric] == shown
+    if topic is None:  # orna-cli's --topic would stop the run before it too
+        expected = cli("--lists", lists, *([texts[before]] if before else []), texts[name])[-1]
+        assert r.to_dict() == expected
+    expected = r.to_dict()
+    assert orna.Result.from_dict(expected, r.carried) == r
+
+
+def test_the_empty_topic_stop_has_its_warning_and_to_dict_gives_null(cli, lists, texts):
+    r = orna.analyse_file(texts["free.txt"], "", lists=lists)
+    assert r.stopped == r.dialogs[-1].text and r.stopped.startswith("Предупреждение анализатора: вы не ввели название")
+    assert r.to_dict() == cli("--lists", lists, "--topic", "", texts["free.txt"])[0]
+    assert r.to_dict()["stopped"] is None and orna.Result.from_dict(r.to_dict(), r.carried) == r
+
+
+def test_a_result_shows_a_short_repr(lists, texts):
+    r = orna.analyse_file(texts["mixed.txt"], lists=lists, explain=True)
+    shown = repr(r)
+    assert len(shown) < 300 and f"verdict={r.verdict!r}" in shown and f"decided_at={r.decided_at!r}" in shown
+    assert "protocol" not in shown and "marks" not in shown
+    short = repr(orna.analyse_file(texts["free.txt"], "", lists=lists))
+    assert "stopped='Предупреждение" in short and "avg_word_length=None" in short and len(short) < 300
 
 
 def test_exported_thresholds_are_the_ones_the_runs_apply(lists, texts):
@@ -76,24 +122,65 @@ def test_topic_from_the_file_name_or_given(lists, texts):
     assert orna.analyse_file(pathlib.Path(path), lists=lists).file == path
 
 
-@pytest.mark.parametrize("make, error, message", [
-    (lambda d: d / "missing.txt", FileNotFoundError, "файл не найден: "),
-    (lambda d: d, OSError, "не удалось прочитать файл "),
-    (lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt", OSError,
+@pytest.mark.parametrize("make, error, code, message", [
+    (lambda d: d / "missing.txt", FileNotFoundError, errno.ENOENT, "файл не найден: "),
+    (lambda d: d, IsADirectoryError, errno.EISDIR, "не удалось прочитать файл "),
+    (lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt", OSError, errno.EINVAL,
      "файл не похож на текст (в нём есть нулевые байты): "),
     # A name that is not UTF-8 shows in the message as os.fsdecode shows it.
-    (lambda d: os.path.join(os.fsencode(d), b"\xff missing.txt"), FileNotFoundError, "файл не найден: "),
+    (lambda d: os.path.join(os.fsencode(d), b"\xff missing.txt"), FileNotFoundError, errno.ENOENT,
+     "файл не найден: "),
+    (lambda d: DOCUMENTS / "hostile" / "password.pdf", OSError, errno.ENOTSUP, "не удалось прочитать "),
 ])
-def test_unreadable_file_raises_oserror(cli, lists, tmp_path, make, error, message):
+def test_unreadable_file_raises_oserror_with_errno_and_filename(cli, lists, tmp_path, make, error, code, message):
     path = make(tmp_path)
     with pytest.raises(error) as caught:
         orna.analyse_file(path, lists=lists)
-    assert str(caught.value).startswith(message + os.fsdecode(path))
+    e = caught.value
+    assert str(e).startswith(message + os.fsdecode(path))
+    assert (e.errno, e.filename, e.strerror) == (code, os.fsdecode(path), os.strerror(code))
+    assert isinstance(e, orna.FileReadError)
+    # As a Dask worker sends it to the client.
+    again = pickle.loads(pickle.dumps(e))
+    assert (type(again), str(again), again.errno, again.filename) == (type(e), str(e), e.errno, e.filename)
 
 
 def test_text_with_nul_byte_raises_oserror(lists):
-    with pytest.raises(OSError, match="нулевые байты"):
+    with pytest.raises(OSError, match="нулевые байты") as caught:
         orna.analyse(b"a\0b", "t", lists=lists)
+    assert (caught.value.errno, caught.value.filename) == (errno.EINVAL, "-")
+
+
+@pytest.mark.parametrize("encoding, error, message", [
+    (5, TypeError, "encoding must be str or None, not int"),
+    (b"koi8-r", TypeError, "encoding must be str or None, not bytes"),
+    # Names the reader knows for documents' charsets, but not one orna-cli --encoding lists.
+    ("latin-1", ValueError, "неизвестная кодировка «latin-1»; известны: windows-1251, utf-8"),
+    ("cp1252", ValueError, "неизвестная кодировка «cp1252»"),
+    ("ebcdic", ValueError, "неизвестная кодировка «ebcdic»"),
+])
+def test_encodings_outside_the_listed_names_are_refused(lists, texts, encoding, error, message):
+    for call in (lambda: orna.analyse_file(texts["free.txt"], lists=lists, encoding=encoding),
+                 lambda: orna.analyse(FREE_WORDS, " ", lists=lists, encoding=encoding),
+                 lambda: orna.analyse_texts([FREE_WORDS], lists=lists, encoding=encoding)):
+        with pytest.raises(error) as caught:
+            call()
+        assert message in str(caught.value)
+    assert orna.analyse_file(texts["free.txt"], lists=lists, encoding="ISO-8859-5").encoding == "iso-8859-5"
+
+
+def test_an_analyser_pickles_with_its_lists(lists, texts, tmp_path, monkeypatch):
+    folder = copy_lists(lists, tmp_path / "lists")
+    analyser = orna.Analyser(folder, quiet=True)
+    expected = analyser.analyse_file(texts["mixed.txt"])
+    data = pickle.dumps(analyser)
+    # The copy needs no folder of lists where it is unpickled.
+    for p in folder.iterdir():
+        p.unlink()
+    copy = pickle.loads(data)
+    assert (copy.lists, copy.quiet) == (str(folder), True)
+    assert copy.analyse_file(texts["mixed.txt"]) == expected
+    assert pickle.loads(pickle.dumps(copy)).analyse_file(texts["mixed.txt"]) == expected
 
 
 def copy_lists(lists, to):
