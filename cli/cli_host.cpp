@@ -92,6 +92,7 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   request.topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
                                  : FileNameTopicLine(state_, documents::TopicFileName(file));
   request.quiet = options_.quiet;
+  request.forcedEncoding = options_.encoding;
 
   report::DialogListener toStandardError;
   if (!options_.json) {
@@ -107,6 +108,8 @@ void FileRunner::Run(const std::string& file, const std::string* stdinText, File
   report::RunRecord record = report::RecordRun(state_, protocol_, runOptions_, std::move(request), toStandardError);
   runOptions_.trace = nullptr;
   if (record.outcome.listError) result.exit = kExitListError;
+  for (const std::string& warning : record.warnings)
+    result.out.Err("orna-cli: " + file + ": " + cp1251::ToUtf8(warning) + "\n");
   record.source = std::move(source);
   if (options_.explain) {
     ExplainSettings settings;

@@ -1,6 +1,7 @@
 #include "report/batch_table.h"
 
 #include "platform/cp1251.h"
+#include "report/prose_check.h"
 
 namespace orna::report {
 namespace {
@@ -51,11 +52,21 @@ std::vector<std::string> BatchHeader() {
           "Средняя длина слова",
           "Доля слабых групп, %",
           "Доля сильных групп, %",
-          "Разность долей"};
+          "Разность долей",
+          "Предупреждение"};
 }
 
-BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome) {
+BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome, bool notProse) {
   BatchRow row;
+  row.notProse = notProse;
+  if (outcome.steps.stop == RunStop::InputChecks) {
+    // The empty and the short text write their protocol line; the missing
+    // topic line only shows its dialog.
+    const std::string& line = outcome.stoppedLine;
+    if (line == cp1251::W("  Не задан текст для анализа")) row.inputCheck = BatchRow::InputCheck::NoText;
+    else if (line.rfind(cp1251::W("  Текст для анализа слишком короткий"), 0) == 0) row.inputCheck = BatchRow::InputCheck::ShortText;
+    else row.inputCheck = BatchRow::InputCheck::NoTopic;
+  }
   row.file = std::move(file);
   row.topic = std::move(topic);
   row.verdict = outcome.verdict;
@@ -66,7 +77,9 @@ BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outco
   return row;
 }
 
-BatchRow BatchRowOf(const RunRecord& run) { return BatchRowOf(run.file, run.topic, run.outcome); }
+BatchRow BatchRowOf(const RunRecord& run) {
+  return BatchRowOf(run.file, run.topic, run.outcome, !run.warnings.empty());
+}
 
 std::string VerdictText(Verdict verdict) {
   switch (verdict) {
@@ -85,7 +98,14 @@ std::string StepText(const BatchRow& row, const RegionalSettings& settings) {
   const std::string spelling(StepSpelling(row.stoppedAt));
   const std::string step = row.stoppedAt == RunStep::GroupSharesGate ? "этап " + spelling : "шаг " + spelling;
   switch (row.stop) {
-    case RunStop::InputChecks: return "проверка входных данных";
+    case RunStop::InputChecks:
+      switch (row.inputCheck) {
+        case BatchRow::InputCheck::NoText: return "проверка входных данных: нет текста";
+        case BatchRow::InputCheck::ShortText: return "проверка входных данных: текст короче 5000 знаков";
+        case BatchRow::InputCheck::NoTopic: return "проверка входных данных: нет темы";
+        case BatchRow::InputCheck::None: break;
+      }
+      return "проверка входных данных";
     case RunStop::MissingList: return step + ": не найден список";
     case RunStop::UnreadableList: return step + ": список не прочитан";
     case RunStop::TooFewWords: return step + ": слишком мало слов";
@@ -113,6 +133,7 @@ std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSet
     case kColumnLowShare: return Figure(row.point.lowShare, settings);
     case kColumnHighShare: return Figure(row.point.highShare, settings);
     case kColumnShareDifference: return Figure(row.point.shareDifference, settings);
+    case kColumnWarning: return row.notProse ? cp1251::ToUtf8(ProseMark()) : std::string();
     case kBatchColumnCount: break;
   }
   return "";

@@ -24,6 +24,7 @@ enum BatchColumn {
   kColumnLowShare,
   kColumnHighShare,
   kColumnShareDifference,
+  kColumnWarning,  // "не похож на русскую прозу" (report/prose_check.h), else empty
   kBatchColumnCount
 };
 
@@ -50,9 +51,12 @@ struct BatchRow {
   RunStep decidedAt = RunStep::None;
   RunStop stop = RunStop::None;
   RunStep stoppedAt = RunStep::None;
+  // Which input check stopped the run, when one did.
+  enum class InputCheck : unsigned char { None, NoText, ShortText, NoTopic } inputCheck = InputCheck::None;
+  bool notProse = false;  // the run had warnings that the text does not look like Russian prose
   CriteriaPoint point;
 };
-BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome);
+BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome, bool notProse = false);
 BatchRow BatchRowOf(const RunRecord& run);
 
 // "свободные стили", "формальные стили", "не классифицирован", or
@@ -61,7 +65,8 @@ std::string VerdictText(const RunOutcome& outcome);
 std::string VerdictText(Verdict verdict);
 
 // The deciding step (one of kDecidingSteps, as the protocol spells it), or
-// the gate that stopped the run, such as "шаг 2.3: слишком мало слов".
+// the gate that stopped the run, such as "шаг 2.3: слишком мало слов" or
+// "проверка входных данных: текст короче 5000 знаков".
 std::string StepText(const RunOutcome& outcome, const RegionalSettings& settings);
 std::string StepText(const BatchRow& row, const RegionalSettings& settings);
 

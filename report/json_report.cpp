@@ -143,6 +143,12 @@ ordered_json JsonReport(const RunRecord& record) {
     report["encoding"] = record.source.encoding.empty() ? ordered_json(nullptr) : ordered_json(record.source.encoding);
     report["replaced"] = record.source.replaced;
   }
+  // Only when there is one, so that the report of a Russian text keeps its form.
+  if (!record.warnings.empty()) {
+    ordered_json warnings = ordered_json::array();
+    for (const std::string& w : record.warnings) warnings.push_back(Text(w));
+    report["warnings"] = std::move(warnings);
+  }
   return report;
 }
 

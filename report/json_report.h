@@ -1,7 +1,8 @@
 // The JSON form of one run, as orna-cli --json prints it: one object per
 // run, with the fields file, topic, verdict, decided_at, stopped, metrics,
 // dialogs and protocol, in that order, and, for a file read through the
-// document readers, format, encoding and replaced after them. Every text is UTF-8 in the JSON.
+// document readers, format, encoding and replaced after them, and warnings last when the text
+// does not look like Russian prose. Every text is UTF-8 in the JSON.
 #pragma once
 
 #include <string>

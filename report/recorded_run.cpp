@@ -6,6 +6,7 @@
 #include "engine/dialog_texts.h"
 #include "engine/run_host.h"
 #include "platform/cp1251.h"
+#include "report/prose_check.h"
 
 namespace orna::report {
 namespace {
@@ -131,6 +132,8 @@ RunRecord RecordRun(RunState& state, Protocol& protocol, const AnalysisOptions& 
     record.outcome = Analysis(state, host, protocol, options, request.quiet);
   }
   record.figures = FiguresOf(state, record.outcome);
+  // SourceText is the text the run read, normalised.
+  record.warnings = ProseWarnings(CountLetters(state.SourceText), record.outcome, request.forcedEncoding);
   return record;
 }
 

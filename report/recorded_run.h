@@ -18,6 +18,9 @@ struct RunRequest {
   std::string text;   // Windows-1251 with CR LF line breaks, as the text box holds it
   std::string topic;  // the topic line, Windows-1251, already lower case
   bool quiet = false; // as in the folder batch run: no result dialogs
+  // The encoding the text was read in when the user chose it, empty when
+  // the bytes did; the record's warnings name it.
+  std::string forcedEncoding;
   // Called with the progress bar's position (0 to 101) whenever the run moves
   // it, for a host that shows how far a long text has got.
   std::function<void(int)> onProgress;

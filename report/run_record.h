@@ -59,6 +59,9 @@ struct RunRecord {
   std::vector<DialogRecord> dialogs;  // in the order shown
   std::vector<std::string> protocol;  // the run's lines without date-time text, Windows-1251
   SourceRecord source;
+  // That the text does not look like Russian prose (report/prose_check.h),
+  // Windows-1251; empty for most texts.
+  std::vector<std::string> warnings;
   // Which words decided, when the host asked for it (orna-cli --explain).
   std::optional<Explanation> explanation;
 };

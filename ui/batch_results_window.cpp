@@ -1,6 +1,8 @@
 #include "ui/batch_results_window.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QStyle>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -56,15 +58,9 @@ QString FileName(const report::BatchRow& row) {
   return FromCp1251(std::string_view(row.file).substr(row.file.rfind('/') + 1));
 }
 
-// A figure with four decimals always, so that a column's figures line up
-// (the protocol and the CSV drop trailing zeros; the table is for reading).
-QString FourDecimals(Fixed4 value, const std::string& separator) {
-  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return QStringLiteral("%1%2%3%4")
-      .arg(value < 0 ? QStringLiteral("-") : QString())
-      .arg(magnitude / 10000)
-      .arg(QString::fromStdString(separator))
-      .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+QIcon WarningIcon() {
+  static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  return icon;
 }
 
 // A long heading on two lines, so that the figures' columns stay narrow.
@@ -122,19 +118,24 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
           return role == Qt::ToolTipRole ? QDir::toNativeSeparators(QDir(folder_).filePath(FromCp1251(row.file)))
                                          : FileName(row);
         if (column == report::kColumnTopic) return FromCp1251(row.topic).trimmed();
-        const std::optional<Fixed4>* figure = nullptr;
-        if (column == report::kColumnAvgWordLength) figure = &row.point.avgWordLength;
-        if (column == report::kColumnLowShare) figure = &row.point.lowShare;
-        if (column == report::kColumnHighShare) figure = &row.point.highShare;
-        if (column == report::kColumnShareDifference) figure = &row.point.shareDifference;
-        if (figure != nullptr) return *figure ? FourDecimals(**figure, settings_.decimalSeparator) : QString();
+        // The figures as the protocol and the CSV write them.
+        if (role == Qt::ToolTipRole && column == report::kColumnWarning && row.notProse)
+          return QStringLiteral("Текст не похож на русскую прозу (мало кириллицы или букв, почти одни прописные "
+                                "или слишком длинные слова): вердикт для него мало что значит. Загрузите файл в "
+                                "главное окно, чтобы узнать причину.");
         return QString::fromStdString(report::BatchCell(row, column, settings_));
       }
       case Qt::TextAlignmentRole:
-        if (column >= report::kColumnAvgWordLength) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (column >= report::kColumnAvgWordLength && column <= report::kColumnShareDifference)
+          return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
       case Qt::ForegroundRole:
         if (column == report::kColumnVerdict) return VerdictColour(ColourOf(row.verdict)).darker(130);
+        if (column == report::kColumnWarning) return QColor(0xA0, 0x40, 0x00);
+        return {};
+      case Qt::DecorationRole:
+        // The mark is seen whichever columns are scrolled into view.
+        if (column == report::kColumnFile && row.notProse) return WarningIcon();
         return {};
       case kSortRole:
         return SortKey(row, column);
@@ -244,9 +245,18 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
     const bool border = diameter_ >= 6;
     const double r = diameter_ / 2;
     for (const Point& p : points_) {
+      if (Outside(p)) continue;
       painter->setBrush(fill[p.colour]);
       painter->setPen(border ? QPen(line[p.colour], 1) : Qt::NoPen);
       painter->drawEllipse(At(p), r, r);
+    }
+    // A point beyond the map's ranges sits on its edge, hollow, so that one
+    // text that is no Russian prose does not squash every other point.
+    painter->setBrush(Qt::NoBrush);
+    for (const Point& p : points_) {
+      if (!Outside(p)) continue;
+      painter->setPen(QPen(line[p.colour], 2));
+      painter->drawEllipse(At(p), r + 1, r + 1);
     }
   }
 
@@ -319,9 +329,13 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
   }
 
  private:
+  bool Outside(const Point& p) const {
+    return Real(p.x) < minX_ || Real(p.x) > maxX_ || Real(p.y) < minY_ || Real(p.y) > maxY_;
+  }
   QPointF At(const Point& p) const {
-    const double x = plot_.left() + (Real(p.x) - minX_) * plot_.width() / (maxX_ - minX_);
-    const double y = plot_.bottom() - (Real(p.y) - minY_) * plot_.height() / (maxY_ - minY_);
+    const double px = std::clamp(Real(p.x), minX_, maxX_), py = std::clamp(Real(p.y), minY_, maxY_);
+    const double x = plot_.left() + (px - minX_) * plot_.width() / (maxX_ - minX_);
+    const double y = plot_.bottom() - (py - minY_) * plot_.height() / (maxY_ - minY_);
     return {x, y};
   }
 
@@ -434,14 +448,22 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
                  .arg(listed);
     for (int i = 0; i < 4; ++i)
       if (counts[i]) text += QStringLiteral("; %1: %2").arg(QString::fromUtf8(kSeriesNames[i])).arg(counts[i]);
+    const auto notProse = std::count_if(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; });
+    if (notProse > 0)
+      text += QStringLiteral("; не похожи на русскую прозу: %1 (точка такого текста за краем карты — полый кружок на её краю)")
+                  .arg(notProse);
     summaryLabel_->setText(text + QLatin1Char('.'));
   }
   saveCsvButton_->setEnabled(!rows_.empty());
 
+  // The warnings' column only when a row has one; the CSV has it always.
+  table_->setColumnHidden(report::kColumnWarning,
+                          std::none_of(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; }));
   table_->resizeColumnsToContents();
   // Long names and topic lines need not push the figures out of sight.
   table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 150));
   table_->setColumnWidth(report::kColumnFile, std::min(table_->columnWidth(report::kColumnFile), 170));
+  table_->setColumnWidth(report::kColumnStep, std::min(table_->columnWidth(report::kColumnStep), 150));
   FitTableBesideMap();
   DrawMap();
 }
@@ -481,8 +503,14 @@ void BatchResultsWindow::DrawMap() {
   // and one per cent either side of the second's.
   const double boundaryX = Real(kFormalAvgWordLength), boundaryY = Real(kNeutralShareDifference);
   double minX = boundaryX - 0.5, maxX = boundaryX + 0.5, minY = boundaryY - 1, maxY = boundaryY + 1;
+  // The ranges are those of the texts that look like Russian prose, when
+  // there are any: the others go to the map's edge.
+  const bool anyProse = std::any_of(rows_.begin(), rows_.end(), [](const report::BatchRow& row) {
+    return !row.notProse && row.point.avgWordLength && row.point.shareDifference;
+  });
   for (const report::BatchRow& row : rows_) {
     if (!row.point.avgWordLength || !row.point.shareDifference) continue;
+    if (anyProse && row.notProse) continue;
     const double x = Real(*row.point.avgWordLength), y = Real(*row.point.shareDifference);
     minX = std::min(minX, x);
     maxX = std::max(maxX, x);

@@ -30,6 +30,7 @@
 #include "documents/document_text.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
+#include "report/prose_check.h"
 #include "ui/analysis_summary_window.h"
 #include "ui/explain_windows.h"
 #include "ui/batch_results_window.h"
@@ -146,14 +147,15 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
 
   widgets::ForceLowerCase(topicEdit_);
   connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
-    // The line under the text names the loaded file for as long as some
-    // text is there: edits keep it, an emptied box (by a run or the user) not.
+    // An emptied box (by a run or the user) comes from nowhere.
     if (textEdit_->document()->isEmpty()) {
       sourceLabel_->clear();
-      loadedName_.clear();
+      sourceLabel_->setToolTip(QString());
+      forgetLoadedFile();
     }
     if (!clearingAfterRun_) resetRunStatus();
   });
+  watchTextEdits();
   connect(startButton_, &QPushButton::clicked, this, [this] { startAnalysis(); });
   connect(protocolButton_, &QPushButton::clicked, this, [this] { showProtocol(); });
   connect(cancelBatchButton_, &QPushButton::clicked, this, [this] { cancelBatch(); });
@@ -162,6 +164,11 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   // A text file dropped onto the text box loads as the load command does,
   // whenever that command is available.
   AcceptTextFileDrops(textEdit_, [this](const QString& path) {
+    if (loadTextAction_->isEnabled()) loadTextFile(path);
+  });
+  // Onto the topic line too: the file loads into the text box, and its
+  // address does not go into the topic.
+  AcceptTextFileDrops(topicEdit_, [this](const QString& path) {
     if (loadTextAction_->isEnabled()) loadTextFile(path);
   });
 
@@ -249,12 +256,63 @@ void MainWindow::resetRunStatus() {
 // What the summary calls the text: the file it was loaded from, else that it
 // was typed or pasted. Taken before the run, which empties the text box.
 QString MainWindow::analysedTextName() const {
-  return loadedName_.isEmpty() ? QStringLiteral("введён или вставлен в поле текста") : loadedName_;
+  if (loadedName_.isEmpty()) return QStringLiteral("введённый или вставленный в поле");
+  return loadedEdited_ ? loadedName_ + QStringLiteral(" (изменён в поле)") : loadedName_;
+}
+
+void MainWindow::forgetLoadedFile() {
+  loadedName_.clear();
+  loadedEdited_ = false;
+  forcedEncoding_.clear();
+}
+
+// The document's changes tell what became of a loaded text: a paste, a drop
+// or typing over the whole of it replaces it, and the text is then the
+// user's own; a few letters typed or deleted leave it the file's, edited.
+void MainWindow::watchTextEdits() {
+  QTextDocument* document = textEdit_->document();
+  textLength_ = document->characterCount();
+  connect(document, &QTextDocument::contentsChange, this, [this, document](int, int removed, int added) {
+    const int before = textLength_;
+    textLength_ = document->characterCount();
+    if (clearingAfterRun_ || loadingDocument_ || document->isEmpty()) return;
+    // characterCount counts the closing paragraph mark, which no edit removes.
+    const bool replaced = removed >= before - 1 || added > 1;
+    if (replaced || loadedName_.isEmpty()) {
+      if (!loadedName_.isEmpty() || sourceLabel_->text().isEmpty() || replaced) showTypedSource();
+      return;
+    }
+    if (!loadedEdited_) {
+      loadedEdited_ = true;
+      sourceLabel_->setText(sourceLabel_->text() + QStringLiteral(" (изменён в поле)"));
+    }
+  });
+}
+
+void MainWindow::showTypedSource() {
+  forgetLoadedFile();
+  sourceLabel_->setText(QStringLiteral("текст, введённый или вставленный в поле"));
+  sourceLabel_->setToolTip(QString());
 }
 
 void MainWindow::startAnalysis() {
   const QString name = analysedTextName();
-  analysisSummaryWindow_->ShowRun(runAnalysis(false), name);
+  const std::string forced = forcedEncoding_;
+  const RunOutcome outcome = runAnalysis(false);
+  analysisSummaryWindow_->ShowRun(outcome, name);
+  showProseWarnings(outcome, forced);
+}
+
+// Beside the run, which stays as it is: that its text does not look like
+// Russian prose, so that the verdict is not taken for a finding.
+void MainWindow::showProseWarnings(const RunOutcome& outcome, const std::string& forcedEncoding) {
+  if (closing_) return;
+  const std::vector<std::string> warnings = report::ProseWarnings(lastLetters_, outcome, forcedEncoding);
+  if (warnings.empty()) return;
+  QStringList lines;
+  for (const std::string& w : warnings) lines << widgets::FromCp1251(w);
+  lines << QString() << QStringLiteral("Анализ выполнен как обычно, но его вердикт для такого текста мало что значит.");
+  widgets::ShowWarningBox(this, lines.join(QLatin1Char('\n')));
 }
 
 BatchResultsWindow* MainWindow::batchResultsWindow() const { return batchResultsWindow_.data(); }
@@ -339,6 +397,7 @@ void MainWindow::showBatchEnd(const BatchView& view) {
   startButtonWanted_ = view.startEnabled;
   protocolButtonWanted_ = view.protocolEnabled;
   updateActionState();
+  forgetLoadedFile();
   if (!view.file.isEmpty() && !view.text.empty()) loadedName_ = ShownPath(view.file);
   if (view.summary) {
     const QString name = ShownPath(view.summaryFile);
@@ -425,10 +484,13 @@ RunOutcome MainWindow::runAnalysis(bool quiet) {
   // empties the text box.
   const QString name = analysedTextName();
   QString runText;
+  lastLetters_ = {};
   runJob(Phase::Running, [this, quiet, &outcome, &runText] {
     GuiThreadRunHost host(job_, *this, [this, &runText] { return runText = documentText(); });
     ProtocolRelay relay(job_, protocol_);
     outcome = Analysis(state_, host, relay.ForRun(), options_, quiet);
+    // SourceText is the text the run read, normalised.
+    lastLetters_ = report::CountLetters(state_.SourceText);
   });
   explainWindows_->SetRun(runText, outcome, options_, state_.StartDir, name);
   return outcome;
@@ -485,11 +547,27 @@ void MainWindow::updateActionState() {
 // Closing the main window ends the program, also while a job runs: the job
 // stops at its next call to the windows, and nothing more of it reaches them.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (phase_ == Phase::Batch && !closing_ && !closeDuringBatchConfirmed()) {
+    event->ignore();
+    return;
+  }
   if (job_.Running()) {
     closing_ = true;
     job_.Cancel();
   }
   QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::closeDuringBatchConfirmed() {
+  const QString where = batch_ != nullptr && shownBatchFile_ > 0
+                            ? QStringLiteral(" (файл %1 из %2)").arg(shownBatchFile_).arg(progressBar_->maximum())
+                            : QString();
+  return widgets::AskToConfirm(this,
+                               QStringLiteral("Идёт пакетная обработка папки%1. Если закрыть программу, обработка "
+                                              "прервётся, а таблица её результатов и несохранённый протокол "
+                                              "пропадут.\n\nЗакрыть программу?")
+                                   .arg(where),
+                               QStringLiteral("Закрыть"), QStringLiteral("Продолжить обработку"));
 }
 
 void MainWindow::showProtocol() {
@@ -506,12 +584,14 @@ void MainWindow::loadTextFromFile() {
   // the first time in the working folder, as the toolkit's dialog would.
   const widgets::OpenFileAnswer answer = widgets::GetOpenFileNameWithChoice(
       this, OpenDialogFilter(), DocumentsFilterEntry(),
-      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), encodingChoice_},
+      // Automatic every time: a choice made for one odd file would read
+      // every later file wrongly.
+      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), EncodingChoiceItems(), 0},
       widgets::RememberedFolder(QStringLiteral("open"), QString()));
   if (answer.path.isEmpty()) return;
   widgets::RememberFolderOf(QStringLiteral("open"), answer.path);
-  encodingChoice_ = answer.choice;
-  loadFile(answer.path, EncodingChoiceName(answer.choice));
+  const std::string encoding = EncodingChoiceName(answer.choice);
+  if (loadFile(answer.path, encoding)) forcedEncoding_ = encoding;
 }
 
 bool MainWindow::loadTextFile(const QString& path) { return loadFile(path, {}); }
@@ -549,6 +629,7 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
     return false;
   }
   if (replacement) replaceDocument(std::move(replacement));
+  forgetLoadedFile();
   showSource(path, SourceDescription(loaded));
   loadedName_ = ShownPath(path);
   // The batch tells it between its files too (WindowBatch).
@@ -576,10 +657,15 @@ void MainWindow::replaceDocument(std::unique_ptr<QTextDocument> document) {
   // The text box deletes only the document it made itself; one it was given
   // is ours to delete when it gives it up.
   const QPointer<QTextDocument> previous = textEdit_->document();
-  textEdit_->setDocument(document.release());
-  delete previous.data();
-  // The text changed as far as the user can see, as with setPlainText.
-  emit textEdit_->textChanged();
+  {
+    loadingDocument_ = true;
+    const widgets::ScopeExit loaded([this] { loadingDocument_ = false; });
+    textEdit_->setDocument(document.release());
+    delete previous.data();
+    // The text changed as far as the user can see, as with setPlainText.
+    emit textEdit_->textChanged();
+  }
+  watchTextEdits();
 }
 
 void MainWindow::pasteText() {

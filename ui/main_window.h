@@ -13,6 +13,7 @@
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
+#include "report/prose_check.h"
 #include "ui/folder_batch_dialog.h"
 #include "ui/window_batch.h"
 #include "widgets/worker_job.h"
@@ -144,6 +145,12 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   // Every load goes through the reader layer; an empty encoding lets the
   // bytes decide. False, after the error box, when nothing was loaded.
   bool loadFile(const QString& path, const std::string& encoding);
+  void watchTextEdits();
+  void showTypedSource();
+  void forgetLoadedFile();
+  void showProseWarnings(const RunOutcome& outcome, const std::string& forcedEncoding);
+  // Closing during a batch loses its results: the user is asked first.
+  bool closeDuringBatchConfirmed();
 
   RunState& state_;
   Protocol& protocol_;
@@ -156,6 +163,11 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   QPlainTextEdit* textEdit_;
   QLabel* sourceLabel_;  // what the loaded file was: format and encoding
   QString loadedName_;   // the loaded file's path while its text is there
+  bool loadedEdited_ = false;  // the loaded text has been edited, not replaced
+  std::string forcedEncoding_;  // the encoding chosen by hand for the loaded text
+  int textLength_ = 0;          // the document's characterCount before its last change
+  bool loadingDocument_ = false;
+  report::LetterCounts lastLetters_;  // of the text the last run read
   bool analysisSummaryPlaced_ = false;
   QLabel* statusCaptionLabel_;
   QLabel* statusLabel_;
@@ -197,7 +209,6 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   FolderBatchDialog* folderBatchDialog_ = nullptr;
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
-  int encodingChoice_ = 0;  // the open dialog's encoding, kept for the next time
   Phase phase_ = Phase::Idle;
   // What the run asked of "Запустить анализ" and "Просмотреть протокол".
   bool startButtonWanted_ = true;

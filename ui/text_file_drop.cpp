@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QUrl>
@@ -60,6 +61,11 @@ void AcceptTextFileDrops(QPlainTextEdit* box, std::function<void(const QString&)
   box->setAcceptDrops(true);
   // A scroll area takes its drops through its viewport.
   box->viewport()->installEventFilter(new DropFilter(box, std::move(load)));
+}
+
+void AcceptTextFileDrops(QLineEdit* line, std::function<void(const QString&)> load) {
+  line->setAcceptDrops(true);
+  line->installEventFilter(new DropFilter(line, std::move(load)));
 }
 
 }  // namespace orna::ui

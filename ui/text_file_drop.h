@@ -7,11 +7,15 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace orna::ui {
 
 // load is called with the dropped file's path; it checks, reports and loads.
 void AcceptTextFileDrops(QPlainTextEdit* box, std::function<void(const QString&)> load);
+// The same for a line edit (the topic line): a file dropped on it loads into
+// the text box rather than putting its address into the line.
+void AcceptTextFileDrops(QLineEdit* line, std::function<void(const QString&)> load);
 
 }  // namespace orna::ui

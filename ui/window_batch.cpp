@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
 #include "documents/document_text.h"
 #include "platform/cp1251.h"
+#include "report/prose_check.h"
 #include "ui/document_source.h"
 #include "widgets/cp1251_text.h"
 
@@ -50,9 +52,13 @@ class WindowBatch::Host final : public RunHost {
     batch_.view_.text = std::string();
   }
   void ClearTopicLine() override { batch_.view_.topic.clear(); }
+  // The run's own text first; the file it speaks of after it, since the
+  // batch asks nothing between its files and the dialog would not say which.
   void ShowMessageDialog(const std::string& caption, const std::string& text) override {
     BatchScreen& screen = batch_.screen_;
-    batch_.Dialog([&screen, caption, text] { screen.showBatchDialog(caption, text); });
+    const std::string named = text + "\r\n\r\n" + cp1251::W("Файл: ") +
+                              widgets::ToCp1251(QFileInfo(batch_.view_.file).fileName());
+    batch_.Dialog([&screen, caption, named] { screen.showBatchDialog(caption, named); });
   }
   void ShowUnclassifiedDialog() override {
     BatchScreen& screen = batch_.screen_;
@@ -109,7 +115,8 @@ void WindowBatch::Run(const std::vector<BatchEntry>& entries) {
     clearedText_.clear();
     RunOutcome outcome = Analysis(state_, host, relay, options_, /*Quiet=*/true);
     relay.Clear();  // its lines are on their way to the program's protocol
-    rows_.push_back(report::BatchRowOf(entry.name, topic, outcome));
+    const bool notProse = !report::ProseWarnings(report::CountLetters(state_.SourceText), outcome).empty();
+    rows_.push_back(report::BatchRowOf(entry.name, topic, outcome, notProse));
     const bool listError = outcome.listError;
     if (outcome.passedChecks) {
       view_.summary = std::move(outcome);

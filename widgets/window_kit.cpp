@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QObject>
 #include <QScreen>
 #include <QWidget>
@@ -217,6 +218,19 @@ void ShowWarningBox(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("warningBox"));
   ExecModal(&box);
+}
+
+bool AskToConfirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+  QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton, parent);
+  box.setObjectName(QStringLiteral("questionBox"));
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+  yesButton->setObjectName(QStringLiteral("yesButton"));
+  QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+  noButton->setObjectName(QStringLiteral("noButton"));
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  ExecModal(&box);
+  return box.clickedButton() == yesButton;
 }
 
 void SetNextFileName(std::optional<QString> name) { NextFileName() = std::move(name); }

@@ -89,6 +89,10 @@ void ShowErrorBox(QWidget* parent, const QString& text);
 // Its warning box: what was done, done with a reservation.
 void ShowWarningBox(QWidget* parent, const QString& text);
 
+// A question before something that cannot be undone: true when the user
+// chose yes. Esc and the close box answer no.
+bool AskToConfirm(QWidget* parent, const QString& text, const QString& yes, const QString& no);
+
 // The common file dialogs. A name set with SetNextFileName answers the next
 // dialog instead of the user (an empty name cancels it); the request of the
 // last dialog is kept for tests to look at.

@@ -191,6 +191,10 @@ class Result:
     - ``encoding``: the encoding read (``"windows-1251"``, ``"utf-8"``,
       ``"koi8-r"``, ...), None for PDF and RTF, which carry their own.
     - ``replaced``: characters Windows-1251 could not hold, each made ``?``.
+    - ``warnings``: why the text does not look like Russian prose (too few
+      letters or Cyrillic letters, mostly capitals as after a wrong encoding,
+      words longer than any Russian text has), one Russian sentence each;
+      empty for most texts. The run itself is as it would be without them.
 
     With ``explain=True`` (``orna-cli --json --explain``), which words decided:
 
@@ -226,6 +230,7 @@ class Result:
     mark_counts: Optional[Dict[str, int]] = None
     profile: Optional[List[Dict[str, Any]]] = None
     carried: Dict[str, float] = field(default_factory=dict)
+    warnings: Tuple[str, ...] = ()
 
     @classmethod
     def from_dict(cls, d: Dict[str, Any], carried: Iterable[str] = ()) -> "Result":
@@ -260,6 +265,7 @@ class Result:
             mark_counts=d["explain"]["counts"] if "explain" in d else None,
             profile=d["explain"]["profile"] if "explain" in d else None,
             carried={k: figures[k] for k in CARRIED_METRICS if k in carried},
+            warnings=tuple(d.get("warnings", ())),
         )
 
     def to_dict(self) -> Dict[str, Any]:
@@ -283,6 +289,8 @@ class Result:
         }
         if self.format is not None:
             d.update(format=self.format, encoding=self.encoding, replaced=self.replaced)
+        if self.warnings:
+            d["warnings"] = list(self.warnings)
         if self.marks is not None:
             d["explain"] = {"marks": self.marks, "counts": self.mark_counts, "profile": self.profile}
         return d
@@ -295,6 +303,8 @@ class Result:
             shown.append(f"stopped={stopped if len(stopped) <= 60 else stopped[:59] + '…'!r}")
         shown += [f"words={m.words}", f"avg_word_length={m.avg_word_length!r}",
                   f"share_difference={m.share_difference!r}"]
+        if self.warnings:
+            shown.append(f"warnings={len(self.warnings)}")
         return f"Result({', '.join(shown)})"
 
     @classmethod

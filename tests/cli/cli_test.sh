@@ -59,8 +59,16 @@ check "csv exits 0" status_is $rc 0
 check "csv: byte-order mark and header" bash -c "head -c 3 '$work/out' | od -An -tx1 | grep -q 'ef bb bf' && grep -q 'Файл;Тема;Вердикт;Шаг;' '$work/out'"
 check "csv: a header and one CR LF line per file" bash -c "[ \$(grep -c \$'\r\$' '$work/out') -eq 3 ]"
 check "csv: a decided run" contains "$work/out" $'Отчёт_за_2023-й год.txt;  отчёт за 2023й год;свободные стили;4.3;4,995;'
-check "csv: a stopped run has no figures" contains "$work/out" $'short.txt;  short;остановлен;проверка входных данных;;;;\r'
+check "csv: a stopped run has no figures, and says why" contains "$work/out" $'short.txt;  short;остановлен;проверка входных данных: текст короче 5000 знаков;;;;;\r'
 check "csv: the dialogs stay on stderr" contains "$work/err" "[Предупреждение]"
+
+# A text that is no Russian prose: the run as ever, a warning beside it.
+for i in $(seq 120); do printf 'The quick brown fox jumps over the lazy dog again and again. '; done > "$work/english.txt"
+"$cli" --no-stamp --json --lists "$lists" "$work/english.txt" > "$work/out" 2> "$work/err"
+check "not Russian: a warning on stderr" contains "$work/err" "english.txt: Текст не похож на русскую прозу: лишь 0 % его букв — кириллица."
+check "not Russian: warnings last in the JSON" grep -q '"warnings":\["Текст не похож на русскую прозу: лишь 0 % его букв — кириллица."\]}$' "$work/out"
+"$cli" --csv --lists "$lists" "$work/english.txt" > "$work/out" 2> /dev/null
+check "not Russian: marked in the CSV" contains "$work/out" $';не похож на русскую прозу\r'
 
 printf '%s' "$words" | "$cli" --no-stamp --json --topic "мир" --lists "$lists" - > "$work/out"
 check "standard input" contains "$work/out" '"file":"-","topic":"мир"'

@@ -115,6 +115,15 @@ def test_text_equals_orna_cli_on_standard_input(cli, lists, text):
     assert orna.analyse(text, "Мирок", lists=lists).to_dict() == expected
 
 
+def test_a_text_that_is_no_russian_prose_has_warnings_as_orna_cli(cli, lists):
+    english = "The quick brown fox jumps over the lazy dog again. " * 120
+    [expected] = cli("--lists", lists, "--topic", "тема", "-", stdin=english.encode("utf-8"))
+    result = orna.analyse(english, "тема", lists=lists)
+    assert result.warnings == ("Текст не похож на русскую прозу: лишь 0 % его букв — кириллица.",)
+    assert result.to_dict() == expected
+    assert orna.analyse(FREE_WORDS, "тема", lists=lists).warnings == ()
+
+
 def test_topic_from_the_file_name_or_given(lists, texts):
     path = texts["Отчёт_за_2023-й год.txt"]
     assert orna.analyse_file(path, lists=lists).topic == "  отчёт за 2023й год"

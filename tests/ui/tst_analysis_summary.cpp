@@ -337,7 +337,7 @@ class AnalysisSummaryTest : public QObject {
     QCOMPARE(LastPass(window->groupSharesChart_), (std::vector<Fixed4>{s.state.LowShare, s.state.HighShare}));
     QCOMPARE(TextPoint(window->groupDifferenceChart_), std::optional<Fixed4>(s.state.ShareDifference));
     // It names the text it describes; one typed into the box is said to be.
-    QCOMPARE(window->textLabel_->text(), QStringLiteral("Текст: введён или вставлен в поле текста"));
+    QCOMPARE(window->textLabel_->text(), QStringLiteral("Текст: введённый или вставленный в поле"));
     // It opens centred over the main window.
     QVERIFY((window->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() < 40);
 

@@ -101,13 +101,8 @@ class BatchResultsTest : public QObject {
     QCOMPARE(results->RowCount(), texts.names.size());
     const QList<ProtocolFigures> runs = FiguresOfEachRun(s.Messages());
     QCOMPARE(runs.size(), texts.names.size());
-    // The protocol's figures, with four decimals always (the protocol drops
-    // trailing zeros: 5,0 is 5,0000 in the table).
-    const auto fourDecimals = [](QString figure) {
-      if (figure.isEmpty()) return figure;
-      if (!figure.contains(QLatin1Char(','))) figure += QLatin1Char(',');
-      return figure.leftJustified(figure.indexOf(QLatin1Char(',')) + 5, QLatin1Char('0'));
-    };
+    // The protocol's figures in the protocol's form (and the CSV's).
+    const auto fourDecimals = [](const QString& figure) { return figure; };
     for (int r = 0; r < results->RowCount(); ++r) {
       const QString name = texts.names[r];
       QCOMPARE(results->CellText(r, report::kColumnFile), name);
@@ -128,7 +123,7 @@ class BatchResultsTest : public QObject {
     QCOMPARE(results->CellText(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict),
              QStringLiteral("свободные стили"));
     QCOMPARE(results->CellText(row(QStringLiteral("короткий.txt")), report::kColumnStep),
-             QStringLiteral("проверка входных данных"));
+             QStringLiteral("проверка входных данных: текст короче 5000 знаков"));
     QCOMPARE(results->CellText(row(QStringLiteral("одно слово.txt")), report::kColumnStep),
              QStringLiteral("шаг 2.3: слишком мало слов"));
 

@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
+#include <algorithm>
 
 #include "documents/document_text.h"
 #include "test_support.h"
@@ -27,6 +30,17 @@ namespace {
 const QString kFixtures = QStringLiteral(ORNA_SOURCE_DIR "/tests/documents/fixtures");
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A text in KOI8-R, as a file of a Linux machine of the nineties holds it.
+QByteArray QTextCodecFreeKoi8(const QString& text) {
+  static const QString kKoi8Letters = QStringLiteral("юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ");
+  QByteArray bytes;
+  for (const QChar c : text) {
+    const qsizetype at = kKoi8Letters.indexOf(c);
+    bytes += at >= 0 ? char(0xC0 + at) : c == QChar(0x0451) ? char(0xA3) : c.toLatin1();
+  }
+  return bytes;
+}
 
 int EncodingItem(const char* name) {
   for (int i = 0; i < ui::EncodingChoiceItems().size(); ++i)
@@ -113,10 +127,122 @@ class DocumentLoading : public QObject {
     QCOMPARE(shownChoice, 0);
     QCOMPARE(text->toPlainText(), QStringLiteral("Привет, мир"));
     QCOMPARE(Child<QLabel>(&s.mainWindow(), "sourceLabel")->text(), QStringLiteral("short.txt — текст, KOI8-R"));
-    // The next dialog offers the encoding chosen last.
-    widgets::SetNextFileName(QString());
+    // The next dialog is back at automatic: a Windows-1251 file reads right.
+    WriteBytes(start.File("next.txt"), Cp1251(QStringLiteral("Здравствуй, мир")));
+    widgets::SetNextFileName(start.File("next.txt"));
     s.mainWindow().loadTextFromFile();
-    QCOMPARE(widgets::LastFileDialogRequest().choice->current, EncodingItem("koi8-r"));
+    QCOMPARE(widgets::LastFileDialogRequest().choice->current, 0);
+    QCOMPARE(text->toPlainText(), QStringLiteral("Здравствуй, мир"));
+  }
+
+  // What replaces the loaded text makes it the user's: the line under the
+  // text and the summary stop naming the file. A few letters typed keep the
+  // file's name, marked as edited.
+  void theSourceFollowsWhatReplacesTheLoadedText_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("select all and paste") << 0;
+    QTest::newRow("select all and type") << 1;
+    QTest::newRow("a drop of plain text") << 2;
+    QTest::newRow("one letter typed") << 3;
+  }
+  void theSourceFollowsWhatReplacesTheLoadedText() {
+    QFETCH(int, how);
+    StartFolder start;
+    WriteBytes(start.File("loaded.txt"), Cp1251(FreeText()));
+    Session s;
+    DialogRecorder dialogs;
+    auto* box = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+    auto* source = Child<QLabel>(&s.mainWindow(), "sourceLabel");
+    QVERIFY(s.mainWindow().loadTextFile(start.File("loaded.txt")));
+    QVERIFY(source->text().startsWith(QStringLiteral("loaded.txt — ")));
+    box->setFocus();
+    if (how == 0) {
+      box->selectAll();
+      QGuiApplication::clipboard()->setText(FreeText());
+      s.mainWindow().pasteText();
+    } else if (how == 1) {
+      box->selectAll();
+      QTest::keyClicks(box, QStringLiteral("another text"));
+    } else if (how == 2) {
+      QMimeData data;
+      data.setText(QStringLiteral("вставка перетаскиванием"));
+      QDropEvent drop(QPointF(box->viewport()->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                      Qt::NoModifier);
+      QDragEnterEvent enter(box->viewport()->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(box->viewport(), &enter);
+      QCoreApplication::sendEvent(box->viewport(), &drop);
+      QVERIFY(box->toPlainText().contains(QStringLiteral("вставка перетаскиванием")));
+    } else {
+      QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+      QTest::keyClicks(box, QStringLiteral("x"));
+    }
+    if (how == 3) {
+      QVERIFY(source->text().startsWith(QStringLiteral("loaded.txt — ")));
+      QVERIFY(source->text().endsWith(QStringLiteral(" (изменён в поле)")));
+      QVERIFY(s.mainWindow().analysedTextName().endsWith(QStringLiteral("loaded.txt (изменён в поле)")));
+    } else {
+      QCOMPARE(source->text(), QStringLiteral("текст, введённый или вставленный в поле"));
+      QCOMPARE(s.mainWindow().analysedTextName(), QStringLiteral("введённый или вставленный в поле"));
+    }
+  }
+
+  // A file dropped on the topic line loads into the text box, and the topic
+  // line keeps what it held.
+  void aFileDroppedOnTheTopicLineLoads() {
+    StartFolder start;
+    Session s;
+    DialogRecorder dialogs;
+    auto* topic = Child<QLineEdit>(&s.mainWindow(), "topicEdit");
+    topic->setText(QStringLiteral("тема"));
+    const QString docx = kFixtures + "/documents/sci_0036.docx";
+    QVERIFY(Drop(topic, {QUrl::fromLocalFile(docx)}));
+    QCOMPARE(topic->text(), QStringLiteral("тема"));
+    QCOMPARE(s.mainWindow().Text(), documents::ReadDocumentFile(Local(docx)).text);
+    // Not a text file: refused, and nothing goes into the line.
+    QVERIFY(!Drop(topic, {QUrl::fromLocalFile(kFixtures + "/documents")}));
+    QCOMPARE(topic->text(), QStringLiteral("тема"));
+  }
+
+  // A text that does not look like Russian prose gets its verdict as ever,
+  // and a warning box after it; a forced encoding is named in it.
+  void aTextThatIsNoRussianProseIsWarnedAbout_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");  // the open dialog's choice
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::newRow("Russian") << Cp1251(FreeText()) << 0 << QString();
+    QTest::newRow("English") << QStringLiteral("The quick brown fox jumps over the lazy dog again. ").repeated(120).toLatin1()
+                             << 0 << QStringLiteral("лишь 0 % его букв — кириллица");
+    QTest::newRow("KOI8-R read as Windows-1251")
+        << QTextCodecFreeKoi8(FreeText()) << EncodingItem("windows-1251")
+        << QStringLiteral("прописные: так бывает, когда текст прочитан не в той кодировке; кодировка windows-1251 "
+                          "выбрана вручную");
+  }
+  void aTextThatIsNoRussianProseIsWarnedAbout() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, warning);
+    StartFolder start;
+    WriteBytes(start.File("text.txt"), bytes);
+    Session s;
+    DialogRecorder dialogs;
+    widgets::SetNextFileName(start.File("text.txt"));
+    widgets::SetNextChoice(encoding);
+    s.mainWindow().loadTextFromFile();
+    Child<QLineEdit>(&s.mainWindow(), "topicEdit")->setText(QStringLiteral("тема"));
+    s.mainWindow().startAnalysis();
+    QCOMPARE(s.Messages().count(QStringLiteral("  Исследование завершено")), 1);
+    const auto warned = std::find_if(dialogs.dialogs.begin(), dialogs.dialogs.end(), [](const ShownDialog& d) {
+      return d.text.startsWith(QStringLiteral("Текст не похож на русскую прозу"));
+    });
+    if (warning.isEmpty()) {
+      QVERIFY(warned == dialogs.dialogs.end());
+      return;
+    }
+    QVERIFY(warned != dialogs.dialogs.end());
+    QVERIFY2(warned->text.contains(warning), qPrintable(warned->text));
+    QCOMPARE(warned->caption, QStringLiteral("ОРНА-анализатор"));
+    // After the run's own dialogs: the run is as it would be without it.
+    QCOMPARE(warned - dialogs.dialogs.begin(), std::ptrdiff_t(dialogs.dialogs.size()) - 1);
   }
 
   void droppedDocumentLoadsAsTheOpenedOne() {

@@ -128,8 +128,15 @@ class WindowBatchTest : public QObject {
              Cli(start, {QStringLiteral("--csv"), QStringLiteral("--batch"), folder}));
     // The runs are quiet: only their warnings and errors, as orna-cli gives
     // them on standard error.
+    // The window's dialogs name the file after the run's own text.
     QByteArray shown;
-    for (const ShownDialog& d : dialogs.dialogs) shown += "[" + d.caption.toUtf8() + "] " + d.text.toUtf8() + "\n";
+    const QStringList named{QStringLiteral("короткий.txt"), QStringLiteral("одно слово.txt")};
+    for (size_t i = 0; i < dialogs.dialogs.size(); ++i) {
+      const ShownDialog& d = dialogs.dialogs[i];
+      const QString suffix = QStringLiteral("\n\nФайл: ") + named.value(int(i));
+      QVERIFY2(d.text.endsWith(suffix), qPrintable(d.text));
+      shown += "[" + d.caption.toUtf8() + "] " + d.text.chopped(suffix.size()).toUtf8() + "\n";
+    }
     QProcess cli;
     cli.start(QStringLiteral(ORNA_CLI_PATH), {QStringLiteral("--lists"), start.File(QStringLiteral("lists")),
                                               QStringLiteral("--csv"), QStringLiteral("--batch"), folder});

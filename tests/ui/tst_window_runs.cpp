@@ -268,24 +268,38 @@ class WindowRunsTest : public QObject {
     QCOMPARE(Count(s.Messages(), "  Исследование завершено"), 0);
   }
 
-  // Closed during a folder batch run: the files after the one that ran are
-  // not analysed.
-  void closingDuringABatchRun() {
-    StartFolder folder;
-    QDir().mkpath(folder.File("texts"));
-    WriteBytes(folder.File("texts/a.txt"), Cp1251(QStringLiteral("Короткий текст.")));
-    WriteBytes(folder.File("texts/b.txt"), Cp1251(FreeText()));
-    WriteBytes(folder.File("texts/c.txt"), Cp1251(FreeText()));
-    Session s;
-    DialogRecorder dialogs;
-    s.mainWindow().show();
-    dialogs.onShow = [&](QDialog*) { s.mainWindow().close(); };
-    auto* batchDialog = s.windows->folderBatchDialog;
-    QVERIFY(batchDialog->OpenFolder(folder.File("texts")));
-    batchDialog->runFolderBatch();
-    QCOMPARE(dialogs.dialogs.size(), size_t(1));  // a.txt is too short
-    QCOMPARE(Count(s.Messages(), "  Исследование запущено"), 1);
-    QVERIFY(!s.mainWindow().runInProgress());
+  // Closed during a folder batch run, the window asks first: "Продолжить
+  // обработку" keeps the batch going, "Закрыть" ends it, and the files after
+  // the one that ran are not analysed.
+  void closingDuringABatchRunAsksFirst() {
+    for (const bool close : {false, true}) {
+      StartFolder folder;
+      QDir().mkpath(folder.File("texts"));
+      WriteBytes(folder.File("texts/a.txt"), Cp1251(QStringLiteral("Короткий текст.")));
+      WriteBytes(folder.File("texts/b.txt"), Cp1251(FreeText()));
+      WriteBytes(folder.File("texts/c.txt"), Cp1251(FreeText()));
+      Session s;
+      DialogRecorder dialogs;
+      s.mainWindow().show();
+      bool asked = false;
+      dialogs.onShow = [&](QDialog* dialog) {
+        if (dialog->objectName() == QStringLiteral("questionBox")) {
+          asked = true;
+          Child<QPushButton>(dialog, close ? "yesButton" : "noButton")->click();
+          return;
+        }
+        if (dialogs.dialogs.size() == 1) s.mainWindow().close();
+      };
+      auto* batchDialog = s.windows->folderBatchDialog;
+      QVERIFY(batchDialog->OpenFolder(folder.File("texts")));
+      batchDialog->runFolderBatch();
+      QVERIFY(asked);
+      QVERIFY(dialogs.dialogs[1].text.contains(QStringLiteral("Идёт пакетная обработка")));
+      QCOMPARE(Count(s.Messages(), "  Исследование запущено"), close ? 1 : 3);
+      QCOMPARE(s.mainWindow().isVisible(), !close);
+      QCOMPARE(s.mainWindow().batchResultsWindow() != nullptr, !close);
+      QVERIFY(!s.mainWindow().runInProgress());
+    }
   }
 };
 
