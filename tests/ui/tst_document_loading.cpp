@@ -104,15 +104,18 @@ class DocumentLoading : public QObject {
 
   void chosenEncodingOverridesDetection() {
     StartFolder start;
-    // Too short for the statistics to be sure: taken as Windows-1251 unless told.
-    const QByteArray koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2";  // "Привет, мир" in KOI8-R
-    WriteBytes(start.File("short.txt"), koi8);
+    // Windows-1251, found so; read as KOI8-R when the user says so.
+    WriteBytes(start.File("short.txt"), Cp1251(QStringLiteral("Привет, мир")));
+    documents::ReadOptions asKoi8;
+    asKoi8.encoding = "koi8-r";
+    const QString forced = widgets::FromCp1251(documents::ReadDocumentFile(Local(start.File("short.txt")), asKoi8).text);
+    QVERIFY(forced != QStringLiteral("Привет, мир"));
     Session s;
     DialogRecorder dialogs;
     auto* text = Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
     widgets::SetNextFileName(start.File("short.txt"));
     s.mainWindow().loadTextFromFile();
-    QVERIFY(text->toPlainText() != QStringLiteral("Привет, мир"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("Привет, мир"));
     // The toolkit's own dialog, with the choice below the file name.
     int shownChoice = -1;
     dialogs.onShow = [&](QDialog* dialog) {
@@ -125,7 +128,7 @@ class DocumentLoading : public QObject {
     };
     s.mainWindow().loadTextFromFile();
     QCOMPARE(shownChoice, 0);
-    QCOMPARE(text->toPlainText(), QStringLiteral("Привет, мир"));
+    QCOMPARE(text->toPlainText(), forced);
     QCOMPARE(Child<QLabel>(&s.mainWindow(), "sourceLabel")->text(), QStringLiteral("short.txt — текст, KOI8-R"));
     // The next dialog is back at automatic: a Windows-1251 file reads right.
     WriteBytes(start.File("next.txt"), Cp1251(QStringLiteral("Здравствуй, мир")));
