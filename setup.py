@@ -42,6 +42,10 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(built[0], target)
+        # The wheel carries the extension without its symbols and debug
+        # information, as a distribution's packages do.
+        if shutil.which("strip"):
+            subprocess.run(["strip", "--strip-unneeded", str(target)], check=True)
 
 
 class BuildPy(build_py):

@@ -201,7 +201,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   }
 
   if (version) {
-    std::printf("orna-cli %s\n", kVersion);
+    std::printf("orna-cli %s\nОРНА-анализатор %s (%s); гарантий нет.\n", kVersion, kLicenseText, kLicenseSpdx);
     return kExitOk;
   }
   if (checkListsOption->count() > 0) {

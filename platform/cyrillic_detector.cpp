@@ -221,7 +221,6 @@ double GainOverWindows1251(std::string_view bytes, std::string_view page) {
 
 std::string DetectCodePage(std::string_view bytes) {
   bytes = bytes.substr(0, kSampleBytes);
-  const Models& models = TheModels();
   Sample sample;
   // Most texts that come here are Windows-1251, and their first few
   // kilobytes already read far worse in every other page (on the labelled

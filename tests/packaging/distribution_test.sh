@@ -31,13 +31,21 @@ print(orna.__version__, orna.default_lists_dir(), r.verdict, r.stopped, sep="\n"
 ' "$work/text.txt")
 }
 
-# --- the version -------------------------------------------------------------
-[ "$("$ORNA_BUILD/bin/orna-cli" --version)" = "orna-cli $ORNA_VERSION" ] || fail "orna-cli --version"
+# --- the version and the licence ------------------------------------------------
+licence="распространяется по лицензии GNU GPL версии 3 или новее"
+version=$("$ORNA_BUILD/bin/orna-cli" --version)
+[ "$(head -1 <<< "$version")" = "orna-cli $ORNA_VERSION" ] || fail "orna-cli --version: $version"
+grep -qF "$licence" <<< "$version" || fail "orna-cli --version does not name the licence: $version"
 if [ -x "$ORNA_BUILD/bin/orna" ]; then
   # No display is needed to answer.
-  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$ORNA_BUILD/bin/orna" --version)" = "orna $ORNA_VERSION" ] ||
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$ORNA_BUILD/bin/orna" --version | head -1)" = "orna $ORNA_VERSION" ] ||
     fail "orna --version"
 fi
+# No binary links a library that is GPL version 2 only (Enca was one).
+for binary in "$ORNA_BUILD/bin/orna" "$ORNA_BUILD/bin/orna-cli" "$ORNA_BUILD"/python/orna/_orna*.so; do
+  [ -e "$binary" ] || continue
+  ldd "$binary" | grep -E 'libenca' && fail "$binary links Enca, which is GPL-2 only"
+done
 
 # --- cmake --install into ~/.local --------------------------------------------
 home=$work/home
@@ -87,8 +95,16 @@ if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null && command -v
     grep -q "release version=\"$ORNA_VERSION\"" <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/metainfo/$ORNA_APP_ID.metainfo.xml") ||
       fail "the metainfo's release is not $ORNA_VERSION"
     if command -v lintian > /dev/null; then
-      lintian --allow-root --no-tag-display-limit "$deb" > "$work/lintian" 2>&1
-      grep '^E:' "$work/lintian" && fail "lintian reports errors"
+      # Every tag, pedantic ones too. What stays is informational and named
+      # here: the manual lives where the program opens it, not under
+      # /usr/share/doc (which a system may leave out), and a string of the
+      # machine code reads as a misspelling.
+      lintian --allow-root -EvIL +pedantic --tag-display-limit 0 "$deb" > "$work/lintian" 2>&1
+      grep -E '^(E|W):' "$work/lintian" && fail "lintian reports errors or warnings"
+      grep -E 'hardening' "$work/lintian" && fail "lintian finds the binaries unhardened"
+      grep -E '^(I|P|X):' "$work/lintian" |
+        grep -v -E 'package-contains-documentation-outside-usr-share-doc \[usr/share/orna/help/|spelling-error-in-binary lengH length' &&
+        fail "lintian has new remarks"
     else
       echo "skipped: lintian is not installed"
     fi
@@ -96,16 +112,60 @@ if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null && command -v
     # beside them, the module those of its tree.
     root=$work/root
     dpkg-deb -x "$deb" "$root"
-    [ "$("$root/usr/bin/orna-cli" --version)" = "orna-cli $ORNA_VERSION" ] || fail "the packaged orna-cli --version"
+    [ "$("$root/usr/bin/orna-cli" --version | head -1)" = "orna-cli $ORNA_VERSION" ] || fail "the packaged orna-cli --version"
     (cd "$work/away" && "$root/usr/bin/orna-cli" --no-stamp --topic " " "$work/text.txt" > "$work/out" 2> "$work/err") ||
       fail "the packaged orna-cli: $(cat "$work/err")"
     grep -qx '  Исследование завершено' "$work/out" || fail "the packaged orna-cli: the run did not end"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orna/copyright | grep -qx 'License: GPL-3+' ||
+      fail "the package's copyright does not give the licence"
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/metainfo/$ORNA_APP_ID.metainfo.xml") ||
+      fail "the metainfo does not give the licence"
     out=$(PYTHONPATH=$root/usr/lib/python3/dist-packages probe_module "$python" 2> "$work/err")
     [ "$(sed -n 2p <<< "$out")" = "$root/usr/share/orna/lists" ] || fail "the packaged module: $out $(cat "$work/err")"
     [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "the packaged module: verdict $(sed -n 3,4p <<< "$out")"
   fi
 else
   echo "skipped: the Debian package (needs cpack, dpkg-deb and dpkg-shlibdeps)"
+fi
+
+# --- installed by apt, used, removed and purged ------------------------------------
+# A real install changes /usr, so it runs only as root on a machine meant to be
+# thrown away (CI, or ORNA_TEST_APT_INSTALL=1), and never over an orna package
+# that is installed already.
+if [ -n "${deb:-}" ] && [ "$(id -u)" -eq 0 ] && command -v apt-get > /dev/null &&
+   { [ "${CI:-}" = true ] || [ "${ORNA_TEST_APT_INSTALL:-}" = 1 ]; }; then
+  if dpkg-query -W -f='${Status}' orna 2> /dev/null | grep -q 'install ok installed'; then
+    echo "skipped: apt-get install of the package (an orna package is installed on this machine)"
+  else
+    chmod 755 "$work"
+    site=/usr/lib/python3/dist-packages
+    # Byte code is written, as a root python writes it beside the package.
+    import_installed() {
+      (cd "$work/away" && env -u PYTHONDONTWRITEBYTECODE -u PYTHONPATH /usr/bin/python3 -c '
+import importlib.metadata as m, orna
+print(orna.__version__, m.version("orna"), m.metadata("orna")["License"], orna.__file__)' 2>&1)
+    }
+    for removal in remove purge; do
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" > "$work/log" 2>&1 ||
+        { cat "$work/log"; fail "apt-get install ./$(basename "$deb")"; break; }
+      dpkg -L orna > "$work/files"
+      out=$(import_installed)
+      [ "$out" = "$ORNA_VERSION $ORNA_VERSION GPL-3.0-or-later $site/orna/__init__.py" ] ||
+        fail "the installed module and its metadata: $out"
+      ls "$site"/orna/__pycache__/__init__.cpython-*.pyc > /dev/null 2>&1 || fail "the installed module was not byte-compiled"
+      [ "$(/usr/bin/orna-cli --version | head -1)" = "orna-cli $ORNA_VERSION" ] || fail "the installed orna-cli"
+      DEBIAN_FRONTEND=noninteractive apt-get "$removal" -y -qq orna > "$work/log" 2>&1 ||
+        { cat "$work/log"; fail "apt-get $removal orna"; break; }
+      left=$(while read -r f; do [ -f "$f" ] || [ -L "$f" ] && echo "$f"; done < "$work/files")
+      [ -z "$left" ] || fail "apt-get $removal left files: $left"
+      [ ! -e "$site/orna" ] || fail "apt-get $removal left $site/orna: $(find "$site/orna" | head -5)"
+      ls -d "$site"/orna-*.dist-info > /dev/null 2>&1 && fail "apt-get $removal left the dist-info"
+      out=$(cd "$work/away" && env -u PYTHONPATH /usr/bin/python3 -c 'import orna' 2>&1)
+      grep -q "ModuleNotFoundError" <<< "$out" || fail "after apt-get $removal, import orna: $out"
+    done
+  fi
+else
+  echo "skipped: apt-get install of the package (only as root on a throwaway machine: CI=true or ORNA_TEST_APT_INSTALL=1)"
 fi
 
 # --- pip install . into a virtual environment ---------------------------------------
@@ -124,8 +184,10 @@ if "$python" -c 'import venv, ensurepip, setuptools, wheel' 2> /dev/null; then
     *) fail "the pip-installed module takes the lists $(sed -n 2p <<< "$out")" ;;
   esac
   [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "the pip-installed module: verdict $(sed -n 3,4p <<< "$out")"
-  meta=$(cd "$work/away" && "$work/venv/bin/python" -c 'import importlib.metadata as m; print(m.version("orna"))')
-  [ "$meta" = "$ORNA_VERSION" ] || fail "importlib.metadata.version('orna') = $meta"
+  meta=$(cd "$work/away" && "$work/venv/bin/python" -c 'import importlib.metadata as m; d = m.metadata("orna"); print(m.version("orna"), d["License"], "GNU General Public License v3 or later" in " ".join(d.get_all("Classifier")), len(d.get_payload() or d["Description"] or "") > 1000)')
+  [ "$meta" = "$ORNA_VERSION GPL-3.0-or-later True True" ] || fail "the pip-installed metadata (version, licence, classifier, README): $meta"
+  ext=$(ls "$work"/venv/lib/python3*/site-packages/orna/_orna*.so | head -1)
+  file "$ext" | grep -q 'not stripped' && fail "the pip-installed extension is not stripped"
 else
   echo "skipped: pip install . (needs python3-venv, python3-pip, python3-setuptools and python3-wheel)"
 fi
