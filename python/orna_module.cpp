@@ -766,6 +766,9 @@ PYBIND11_MODULE(_orna, m) {
     return out;
   }, py::arg("folder"), py::arg("documents") = false);
   m.def("check_lists", &CheckLists, py::arg("folder"));
+  // Whether a folder's file of that name is a document orna-cli --batch --documents takes.
+  m.def("has_document_extension", [](const std::string& name) { return documents::HasDocumentExtension(name); },
+        py::arg("name"));
   m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
   // The class maker of the errors of files that cannot be read, which the
   // package gives: (errno, message, filename) -> the exception.

@@ -621,14 +621,28 @@ def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[s
     """
     import pandas as pd
 
-    from .dask import _columns, _columns_frame, _concat, _frame
-
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')
-    keep_errors = errors == "keep"
     _check_encoding(encoding)
     index = texts.index if isinstance(texts, pd.Series) else None
     texts = list(texts)
+    analyser = Analyser(lists, quiet=quiet)
+    report = _ProgressReport(progress, len(texts))
+    try:
+        return _texts_frame(analyser._core, texts, topics, index, encoding, details, errors == "keep", report)
+    finally:
+        report.close()
+
+
+def _texts_frame(core: Any, texts: List[Any], topics: Union[None, str, Iterable[str]], index: Any,
+                 encoding: Optional[str], details: bool, keep_errors: bool, report: Optional[_ProgressReport]) -> Any:
+    """analyse_texts on the core analyser given (the caller's, or a Dask
+    worker's): the frame, indexed by index (None: 0, 1, ...), or the error of
+    the first text that could not be read, with the rows before it."""
+    import socket
+
+    from .dask import _columns, _columns_frame, _concat, _frame, _name_host
+
     n = len(texts)
     if topics is None or isinstance(topics, str):
         one = _topic_payload(0, " " if topics is None else topics)
@@ -640,25 +654,23 @@ def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[s
         topic_list = [_topic_payload(i, t) for i, t in enumerate(given)]
     items = [(b"-", _text_payload(i if index is None else index[i], t), topic_list[i]) for i, t in enumerate(texts)]
     columns = _columns(details, keep_errors)
-    analyser = Analyser(lists, quiet=quiet)
-    report = _ProgressReport(progress, n)
+
+    def indexed(frame: Any) -> Any:
+        if keep_errors:
+            _name_host(frame, socket.gethostname())
+        if index is not None:
+            frame.index = index[:len(frame)]
+        return frame
+
     frames = []
-    try:
-        for start in range(0, n, _TEXTS_PER_CALL):
-            chunk = items[start:start + _TEXTS_PER_CALL]
-            data, error, _ = analyser._core.run_partition(chunk, None, encoding, details, keep_errors)
-            frame = _columns_frame(data, columns, start)
-            frames.append(frame)
+    for start in range(0, n, _TEXTS_PER_CALL):
+        chunk = items[start:start + _TEXTS_PER_CALL]
+        data, error, _ = core.run_partition(chunk, None, encoding, details, keep_errors)
+        frame = _columns_frame(data, columns, start)
+        frames.append(frame)
+        if report is not None:
             report.advance(len(frame))
-            if error is not None:
-                done = _concat(frames, columns)
-                if index is not None:
-                    done.index = index[:len(done)]
-                error.rows = done
-                raise error
-    finally:
-        report.close()
-    frame = _concat(frames, columns) if frames else _frame([], columns)
-    if index is not None:
-        frame.index = index
-    return frame
+        if error is not None:
+            error.rows = indexed(_concat(frames, columns))
+            raise error
+    return indexed(_concat(frames, columns) if frames else _frame([], columns))

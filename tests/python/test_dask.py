@@ -4,6 +4,9 @@ orna-cli --json over the same files, row for row."""
 import os
 import pathlib
 import signal
+import socket
+import subprocess
+import sys
 import threading
 import time
 
@@ -81,6 +84,8 @@ def test_unreadable_file_raises_or_is_kept(client, lists, texts, tmp_path, ship)
     frame = orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship, errors="keep")
     assert frame["error"].isna().tolist() == [True, False, True]
     assert frame.loc[1, "error"] == "файл не найден: " + paths[1]
+    # The machine that could not read it (the client's when it ships).
+    assert frame["host"].tolist() == [None, socket.gethostname(), None]
     assert frame["verdict"].tolist()[::2] == [orna.analyse_file(p, lists=lists).verdict for p in paths[::2]]
 
 
@@ -240,7 +245,7 @@ def per_file(analyser, items, topic, details, keep_errors, encoding=None):
     rows = []
     for path, payload in items:
         if isinstance(payload, str):
-            rows.append({"file": os.fsdecode(path), "error": payload})
+            rows.append({"file": os.fsdecode(path), "error": payload, "host": socket.gethostname()})
             continue
         if isinstance(payload, BaseException):
             return rows, payload
@@ -254,7 +259,7 @@ def per_file(analyser, items, topic, details, keep_errors, encoding=None):
         except OSError as e:
             if not keep_errors:
                 return rows, e
-            rows.append({"file": os.fsdecode(path), "error": str(e)})
+            rows.append({"file": os.fsdecode(path), "error": str(e), "host": socket.gethostname()})
             continue
         row = {c: d[c] for c in orna.dask.COLUMNS}
         row.update(d["metrics"])
@@ -310,7 +315,7 @@ def test_a_partition_in_one_call_equals_its_files_one_by_one(lists, texts, tmp_p
     reference.set_list_bytes(read.files)
     rows, expected_error = per_file(reference, items, topic, details, keep_errors, encoding)
     columns = orna.dask._columns(details, keep_errors)
-    _, frame, error = orna.dask._analyse_partition(0, items, read, topic, False, details, keep_errors, encoding)
+    _, frame, error, _, _ = orna.dask._analyse_partition(0, items, read, topic, False, details, keep_errors, encoding)
     pd.testing.assert_frame_equal(frame, orna.dask._frame(rows, columns))
     assert (type(error), str(error)) == (type(expected_error), str(expected_error))
 
@@ -327,8 +332,181 @@ def test_a_list_that_breaks_mid_partition_ends_it_with_the_run(lists, texts, tmp
     reference = orna._orna.Analyser(os.fsencode(str(bad)), False)
     reference.set_list_bytes(read.files)
     rows, expected = per_file(reference, items, b" ", False, True)
-    _, frame, error = orna.dask._analyse_partition(0, items, read, b" ", False, False, True)
+    _, frame, error, _, _ = orna.dask._analyse_partition(0, items, read, b" ", False, False, True)
     assert isinstance(error, orna.ListError) and "не является числом: 2,5" in str(error)
     assert (str(error), error.result) == (str(expected), expected.result)
     assert frame["file"].tolist() == [texts["free.txt"]]
     pd.testing.assert_frame_equal(frame, orna.dask._frame(rows, orna.dask._columns(False, True)))
+
+
+def test_a_client_by_address_progress_and_a_pickled_analyser_in_a_bag(client, lists, texts):
+    import dask.bag
+
+    paths = [texts[n] for n in ("free.txt", "mixed.txt", "short.txt")] * 4
+    seen = []
+    frame = orna.dask.analyse_paths(paths, client=client.scheduler.address, lists=lists, files_per_partition=2,
+                                    progress=lambda done, total: seen.append((done, total)))
+    assert frame["file"].tolist() == paths
+    assert seen[0] == (0, 12) and seen[-1] == (12, 12) and [d for d, _ in seen] == sorted(d for d, _ in seen)
+    # The analyser travels to the workers with its lists; each result is what
+    # a fresh analyser gives for texts that decide.
+    results = dask.bag.from_sequence(paths[:2] * 3, npartitions=3).map(orna.Analyser(lists).analyse_file).compute()
+    assert [r.to_dict() for r in results] == [orna.analyse_file(p, lists=lists).to_dict() for p in paths[:2] * 3]
+
+
+def test_shipped_texts_are_scattered_not_put_in_the_task(client, corpus_texts, recwarn):
+    # 100 texts a partition, over a megabyte: distributed warned of it in the task.
+    paths = corpus_texts[:100]
+    frame = orna.dask.analyse_paths(paths, client=client, lists="lists", ship=True, files_per_partition=100)
+    assert frame["verdict"].tolist() == [orna.analyse_file(p, lists="lists").verdict for p in paths]
+    assert not [w for w in recwarn if "Large object" in str(w.message)]
+
+
+def test_a_worker_with_another_version_is_named(client, lists, texts):
+    worker = sorted(client.scheduler_info()["workers"])[0]
+    client.run(lambda: setattr(__import__("orna"), "__version__", "0.0-other"), workers=[worker])
+    try:
+        with pytest.raises(orna.dask.VersionMismatchError) as caught:
+            orna.dask.analyse_paths([texts["free.txt"]], client=client, lists=lists)
+    finally:
+        client.run(lambda v=orna.__version__: setattr(__import__("orna"), "__version__", v), workers=[worker])
+    assert (caught.value.worker, caught.value.version) == (worker, "0.0-other")
+    assert f"у рабочего процесса {worker}" in str(caught.value) and "0.0-other" in str(caught.value)
+    assert orna.dask.analyse_paths([texts["free.txt"]], client=client, lists=lists)["verdict"].tolist() == ["free"]
+
+
+@pytest.fixture
+def sighted_and_blind_workers(tmp_path):
+    """A scheduler and two workers, one started in a folder that holds the
+    texts and one in an empty folder: paths under /proc/self/cwd name the
+    texts for the first only, as a machine that lacks a mount would."""
+    seen, blind = tmp_path / "seen", tmp_path / "blind"
+    seen.mkdir()
+    blind.mkdir()
+    # The package as this process found it, whatever folder a worker starts in.
+    env = dict(os.environ, PYTHONPATH=str(pathlib.Path(orna.__file__).resolve().parent.parent))
+    with distributed.LocalCluster(n_workers=0, processes=True, dashboard_address=":0", scheduler_port=0,
+                                  silence_logs=50) as cluster:
+        workers = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address,
+                                     "--nthreads", "1", "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
+                                     "--name", name], cwd=folder, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=env)
+                   for name, folder in (("sighted", seen), ("blind", blind))]
+        try:
+            with distributed.Client(cluster, set_as_default=False) as c:
+                c.wait_for_workers(2, timeout=60)
+                yield c, seen
+        finally:
+            for w in workers:
+                os.kill(w.pid, signal.SIGTERM)
+            for w in workers:
+                w.wait(timeout=30)
+
+
+def test_a_file_one_worker_cannot_see_is_read_by_another(sighted_and_blind_workers, lists, texts):
+    c, seen = sighted_and_blind_workers
+    (seen / "free.txt").write_bytes(pathlib.Path(texts["free.txt"]).read_bytes())
+    paths = ["/proc/self/cwd/free.txt"] * 12 + ["/proc/self/cwd/nowhere.txt"]
+    frame = orna.dask.analyse_paths(paths, client=c, lists=lists, errors="keep", files_per_partition=1)
+    # Every partition the blind worker took ran again on the other one.
+    assert frame["verdict"].tolist()[:12] == ["free"] * 12
+    ran = c.run(lambda dask_worker: (dask_worker.name, dask_worker.state.executed_count))
+    assert dict(ran.values())["blind"] > 0
+    assert frame.loc[12, "error"] == "файл не найден: /proc/self/cwd/nowhere.txt"
+    assert frame.loc[12, "host"] == socket.gethostname()
+    with pytest.raises(FileNotFoundError) as caught:
+        orna.dask.analyse_paths(paths, client=c, lists=lists, files_per_partition=1)
+    assert caught.value.host == socket.gethostname() and caught.value.worker.startswith("tcp://127.0.0.1:")
+    assert f"на машине {socket.gethostname()} (рабочий процесс {caught.value.worker})" in caught.value.__notes__
+    assert len(caught.value.rows) == 12
+
+
+def test_fsspec_memory_paths(client, lists, texts):
+    fsspec = pytest.importorskip("fsspec")
+    memory = fsspec.filesystem("memory")
+    for name in ("b.txt", "A.txt", ".hidden.txt", "notes.md"):
+        memory.pipe(f"/corpus/{name}", pathlib.Path(texts["free.txt"]).read_bytes())
+    memory.pipe("/corpus/sub/c.txt", pathlib.Path(texts["mixed.txt"]).read_bytes())
+    memory.mkdir("/empty")
+    try:
+        cases = [
+            ("memory://corpus/sub/c.txt", ["memory://corpus/sub/c.txt"]),
+            ("memory://corpus/*.txt", ["memory:///corpus/.hidden.txt", "memory:///corpus/A.txt",
+                                       "memory:///corpus/b.txt"]),
+            ("memory://corpus", ["memory:///corpus/A.txt", "memory:///corpus/b.txt"]),  # as orna-cli --batch
+        ]
+        for given, expected in cases:
+            assert [os.fsdecode(p) for p in orna.dask.expand_paths(given)] == expected, given
+        # The client reads them (a process's memory file system is its own).
+        frame = orna.dask.analyse_paths(["memory://corpus/A.txt", "memory://corpus/sub/c.txt",
+                                         "memory://corpus/missing.txt"], client=client, lists=lists, ship=True,
+                                        errors="keep")
+        assert frame["verdict"].tolist()[:2] == ["free", orna.analyse_file(texts["mixed.txt"], lists=lists).verdict]
+        assert frame["topic"].tolist()[:2] == ["  a", "  c"]
+        assert frame.loc[2, "error"] == "файл не найден: memory://corpus/missing.txt"
+        with pytest.warns(UserWarning, match="ни один файл не подходит к шаблону memory://corpus/\\*.docx"):
+            assert orna.dask.analyse_paths("memory://corpus/*.docx", client=client, lists=lists).empty
+        with pytest.warns(UserWarning, match="в папке memory://empty нет текстов"):
+            assert orna.dask.expand_paths("memory://empty") == []
+    finally:
+        memory.rm("/corpus", recursive=True)
+        memory.rm("/empty", recursive=True)
+
+
+def test_unmatched_globs_and_empty_folders_warn(tmp_path):
+    with pytest.warns(UserWarning, match="ни один файл не подходит к шаблону"):
+        assert orna.dask.expand_paths(str(tmp_path / "*.txt")) == []
+    with pytest.warns(UserWarning, match=f"в папке {tmp_path} нет текстов"):
+        assert orna.dask.expand_paths(tmp_path) == []
+    (tmp_path / "a.txt").write_bytes(b"")
+    assert orna.dask.expand_paths(f"file://{tmp_path}") == [os.fsencode(tmp_path / "a.txt")]
+
+
+LOCAL_RUN = """
+import sys, warnings, fsspec, orna, orna.dask
+lists, free, mixed = sys.argv[1:]
+memory = fsspec.filesystem("memory")
+memory.pipe("/t/m.txt", open(mixed, "rb").read())
+seen = []
+frame = orna.dask.analyse_paths([free, "memory://t/m.txt", free], lists=lists, files_per_partition=1,
+                                progress=lambda done, total: seen.append(done))
+print(frame["verdict"].tolist(), seen)
+try:
+    orna.dask.analyse_paths([free, free + ".missing"] + [free] * 50, lists=lists, files_per_partition=1)
+except FileNotFoundError as e:
+    print(len(e.rows))
+"""
+
+
+def test_without_a_client_the_local_scheduler_runs(lists, texts):
+    # A process that never made a client.
+    done = subprocess.run([sys.executable, "-c", LOCAL_RUN, lists, texts["free.txt"], texts["mixed.txt"]],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    mixed = orna.analyse_file(texts["mixed.txt"], lists=lists).verdict
+    assert done.stdout.splitlines() == [f"['free', '{mixed}', 'free'] [0, 1, 2, 3]", "1"]
+
+
+def test_texts_of_a_dask_series_and_bag(client, lists):
+    import dask.bag
+    import dask.dataframe as dd
+
+    from conftest import FREE_WORDS, MIXED_WORDS
+
+    df = pd.DataFrame({"text": [FREE_WORDS, MIXED_WORDS, "коротко", FREE_WORDS.encode("cp1251")],
+                       "title": ["мир", "инфор", "к", " "]}, index=[3, 5, 7, 9])
+    expected = orna.analyse_texts(df["text"], df["title"], lists=lists)
+    lazy = dd.from_pandas(df, npartitions=2)
+    pd.testing.assert_frame_equal(orna.dask.analyse_texts(lazy["text"], lazy["title"], lists=lists).compute(),
+                                  expected)
+    for topics, topic in (("тема", "тема"), (None, " ")):
+        got = orna.dask.analyse_texts(lazy["text"], topics, lists=lists).compute()
+        assert got.index.tolist() == [3, 5, 7, 9] and set(got["topic"]) == {topic}
+    bag = dask.bag.from_sequence(list(zip(df["text"], df["title"])), npartitions=2)
+    from_bag = orna.dask.analyse_texts(bag, lists=lists).compute()
+    assert from_bag["verdict"].tolist() == expected["verdict"].tolist()
+    kept = orna.dask.analyse_texts(dask.bag.from_sequence([b"a\0b", FREE_WORDS]), lists=lists,
+                                   errors="keep").compute()
+    assert kept["error"].notna().tolist() == [True, False]
+    with pytest.raises(TypeError, match="orna.analyse_texts takes texts in memory"):
+        orna.dask.analyse_texts([FREE_WORDS], lists=lists)
