@@ -137,7 +137,8 @@ class WebAnalyser {
   // --no-stamp prints, or {error} with why the text was not taken. options:
   // textBytes (TextBytes), file (the name the record gives), topic (a string,
   // or absent to make the topic line from topicFile as orna-cli does),
-  // topicFile, format, encoding (absent: null), explain, explainWindow,
+  // topicFile, format, encoding (absent: null), forcedEncoding (the one the
+  // user chose, named in the warnings), explain, explainWindow,
   // onProtocolLine(message, stamp), onProgress(position of 101),
   // onRecord(json) with explain (the line without the explanation, as soon
   // as the run is done), packMarks with explain (see PackedMarks).
@@ -180,6 +181,7 @@ class WebAnalyser {
     const val topic = options["topic"];
     request.topic = topic.isString() ? cp1251::Lower(cp1251::FromUtf8(topic.as<std::string>()))
                                      : FileNameTopicLine(state, StringField(options, "topicFile"));
+    request.forcedEncoding = StringField(options, "forcedEncoding");
     const val onProgress = options["onProgress"];
     if (onProgress.typeOf().as<std::string>() == "function")
       request.onProgress = [&onProgress](int position) { onProgress(position); };

@@ -164,6 +164,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       topicFile: topicFileName(fileName),
       format: source.format,
       encoding: source.encoding ?? undefined,
+      forcedEncoding: source.forcedEncoding || undefined,
       explain: Boolean(explain),
       explainWindow,
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
@@ -223,7 +224,9 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       const decoded = decodePlainText(data, { encoding: options.encoding ?? '', fileName });
       if (decoded.textBytes === TEXT_BYTES_UTF8) warnOfLostLetters(decoded.text, options);
       const encoding = decoded.encoding === 'ascii' ? 'windows-1251' : decoded.encoding;
-      return run(decoded.engineBytes, decoded.textBytes, options, { format: 'txt', encoding });
+      // An encoding the user chose is named in the warnings when the text
+      // then does not read as Russian, as orna-cli --encoding names it.
+      return run(decoded.engineBytes, decoded.textBytes, options, { format: 'txt', encoding, forcedEncoding: options.encoding });
     },
 
     // The same object for text a document reader extracted (a JavaScript
