@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/analysis.h"
+#include "platform/cyrillic_detector.h"
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
 #include "engine/lists_check.h"
@@ -220,7 +221,12 @@ class WebAnalyser {
 
 }  // namespace
 
+// The code page of plain text that is not UTF-8, by the detector orna-cli
+// reads with; the page hands over the start of the file only.
+std::string DetectCodePage(std::string bytes) { return cyrillic::DetectCodePage(bytes); }
+
 EMSCRIPTEN_BINDINGS(orna_engine) {
+  emscripten::function("detectCodePage", &DetectCodePage);
   emscripten::class_<WebAnalyser>("WebAnalyser")
       .constructor<>()
       .function("setListsFolder", &WebAnalyser::SetListsFolder)

@@ -14,6 +14,7 @@ import {
   decodePlainText,
   lostLettersWarning,
   sniffFormat,
+  useCodePageDetector,
 } from './plain-text.mjs';
 
 export {
@@ -135,6 +136,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
   const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
   const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
   const engine = await createOrnaEngine({ wasmBinary });
+  useCodePageDetector((bytes) => engine.detectCodePage(bytes));
   const analyser = new engine.WebAnalyser();
   if (listsFolder) analyser.setListsFolder(String(listsFolder).replace(/\/+$/, ''));
   for (const [name, bytes] of listEntries(lists)) {

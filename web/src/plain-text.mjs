@@ -13,8 +13,8 @@ export const TEXT_BYTES_UTF8 = 1;
 // The largest file and the largest text the analyser takes, as natively.
 export const MAX_TEXT_BYTES = 128 * 1024 * 1024;
 
-// The statistics look at the start of a file only, as orna-cli's do: a
-// sample of this size tells the code pages apart and keeps a long file cheap.
+// The detector looks at the start of a file only; no more of it is handed
+// to the engine.
 const DETECTION_SAMPLE_BYTES = 64 * 1024;
 
 // The encodings a user may choose, by the names orna-cli prints, with the
@@ -32,9 +32,6 @@ const DECODER_LABELS = new Map([
 ]);
 
 export const KNOWN_ENCODINGS = [...DECODER_LABELS.keys()];
-
-// The code pages the statistics choose among.
-const DETECTED_PAGES = ['windows-1251', 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5'];
 
 // A failure to read a text, with its message in Russian (the file named as
 // the caller names it) and its kind: 'binary', 'tooLarge', 'document'.
@@ -108,113 +105,20 @@ function decodeCodePage(bytes, encoding) {
   return encoding === 'maccyrillic' ? text.replaceAll('\u20ac', '\u00a4') : text;
 }
 
-// Russian letter frequencies in per cent, lower case: the weight of a letter
-// that a code page's reading of the bytes gives.
-const LETTER_PERCENT = {
-  о: 10.97, е: 8.45, а: 8.01, и: 7.35, н: 6.7, т: 6.26, с: 5.47, р: 4.73, в: 4.54, л: 4.4, к: 3.49, м: 3.21,
-  д: 2.98, п: 2.81, у: 2.62, я: 2.01, ы: 1.9, ь: 1.74, г: 1.7, з: 1.65, б: 1.59, ч: 1.44, й: 1.21, х: 0.97,
-  ж: 0.94, ш: 0.73, ю: 0.64, ц: 0.48, щ: 0.36, э: 0.32, ф: 0.26, ъ: 0.04, ё: 0.04,
-};
-// Marks that Russian texts use beside the letters, outside ASCII.
-const COMMON_MARKS = new Set(['«', '»', '—', '–', '…', '№', '“', '”', '„', '\u00a0', '’', '‘', '•']);
+// The Cyrillic code page of bytes that are not UTF-8 is found by the
+// engine's own detector (platform/cyrillic_detector, the one orna-cli reads
+// with), which an analyser hands over here when it has loaded the engine.
+let codePageDetector = null;
 
-const LETTER_WEIGHT = new Map(Object.entries(LETTER_PERCENT).map(([c, p]) => [c, Math.log(p / 100)]));
-const RARE_LETTER_WEIGHT = Math.log(0.0001); // a Cyrillic letter Russian has no use for
-const MARK_WEIGHT = Math.log(0.005);
-const JUNK_WEIGHT = Math.log(0.00001);
-// A capital right after a small letter: in a wrong code page the two cases
-// mix inside words.
-const CAPITAL_INSIDE_WORD_WEIGHT = Math.log(0.001);
-const CAPITAL_WEIGHT = Math.log(0.3);
-
-function isCyrillic(c) {
-  return c >= 'Ѐ' && c <= 'ӿ';
+export function useCodePageDetector(detect) {
+  codePageDetector = detect;
 }
 
-// What each byte above ASCII reads as in a page: its character, its weight
-// as the lower-case letter or mark it is, and whether it is a capital or a
-// small letter; made once per page from the page's decoder.
-const byteReadings = new Map();
-function readingsOf(page) {
-  let readings = byteReadings.get(page);
-  if (readings) return readings;
-  const all = new Uint8Array(256).map((_, i) => i);
-  const chars = decodeCodePage(all, page);
-  readings = { chars, weight: new Float64Array(256), capital: new Uint8Array(256), small: new Uint8Array(256) };
-  for (let b = 0; b < 256; b++) {
-    const c = chars[b];
-    if (b < 0x80) {
-      readings.small[b] = c >= 'a' && c <= 'z' ? 1 : 0;
-    } else if (isCyrillic(c)) {
-      const lower = c.toLowerCase();
-      readings.weight[b] = LETTER_WEIGHT.get(lower) ?? RARE_LETTER_WEIGHT;
-      readings.capital[b] = lower !== c ? 1 : 0;
-      readings.small[b] = lower !== c ? 0 : 1;
-    } else {
-      readings.weight[b] = COMMON_MARKS.has(c) ? MARK_WEIGHT : JUNK_WEIGHT;
-    }
-  }
-  byteReadings.set(page, readings);
-  return readings;
-}
-
-// How likely each byte's character in a page is in Russian text: the log of
-// its frequency, with capitals inside words counted against it; 0 for ASCII,
-// which reads the same in every page.
-function characterWeights(sample, page) {
-  const { weight, capital, small } = readingsOf(page);
-  const weights = new Float64Array(sample.length);
-  let previousSmall = 0;
-  for (let i = 0; i < sample.length; i++) {
-    const b = sample[i];
-    if (b >= 0x80) weights[i] = weight[b] + (capital[b] ? (previousSmall ? CAPITAL_INSIDE_WORD_WEIGHT : CAPITAL_WEIGHT) : 0);
-    previousSmall = small[b];
-  }
-  return weights;
-}
-
-// How much better a page reads the bytes than Windows-1251: the summed gain
-// of its weights over the bytes the two pages read differently, per such
-// byte. Mac Cyrillic shares most small letters with Windows-1251, so a
-// figure over all bytes would drown what tells them apart.
-function gainOverCp1251(sample, page, cp1251Weights) {
-  const weights = characterWeights(sample, page);
-  const chars = readingsOf(page).chars;
-  const cp1251Chars = readingsOf('windows-1251').chars;
-  let gain = 0;
-  let differing = 0;
-  for (let i = 0; i < sample.length; i++) {
-    const b = sample[i];
-    if (b < 0x80) continue;
-    gain += weights[i] - cp1251Weights[i];
-    if (chars[b] !== cp1251Chars[b]) differing++;
-  }
-  return differing < MINIMUM_HIGH_BYTES ? 0 : gain / differing;
-}
-
-// The fewest bytes that two pages read differently for the statistics to
-// judge, and how much better (in log-likelihood per such byte) another page
-// must read than Windows-1251 to be taken: below either the text stays
-// Windows-1251, as orna-cli leaves it when unsure.
-const MINIMUM_HIGH_BYTES = 4;
-const REQUIRED_GAIN = 1;
-
-// The Cyrillic code page of bytes that are not UTF-8: 'koi8-r', 'cp866',
-// 'maccyrillic', 'iso-8859-5', or 'windows-1251' whenever unsure.
+// 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5', or 'windows-1251' whenever
+// unsure. Only the start of a file is looked at.
 export function detectCyrillicEncoding(bytes) {
-  const sample = bytes.subarray(0, DETECTION_SAMPLE_BYTES);
-  const cp1251Weights = characterWeights(sample, 'windows-1251');
-  let best = 'windows-1251';
-  let bestGain = REQUIRED_GAIN;
-  for (const page of DETECTED_PAGES) {
-    if (page === 'windows-1251') continue;
-    const gain = gainOverCp1251(sample, page, cp1251Weights);
-    if (gain >= bestGain) {
-      best = page;
-      bestGain = gain;
-    }
-  }
-  return best;
+  if (!codePageDetector) throw new Error('анализатор ещё не загружен: кодировку текста определить нечем');
+  return codePageDetector(bytes.subarray(0, DETECTION_SAMPLE_BYTES));
 }
 
 // Whether a code point is a letter of some script, as orna-cli counts the

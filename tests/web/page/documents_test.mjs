@@ -12,7 +12,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { extractDocument, DocumentError } from '../../../web/src/documents.mjs';
-import { detectCyrillicEncoding } from '../../../web/src/analyser.mjs';
+import { LIST_FILE_NAMES, createAnalyser, detectCyrillicEncoding } from '../../../web/src/analyser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const cli = process.env.ORNA_CLI || path.join(root, 'build/bin/orna-cli');
@@ -37,6 +37,9 @@ function cliRun(file) {
   return run;
 }
 
+// The code page of a document's text comes from the engine's detector, which
+// an analyser loads.
+await createAnalyser({ lists: new Map(LIST_FILE_NAMES.map((name) => [name, fs.readFileSync(path.join(root, 'lists', name))])) });
 const read = (file) => extractDocument(new Uint8Array(fs.readFileSync(file)), { pdfjs, detect: detectCyrillicEncoding });
 
 test('a document read by the page gives orna-cli the run the document gives', async () => {
