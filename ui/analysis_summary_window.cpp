@@ -22,6 +22,7 @@
 
 #include "report/batch_table.h"
 #include "ui/chart_style.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -210,6 +211,7 @@ QString VerdictWords(std::uint8_t verdict) {
 AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings) {
   setObjectName(QStringLiteral("analysisSummaryWindow"));
+  widgets::CloseOnEscape(this);
   setWindowTitle(QStringLiteral("Сводка анализа"));
   setFont(WindowFont());
 

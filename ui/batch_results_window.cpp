@@ -35,6 +35,7 @@
 #include <tuple>
 
 #include "ui/chart_style.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -355,6 +356,7 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
 BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings) {
   setObjectName(QStringLiteral("batchResultsWindow"));
+  widgets::CloseOnEscape(this);
   setWindowTitle(QStringLiteral("Результаты пакетной обработки"));
   setFont(WindowFont());
   // Room for every column beside the map on a 1600-pixel screen; a smaller

@@ -62,6 +62,11 @@ QStringList WithoutToolkitOptions(int argc, char* argv[]) {
 
 }  // namespace
 
+QString LicenceNotice() {
+  return QStringLiteral("ОРНА-анализатор — свободная программа: распространяется по лицензии GNU GPL версии 3 или "
+                        "новее, без каких-либо гарантий.");
+}
+
 CommandLine ReadCommandLine(int argc, char* argv[]) {
   const QStringList arguments = WithoutToolkitOptions(argc, argv);
   QCommandLineParser parser;
@@ -88,7 +93,7 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     line.output = QString::fromUtf8(kUsage);
   } else if (parser.isSet(version)) {
     line.exit = 0;
-    line.output = QStringLiteral("orna %1\n").arg(QString::fromLatin1(kVersion));
+    line.output = QStringLiteral("orna %1\n%2\n").arg(QString::fromLatin1(kVersion), LicenceNotice());
   } else if (parser.positionalArguments().size() > 1) {
     line.exit = 2;
     line.error = QStringLiteral("orna: можно открыть только один ФАЙЛ\n%1").arg(QString::fromUtf8(kUsage));

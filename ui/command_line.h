@@ -10,6 +10,9 @@
 
 namespace orna::ui {
 
+// What the About box and --version say of the program's licence.
+QString LicenceNotice();
+
 class MainWindow;
 
 struct CommandLine {

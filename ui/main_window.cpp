@@ -31,7 +31,9 @@
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "report/prose_check.h"
+#include "platform/version.h"
 #include "ui/analysis_summary_window.h"
+#include "ui/command_line.h"
 #include "ui/explain_windows.h"
 #include "ui/batch_results_window.h"
 #include "ui/document_source.h"
@@ -43,6 +45,7 @@
 #include "ui/threaded_run.h"
 #include "ui/unclassified_result_dialog.h"
 #include "widgets/scope_exit.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -161,6 +164,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   connect(cancelBatchButton_, &QPushButton::clicked, this, [this] { cancelBatch(); });
 
   buildMenu();
+  widgets::UseMenuKeysOnAnyLayout(this);
   // A text file dropped onto the text box loads as the load command does,
   // whenever that command is available.
   AcceptTextFileDrops(textEdit_, [this](const QString& path) {
@@ -223,6 +227,9 @@ void MainWindow::buildMenu() {
   extrasMenu_->menuAction()->setObjectName(QStringLiteral("extrasMenuAction"));
   helpAction_ =
       action(extrasMenu_, "helpAction", QStringLiteral("&Справка"), QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+  // F1 in every window of the program that is not modal; the search tool,
+  // which is, has its own.
+  helpAction_->setShortcutContext(Qt::ApplicationShortcut);
   aboutAction_ =
       action(extrasMenu_, "aboutAction", QStringLiteral("&О программе..."), QKeySequence(), [this] { showAbout(); });
   analysisSummaryAction_ = action(extrasMenu_, "analysisSummaryAction", QStringLiteral("Сво&дка анализа..."),
@@ -682,18 +689,24 @@ void MainWindow::showFolderBatch() {
 }
 
 void MainWindow::showSearchTool() {
-  if (!searchWindow_->isVisible()) searchWindow_->ShowModal();
+  if (searchWindow_->isVisible()) return;
+  // The tool's own F1 while it shows, which would otherwise meet this one.
+  helpAction_->setShortcutContext(Qt::WindowShortcut);
+  const widgets::ScopeExit restore([this] { helpAction_->setShortcutContext(Qt::ApplicationShortcut); });
+  searchWindow_->ShowModal();
 }
 
 void MainWindow::showHelp() { ShowHelp(helpWindow_, this); }
 
 void MainWindow::showAbout() {
   if (messageDialog_->isVisible()) return;
-  messageDialog_->ShowMessageDialog(
-      QStringLiteral("О программе"),
+  // The description and its author as they always stood; the program's
+  // name, version and licence under them.
+  messageDialog_->ShowAbout(
       QStringLiteral("Анализатор русскоязычных текстов на предмет функционально-стилевой принадлежности, основанный на "
                      "упрощенном алгоритме исследования с использованием базовых формальных маркеров стиля\r\n\r\n"
-                     "Разработчик - Тивран"));
+                     "Разработчик - Тивран\r\n\r\nОРНА-анализатор, версия %1\r\n%2")
+          .arg(QString::fromLatin1(kVersion), LicenceNotice()));
 }
 
 // --- RunHost ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "widgets/window_kit.h"
 
@@ -21,6 +22,22 @@ MessageDialog::MessageDialog(QWidget* parent) : OkDialog(parent) {
 
 void MessageDialog::ShowMessageDialog(const std::string& caption, const std::string& text) {
   ShowMessageDialog(widgets::FromCp1251(caption), widgets::FromCp1251(text));
+}
+
+void MessageDialog::ShowAbout(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const int needed = messageLabel_->fontMetrics()
+                         .boundingRect(QRect(0, 0, 325, 10000), Qt::AlignCenter | Qt::TextWordWrap, shown)
+                         .height();
+  const int extra = std::max(0, needed + 8 - 95);
+  setFixedSize(341, 143 + extra);
+  messageLabel_->setGeometry(8, 8, 325, 95 + extra);
+  okButton_->move(117, 109 + extra);
+  ShowMessageDialog(QStringLiteral("О программе"), text);
+  setFixedSize(341, 143);
+  messageLabel_->setGeometry(8, 8, 325, 95);
+  okButton_->move(117, 109);
 }
 
 void MessageDialog::ShowMessageDialog(const QString& caption, const QString& text) {

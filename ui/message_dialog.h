@@ -19,6 +19,10 @@ class MessageDialog final : public widgets::OkDialog {
   // Caption and text in Windows-1251; returns when the user has closed it.
   void ShowMessageDialog(const std::string& caption, const std::string& text);
   void ShowMessageDialog(const QString& caption, const QString& text);
+  // The About text: as any message, but the dialog is made as tall as the
+  // text needs for this showing, so that the program's name, version and
+  // licence under the description are not cut off.
+  void ShowAbout(const QString& text);
 
  private:
   QLabel* messageLabel_;

@@ -14,12 +14,14 @@
 #include "platform/file_system.h"
 #include "platform/regional_settings.h"
 #include "platform/text_operations.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
 
 ProtocolWindow::ProtocolWindow(Protocol& protocol, QWidget* parent) : QWidget(parent, Qt::Window), protocol_(protocol) {
   setObjectName(QStringLiteral("protocolWindow"));
+  widgets::CloseOnEscape(this);
   setWindowTitle(QStringLiteral("Просмотр протокола"));
   setFont(widgets::WindowFont());
   resize(584, 479);

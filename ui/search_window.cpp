@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
+#include "ui/help_window.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -115,6 +117,8 @@ SearchWindow::SearchWindow(RunState& state, Protocol& protocol, ShowMessageFunct
   connect(shareButton_, &QPushButton::clicked, this, [this] { computeGroupShare(); });
   connect(patternEdit_, &QLineEdit::returnPressed, this, [this] { countOccurrences(); });
   connect(letterEdit_, &QLineEdit::returnPressed, this, [this] { computeGroupShare(); });
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { ShowHelp(helpWindow_, this); });
 }
 
 void SearchWindow::ShowModal() { widgets::ExecModal(this); }

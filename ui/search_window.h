@@ -58,6 +58,9 @@ class SearchWindow final : public QDialog {
   QLabel* listedLetterLabel_;
   QPushButton* shareButton_;
   QLabel* shareResultLabel_;
+  // The manual, opened by F1: a window of this one, since the search tool is
+  // modal and would block one of the main window.
+  class HelpWindow* helpWindow_ = nullptr;
 };
 
 }  // namespace orna::ui

@@ -16,6 +16,7 @@
 
 #include "ui/chart_style.h"
 #include "ui/explained_run.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -69,6 +70,7 @@ void ProfileChartView::leaveEvent(QEvent* event) {
 StyleProfileWindow::StyleProfileWindow(ExplainedRun& run, const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), run_(run), settings_(settings) {
   setObjectName(QStringLiteral("styleProfileWindow"));
+  widgets::CloseOnEscape(this);
   setWindowTitle(QStringLiteral("Профиль стиля"));
   setFont(WindowFont());
 

@@ -15,6 +15,7 @@
 
 #include "ui/explained_run.h"
 #include "widgets/cp1251_text.h"
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -121,6 +122,7 @@ class MarkHighlighter final : public QSyntaxHighlighter {
 TextExplanationWindow::TextExplanationWindow(ExplainedRun& run, const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), run_(run), settings_(settings) {
   setObjectName(QStringLiteral("textExplanationWindow"));
+  widgets::CloseOnEscape(this);
   setWindowTitle(QStringLiteral("Разбор текста"));
   setFont(WindowFont());
 

@@ -309,10 +309,20 @@ class MainWindowTest : public QObject {
     StartFolder folder;
     Session s;
     DialogRecorder dialogs;
+    bool whole = false;
+    dialogs.onShow = [&](QDialog* dialog) {
+      auto* label = Child<QLabel>(dialog, "messageLabel");
+      whole = label->heightForWidth(label->width()) <= label->height();
+    };
     s.mainWindow().findChild<QAction*>("aboutAction")->trigger();
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("О программе"));
-    QVERIFY(dialogs.dialogs[0].text.endsWith(QStringLiteral("маркеров стиля\n\nРазработчик - Тивран")));
+    QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("маркеров стиля\n\nРазработчик - Тивран\n\n")));
+    // The program's name, version and licence after it, none of it cut off.
+    QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("ОРНА-анализатор, версия 1.")));
+    QVERIFY(dialogs.dialogs[0].text.endsWith(QStringLiteral("распространяется по лицензии GNU GPL версии 3 или новее, "
+                                                            "без каких-либо гарантий.")));
+    QVERIFY(whole);
   }
 
   void helpOpensTheFileOfTheCurrentFolderOrNothing() {
