@@ -3,6 +3,7 @@ built by the project's own CMake build (the engine without the windows), the
 word lists copied into the package, and the version read from the top-level
 CMakeLists.txt, where it is set once for every part of the analyser."""
 
+import importlib.util
 import os
 import re
 import shutil
@@ -15,6 +16,24 @@ from setuptools.command.build_ext import build_ext
 from setuptools.command.build_py import build_py
 
 ROOT = Path(__file__).resolve().parent
+
+
+def hint_for_this_python() -> None:
+    """A Python other than Debian's (pyenv's, conda's) lacks what the build
+    and orna.dask need, and says only "invalid command 'bdist_wheel'" or, at
+    the first import, "No module named 'pandas'": say what to do instead."""
+    missing = [name for name in ("wheel", "pybind11", "pandas", "distributed")
+               if importlib.util.find_spec(name) is None]
+    if not missing:
+        return
+    print(f"setup.py: у {sys.executable} нет модулей {', '.join(missing)}. Соберите пакет Debian-овским "
+          "/usr/bin/python3 (пакеты python3-wheel, python3-pybind11, python3-pandas, python3-distributed) или "
+          "в окружении, сделанном им: /usr/bin/python3 -m venv --system-site-packages VENV, затем "
+          "VENV/bin/pip install --no-build-isolation '.[dask]'. Без pandas и distributed не работают "
+          "orna.dask и orna.analyse_texts (extra «dask»).", file=sys.stderr)
+
+
+hint_for_this_python()
 
 
 def project_version() -> str:

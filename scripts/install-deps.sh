@@ -9,6 +9,8 @@ packages=(build-essential cmake ninja-build clang-14 libclang-rt-14-dev qt6-base
 packages+=(qt6-translations-l10n appstream desktop-file-utils groff-base)
 # The Python module (pybind11) and what its tests and orna.dask use.
 packages+=(pybind11-dev python3-pybind11 python3-dev python3-distributed python3-pandas python3-pytest)
+# The progress bar of orna.analyse_paths and orna.analyse_texts, when it is there.
+packages+=(python3-tqdm)
 # orna-cli's command line and its JSON report.
 packages+=(libcli11-dev nlohmann-json3-dev)
 # The dictionaries that tools/derive_lists.py reads.

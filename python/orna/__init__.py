@@ -619,7 +619,7 @@ def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[s
     ``analyse_texts(texts, topics)`` gives, row for row, what
     :meth:`Analyser.analyse` gives for each text with its topic line.
     """
-    import pandas as pd
+    from .dask import pd  # with its hint where pandas is missing
 
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')

@@ -6,6 +6,11 @@
     >>> frame = orna.dask.analyse_paths(paths)          # one row per file
     >>> frame["verdict"].value_counts(dropna=False)
     >>> lazy = orna.dask.read_paths("/srv/corpus/*/*.txt")  # lazy: progress, to_csv, persist
+    >>> orna.dask.analyse_paths("s3://bucket/corpus/*.txt", progress=True)  # through fsspec, with a bar
+
+Without a client, :func:`analyse_paths` runs on Dask's local scheduler, in
+threads of this process; :func:`analyse_texts` analyses a Dask Series or bag
+of texts already in memory.
 
 The files are split into partitions; each partition is one task, which a
 worker runs with one :class:`orna.Analyser` per worker thread. The word lists
@@ -17,7 +22,9 @@ ones, and any worker, a restarted one too, can run any partition.
 ``os.PathLike``). Each is made absolute on the client, so the workers need not
 start where the client did; a folder stands for its texts as ``orna-cli
 --batch`` lists them (the ``.txt`` files, sorted); a single path with a glob
-character (``*``, ``?``, ``[``) is expanded on the client, sorted.
+character (``*``, ``?``, ``[``) is expanded on the client, sorted. A URL
+(``s3://``, ``hdfs://``, ``memory://``, ...) is opened through fsspec, where
+its backend is installed; ``file://`` is a local path.
 
 The frame has one row per file, in the order of ``paths``, with the fields of
 ``orna-cli --json`` flattened: ``file``, ``topic``, ``verdict``,
@@ -27,15 +34,17 @@ The frame has one row per file, in the order of ``paths``, with the fields of
 reader found (``format``, ``encoding``, ``replaced``; files and documents are
 read as :func:`orna.analyse_file` reads them, ``encoding=`` as there), and with
 ``details=True`` the object columns ``dialogs`` (lists of
-``{"caption", "text"}``) and ``protocol`` (lists of lines). Every frame has
-the same columns with the same dtypes (:data:`DTYPES`), an empty one too.
+``{"caption", "text"}``) and ``protocol`` (lists of lines); with
+``errors="keep"``, ``error`` and ``host`` (the machine that could not read the
+file). Every frame has the same columns with the same dtypes
+(:data:`DTYPES`), an empty one too.
 
-A frame says only what each run found, so it differs from ``orna-cli --json``
-(and :class:`orna.Result`) in three ways:
+A frame says only what each run found, as :class:`orna.Result` does, so it
+differs from ``orna-cli --json`` in three ways:
 
 - a metric the run did not compute (a text under 5000 bytes, a run stopped at a
-  gate) is missing (``NaN``), where ``orna-cli`` shows the value of the run
-  before it, as runs sharing one run state do;
+  gate) is missing (``NaN``; None in a Result), where ``orna-cli`` shows the
+  value of the run before it, as runs sharing one run state do;
 - a run stopped by the empty topic line has the warning it gave in
   ``stopped``, where ``orna-cli`` has null (that gate writes no protocol
   line);
@@ -751,8 +760,8 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
                encoding: Optional[str] = None, documents: bool = False) -> Any:
     """The analysis of every file of ``paths`` as a lazy
     ``dask.dataframe.DataFrame``: nothing runs until it is asked for
-    (``.compute()``, ``.persist()``, ``.to_csv(...)``, ``.to_parquet(...)``),
-    so ``distributed.progress`` and the dashboard follow it and results can be
+    (``.compute()``, ``.persist()``, ``.to_csv(...)``),
+    so ``distributed.progress`` follows it (the dashboard needs bokeh) and results can be
     written partition by partition. One partition per ``files_per_partition``
     files (by default a twentieth of the files, rounded up, kept between 100
     and 1000: large tasks keep the scheduler and the client nearly idle, and

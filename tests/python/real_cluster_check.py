@@ -1,7 +1,9 @@
 """orna.dask on a real cluster: a `dask scheduler` and two `dask worker`
 processes started here on 127.0.0.1, N corpus texts (2000 by default, the
-corpus taken round after round) through read_paths and analyse_paths, the two
-frames compared with each other and with orna-cli --json, then the three
+corpus taken round after round) through read_paths and analyse_paths (given
+the scheduler's address), the two frames compared with each other and with
+orna-cli --json, the texts once more as bytes in a Dask Series through
+analyse_texts with the topic lines analyse_paths made, then the three
 processes stopped by their PIDs. Slower than the test suite (seconds to a
 minute), so it is a script, not a test:
 
@@ -20,6 +22,7 @@ import sys
 import tempfile
 import time
 
+import dask.dataframe as dd
 import pandas as pd
 from distributed import Client
 
@@ -76,16 +79,23 @@ def main():
             lazy = orna.dask.read_paths(paths, lists=lists, files_per_partition=100).compute()
             lazy_s = time.monotonic() - t
             t = time.monotonic()
-            eager = orna.dask.analyse_paths(paths, client=client, lists=lists)
+            eager = orna.dask.analyse_paths(paths, client=client.scheduler.address, lists=lists)
             eager_s = time.monotonic() - t
+            data = {p: pathlib.Path(p).read_bytes() for p in texts}
+            series = pd.DataFrame({"text": [data[p] for p in paths], "topic": eager["topic"]})
+            lazy_texts = dd.from_pandas(series, npartitions=8)
+            t = time.monotonic()
+            in_memory = orna.dask.analyse_texts(lazy_texts["text"], lazy_texts["topic"], lists=lists).compute()
+            texts_s = time.monotonic() - t
         done = subprocess.run([str(cli), "--json", "--lists", lists, *texts], capture_output=True, check=True)
         by_file = {o["file"]: o for o in map(json.loads, done.stdout.decode().splitlines())}
         pd.testing.assert_frame_equal(lazy, eager)
         assert len(eager) == n, len(eager)
-        assert eager["verdict"].astype(object).where(eager["verdict"].notna(), None).tolist() == \
-            [by_file[p]["verdict"] for p in paths]
-        print(f"{n} texts on 2 workers: read_paths {lazy_s:.2f} s, analyse_paths {eager_s:.2f} s; "
-              "both agree with orna-cli")
+        expected = [by_file[p]["verdict"] for p in paths]
+        assert eager["verdict"].astype(object).where(eager["verdict"].notna(), None).tolist() == expected
+        assert in_memory["verdict"].astype(object).where(in_memory["verdict"].notna(), None).tolist() == expected
+        print(f"{n} texts on 2 workers: read_paths {lazy_s:.2f} s, analyse_paths {eager_s:.2f} s, "
+              f"analyse_texts {texts_s:.2f} s; all agree with orna-cli")
         ok = True
         return 0
     finally:
