@@ -63,6 +63,7 @@ import math
 import os
 import socket
 import threading
+import time
 import warnings
 from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
@@ -637,16 +638,31 @@ class _Run:
         index_of: Dict[str, int] = {}
         # The partitions run again: where the first run's worker missed a
         # file, or (shipped) where the worker that held the texts was lost.
+        # How often a shipped partition's scattered texts were lost with
+        # their worker: they are read and sent again, a few times at most.
         again: set = set()
+        resent: Dict[int, int] = {}
         # Shipped texts are scattered to the workers, not put inside the task
         # (a task of megabytes slows the scheduler, which warns of it).
         scattered: Dict[int, Any] = {}
         submitted = 0
 
+        def scatter(data: List[_Item], workers: Optional[List[str]]) -> Any:
+            # The worker it goes to may be lost on the way (a nanny restarting
+            # the only one): wait for one and send again.
+            for attempt in range(_SCATTER_ATTEMPTS):
+                try:
+                    [future] = client.scatter([data], hash=False, workers=workers)
+                    return future
+                except OSError:
+                    if attempt == _SCATTER_ATTEMPTS - 1:
+                        raise
+                    client.wait_for_workers(1, timeout=_WORKER_WAIT_SECONDS)
+                    time.sleep(0.1 * (attempt + 1))
+
         def submit(i: int, workers: Optional[List[str]] = None) -> None:
             if ship:
-                [data] = client.scatter([items(i)], hash=False, workers=workers)
-                scattered[i] = data
+                data = scattered[i] = scatter(items(i), workers)
             else:
                 data = items(i)
             # A partition sent away from a worker that missed a file stays away from it.
@@ -673,9 +689,9 @@ class _Run:
             for future in pending:
                 i = index_of.pop(future.key)
                 if future.status != "finished":
-                    if ship and i not in again and future.status == "cancelled":
+                    if ship and future.status == "cancelled" and resent.get(i, 0) < _SCATTER_ATTEMPTS:
                         # The scattered texts went with their worker: read and send them again.
-                        again.add(i)
+                        resent[i] = resent.get(i, 0) + 1
                         scattered.pop(i, None)
                         submit(i)
                         continue
@@ -705,6 +721,12 @@ class _Run:
             client.cancel(list(pending.futures))
             raise
         return self.outcome()
+
+
+# How often shipped texts are sent again when their worker is lost, and how
+# long a send waits for a worker to come back.
+_SCATTER_ATTEMPTS = 5
+_WORKER_WAIT_SECONDS = 120
 
 
 def _load_shipped(path: bytes, encoding: Optional[str]) -> Any:

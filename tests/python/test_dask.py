@@ -186,7 +186,8 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     assert frame.loc[everything.index(texts["free.txt"]), "verdict"] == "free"
 
 
-def test_losing_the_only_worker_loses_no_row(lists, texts):
+@pytest.mark.parametrize("ship", [False, True])
+def test_losing_the_only_worker_loses_no_row(lists, texts, ship):
     paths = [texts["free.txt"], texts["mixed.txt"]] * 600
     with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=":0",
                                   scheduler_port=0, silence_logs=50) as cluster, distributed.Client(cluster) as c:
@@ -200,7 +201,8 @@ def test_losing_the_only_worker_loses_no_row(lists, texts):
 
         killer = threading.Thread(target=kill_once_busy)
         killer.start()
-        frame = orna.dask.analyse_paths(paths, client=c, lists=lists, files_per_partition=20)
+        # Shipped, the texts scattered to the lost worker are read and sent again.
+        frame = orna.dask.analyse_paths(paths, client=c, lists=lists, files_per_partition=20, ship=ship)
         killer.join()
         assert [pid] != list(c.run(os.getpid).values())
     assert frame["file"].tolist() == paths
