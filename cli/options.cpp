@@ -201,7 +201,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   }
 
   if (version) {
-    std::printf("orna-cli %s\nОРНА-анализатор %s (%s); гарантий нет.\n", kVersion, kLicenseText, kLicenseSpdx);
+    std::printf("orna-cli %s\n%s\n", kVersion, kLicenseText);
     return kExitOk;
   }
   if (checkListsOption->count() > 0) {
