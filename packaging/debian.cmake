@@ -36,6 +36,8 @@ if(Python3_VERSION_MAJOR AND Python3_VERSION_MINOR)
       "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-pandas, python3-distributed")
+# Progress bars and paths beyond the local disk in orna.dask.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-tqdm, python3-fsspec")
 # The synopsis is the project's description; CPack indents the long
 # description under it and marks the empty line.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
