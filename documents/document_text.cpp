@@ -57,7 +57,7 @@ struct Reader {
 const Reader kReaders[] = {
     // At the very start: a text that mentions "%PDF-" near its top is still a text.
     {"pdf", [](Input& in) { return StartsWith(in.bytes, "%PDF-"); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, in.options.budgets, lines); }},
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, lines); }},
     {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "documents/read_budgets.h"
 #include "platform/text_file.h"
 
 namespace orna::documents {
@@ -49,6 +50,8 @@ struct ReadOptions {
   // The largest file and the largest text taken; also what a container may
   // expand to.
   std::uint64_t maxBytes = kMaxTextBytes;
+  // The work and memory a reader may spend (documents/read_budgets.h).
+  ReadBudgets budgets = DefaultReadBudgets();
 };
 
 DocumentText ReadDocumentFile(const std::string& path, const ReadOptions& options = {});

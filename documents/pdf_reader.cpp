@@ -1,65 +1,59 @@
 // PDF: the text layer through poppler, page by page in reading order, each
 // line of the page a line of the text. A word that a soft hyphen splits at a
 // line's end is joined back; a hard hyphen there stays, since it may belong
-// to the word ("кто-нибудь").
-#include <memory>
-#include <mutex>
+// to the word ("кто-нибудь"). Poppler itself runs in the reader process
+// orna-pdf-reader (documents/pdf_reader_process.cpp), never in this one.
 #include <string>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-
+#include "documents/reader_process.h"
 #include "documents/readers.h"
 
 namespace orna::documents {
 
 namespace {
 
-// Pages read at most. A book has a few thousand; a file that claims a million
-// (blank) pages would cost minutes of work for no text.
-constexpr int kMaxPdfPages = 20000;
-
-void Silent(const std::string&, void*) {}
+std::string MemoryAmount(std::uint64_t bytes) {
+  if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0) return std::to_string(bytes >> 30) + " ГиБ";
+  return std::to_string(bytes >> 20) + " МиБ";
+}
 
 }  // namespace
 
-void ReadPdf(std::string_view bytes, LineBuilder& lines) {
-  // Poppler reports damage it works around on standard error; the reader
-  // says what matters itself. Set once: readers run on several threads.
-  static std::once_flag silenced;
-  std::call_once(silenced, [] { poppler::set_debug_error_function(Silent, nullptr); });
+void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!doc) Refuse("PDF повреждён или защищён паролем: его не удаётся открыть");
-  if (doc->is_locked()) Refuse("PDF защищён паролем: снимите пароль и сохраните документ заново");
-  const int pages = doc->pages();
-  if (pages > kMaxPdfPages) Refuse("в PDF больше 20 000 страниц: такой документ не читается");
-  bool anyText = false;
-  for (int i = 0; i < pages; ++i) {
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
-    if (!page) continue;
-    const poppler::byte_array utf8 =
-        page->text(page->page_rect(), poppler::page::non_raw_non_physical_layout).to_utf8();
-    const std::string_view text(utf8.data(), utf8.size());
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\f' || line.back() == ' ')) line.remove_suffix(1);
-      // U+00AD at the end of a line: the word goes on on the next one.
-      const bool soft = line.size() >= 2 && line.substr(line.size() - 2) == "\xC2\xAD";
-      if (soft) line.remove_suffix(2);
-      lines.Text(line);
-      if (!soft) lines.Break();
-      if (line.find_first_not_of(" \t\f\r") != std::string_view::npos) anyText = true;
-      start = end + 1;
-    }
-    lines.Break();
+  const ReaderEnd end = RunReaderProgram(
+      "orna-pdf-reader",
+      {std::to_string(budgets.pdfCpuSeconds), std::to_string(budgets.pdfMemoryBytes), std::to_string(budgets.pdfMaxPages)},
+      bytes, budgets.pdfWallSeconds, budgets.pdfMemoryBytes, [&](char kind, std::string_view data) {
+        if (kind != 'T') return;
+        size_t start = 0;
+        for (size_t nl = data.find('\n'); nl != std::string_view::npos; nl = data.find('\n', start)) {
+          lines.Text(data.substr(start, nl - start));
+          lines.Break();
+          start = nl + 1;
+        }
+        lines.Text(data.substr(start));
+      });
+  switch (end.kind) {
+    case ReaderEnd::Done: return;
+    case ReaderEnd::Refused:
+      if (end.code == "locked") Refuse("PDF защищён паролем: снимите пароль и сохраните документ заново");
+      if (end.code == "pages")
+        Refuse("в PDF больше " + std::to_string(budgets.pdfMaxPages) + " страниц: такой документ не читается");
+      if (end.code == "scan") Refuse("в PDF нет текстового слоя (похоже, это скан): текста для анализа нет");
+      Refuse("PDF повреждён или защищён паролем: его не удаётся открыть");
+    case ReaderEnd::OutOfTime:
+      Refuse("разбор PDF превысил бюджет работы (" + std::to_string(budgets.pdfCpuSeconds) +
+             " с процессорного времени): такой документ не читается");
+    case ReaderEnd::OutOfMemory:
+      Refuse("разбор PDF превысил бюджет памяти (" + MemoryAmount(budgets.pdfMemoryBytes) +
+             "): такой документ не читается");
+    case ReaderEnd::Crashed:
+      Refuse("PDF повреждён: его разбор завершился аварийно");
+    case ReaderEnd::Missing:
+      break;
   }
-  if (!anyText) Refuse("в PDF нет текстового слоя (похоже, это скан): текста для анализа нет");
+  Refuse("PDF не читается: не найдена программа чтения PDF orna-pdf-reader, которая ставится вместе с анализатором");
 }
 
 }  // namespace orna::documents

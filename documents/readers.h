@@ -20,7 +20,7 @@ void ReadFb2(std::string_view bytes, LineBuilder& lines, std::string& encoding);
 void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, LineBuilder& lines, std::string& encoding);
 void ReadRtf(std::string_view bytes, LineBuilder& lines);
 void ReadXhtmlChapter(std::string_view bytes, LineBuilder& lines);
-void ReadPdf(std::string_view bytes, LineBuilder& lines);
+void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 
 // The encoding an XML or HTML document declares in its first bytes
 // (<?xml encoding="..."?> or <meta charset="...">), canonical, or empty.

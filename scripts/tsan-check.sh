@@ -2,8 +2,10 @@
 # Builds the parts without Qt (platform, documents, engine, report, batch,
 # search, cli and the Python module) with ThreadSanitizer in build-tsan and
 # runs, under it: their tests, orna-cli --jobs 2 over the whole corpus (as
-# FILE arguments and as --batch, with and without --json), and the Python
-# module's analysers on several threads at once. Any data race fails the run.
+# FILE arguments and as --batch, with and without --json), orna-cli --jobs 16
+# over documents of every format (16 copies of one PDF among them), and the
+# Python module's analysers on several threads at once, texts and documents
+# (16 threads reading one PDF). Any data race fails the run.
 #
 # The windows are left out: Qt's libraries are not built with ThreadSanitizer,
 # so their own locking is invisible to it and every signal crossing threads
@@ -18,13 +20,25 @@ bash scripts/install-deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNA_TSAN=ON -DORNA_BUILD_GUI=OFF \
   -DORNA_BUILD_BENCH=OFF -DORNA_BUILD_FUZZ=OFF
 cmake --build build-tsan
-export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:history_size=4"
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$root/tests/robustness/tsan.supp"
 
 # The Python module under an ordinary python needs the runtime preloaded; its
 # tests run separately below, so ctest leaves them out.
 ctest --test-dir build-tsan --output-on-failure -j2 -E 'orna_python_tests|orna_distribution_tests'
 
 cli=$root/build-tsan/bin/orna-cli
+fixtures=$root/tests/documents/fixtures/documents
+docs=$(mktemp -d)
+trap 'rm -rf "$docs"' EXIT
+# Documents on threads: every fixture document once, and one PDF sixteen
+# times, so that sixteen threads read PDFs at the same moment.
+cp "$fixtures"/* "$docs"/
+rm -f "$docs"/*.doc  # refused (exit 3), which would end the series
+for i in $(seq 1 16); do cp "$fixtures/sci_0036.pdf" "$docs/copy-$i.pdf"; done
+echo "orna-cli --jobs 16 over $(ls "$docs" | wc -l) documents"
+for round in 1 2 3; do
+  "$cli" --jobs 16 --json --no-stamp --lists lists --batch "$docs" --documents > /dev/null
+done
 if [ -d "$corpus" ]; then
   mapfile -t files < <(find "$corpus" -name '*.txt' | sort)
   echo "orna-cli --jobs 2 over ${#files[@]} corpus texts"
@@ -35,7 +49,7 @@ if [ -d "$corpus" ]; then
   done
   if [ -d build-tsan/python ]; then
     echo "the Python module: analysers on four threads at once"
-    LD_PRELOAD=$(gcc -print-file-name=libtsan.so) PYTHONPATH=build-tsan/python /usr/bin/python3 - "$corpus" <<'PY'
+    LD_PRELOAD=$(gcc -print-file-name=libtsan.so) PYTHONPATH=build-tsan/python /usr/bin/python3 - "$corpus" "$fixtures" <<'PY'
 import concurrent.futures, pathlib, sys
 import orna
 files = sorted(pathlib.Path(sys.argv[1]).rglob("*.txt"))
@@ -46,6 +60,18 @@ with concurrent.futures.ThreadPoolExecutor(4) as pool:
     b = list(pool.map(lambda f: analyser.analyse_file(f).verdict, files))
 assert a == b, "the shared analyser differs from the per-thread ones"
 print(len(files), "texts on four threads, no race reported")
+# Sixteen threads reading one PDF at once, the module's function and one
+# shared analyser, started together.
+import threading
+pdf = pathlib.Path(sys.argv[2]) / "sci_0036.pdf"
+start = threading.Barrier(16)
+def read_pdf(i):
+    start.wait()
+    return (orna.analyse_file(pdf) if i % 2 else analyser.analyse_file(pdf)).verdict
+with concurrent.futures.ThreadPoolExecutor(16) as pool:
+    verdicts = set(pool.map(read_pdf, range(16)))
+assert len(verdicts) == 1, verdicts
+print("one PDF on sixteen threads, no race reported")
 PY
   fi
 else

@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader == "rtf") {
     read = Through([&](LineBuilder& l, DocumentText&) { ReadRtf(in, l); });
   } else if (reader == "pdf") {
-    read = Through([&](LineBuilder& l, DocumentText&) { ReadPdf(in, l); });
+    // Within the fuzzer's own timeout: a file that uses up its budget is a
+    // refusal, not a hang.
+    ReadBudgets budgets;
+    budgets.pdfCpuSeconds = 4;
+    budgets.pdfWallSeconds = 8;
+    read = Through([&](LineBuilder& l, DocumentText&) { ReadPdf(in, budgets, l); });
   } else if (reader == "fb2") {
     read = Through([&](LineBuilder& l, DocumentText& r) { ReadFb2(in, l, r.encoding); });
   } else if (reader == "html") {

@@ -579,7 +579,7 @@ TEST(HostileLists, ServiceWordListsOfEveryShape) {
 TEST(Security, NoShellIsEverStarted) {
   const char* const forbidden[] = {"system(", "popen(", "QProcess", "execl(", "execlp(", "execvp(", "execve(", "wordexp("};
   size_t files = 0;
-  for (const char* dir : {"engine", "platform", "protocol", "widgets", "ui", "batch", "search", "cli"}) {
+  for (const char* dir : {"engine", "platform", "protocol", "widgets", "ui", "batch", "search", "cli", "documents"}) {
     const stdfs::path root = stdfs::path(ORNA_SOURCE_DIR) / dir;
     if (!stdfs::exists(root)) continue;
     for (const auto& e : stdfs::recursive_directory_iterator(root)) {
@@ -588,6 +588,10 @@ TEST(Security, NoShellIsEverStarted) {
       ++files;
       const std::string code = ReadFile(e.path());
       for (const char* f : forbidden) EXPECT_FALSE(Contains(code, f)) << e.path() << " uses " << f;
+      // The one program ever started is the reader process of PDFs, found
+      // beside the analyser, started in one place.
+      if (e.path().stem() != "reader_process")
+        EXPECT_FALSE(Contains(code, "posix_spawn") || Contains(code, "fork(")) << e.path() << " starts a process";
     }
   }
   EXPECT_GT(files, 10u);

@@ -1,0 +1,104 @@
+// orna-pdf-reader: the reader process of PDFs (see documents/reader_process.h).
+// Standard input is the PDF; standard output the frames: 'T' text, in which
+// '\n' ends a line of the text, then kFrameDone, or kFrameFailure with the
+// reason's code ("open", "locked", "pages", "scan"), or kFrameOutOfMemory.
+//
+//   orna-pdf-reader CPU_SECONDS MEMORY_BYTES MAX_PAGES
+//
+// Poppler runs here, one file per process, because it is not safe on two
+// threads at once (its colour profiles are made lazily, without a lock) and
+// because a small file can keep it busy for hours or make it take gigabytes:
+// the process is limited and ended, the program that started it is not.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+#include "documents/reader_process.h"
+
+namespace {
+
+using orna::documents::SendFrame;
+
+void Silent(const std::string&, void*) {}
+
+[[noreturn]] void End(char kind, std::string_view code = {}) {
+  SendFrame(kind, code);
+  // No exit handlers: nothing here needs them, and a leak check of the
+  // sanitizer build would only speak of poppler's caches.
+  ::_exit(0);
+}
+
+std::string ReadStandardInput() {
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(0, chunk, sizeof chunk);
+    if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
+    else if (n == 0) return bytes;
+    else if (errno != EINTR) ::_exit(2);
+  }
+}
+
+void Extract(const std::string& bytes, int maxPages) {
+  poppler::set_debug_error_function(Silent, nullptr);
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!doc) End(orna::documents::kFrameFailure, "open");
+  if (doc->is_locked()) End(orna::documents::kFrameFailure, "locked");
+  const int pages = doc->pages();
+  if (pages > maxPages) End(orna::documents::kFrameFailure, "pages");
+  bool anyText = false;
+  std::string block;
+  for (int i = 0; i < pages; ++i) {
+    std::unique_ptr<poppler::page> page(doc->create_page(i));
+    if (!page) continue;
+    const poppler::byte_array utf8 =
+        page->text(page->page_rect(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    const std::string_view text(utf8.data(), utf8.size());
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(start, end - start);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\f' || line.back() == ' ')) line.remove_suffix(1);
+      // U+00AD at the end of a line: the word goes on on the next one.
+      const bool soft = line.size() >= 2 && line.substr(line.size() - 2) == "\xC2\xAD";
+      if (soft) line.remove_suffix(2);
+      block.append(line);
+      if (!soft) block.push_back('\n');
+      if (line.find_first_not_of(" \t\f\r") != std::string_view::npos) anyText = true;
+      start = end + 1;
+      if (block.size() >= (1u << 16)) {
+        SendFrame('T', block);
+        block.clear();
+      }
+    }
+    block.push_back('\n');
+  }
+  SendFrame('T', block);
+  if (!anyText) End(orna::documents::kFrameFailure, "scan");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  orna::documents::SetReaderProgramLimits(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)),
+                                          std::strtoull(argv[2], nullptr, 10));
+  try {
+    const std::string bytes = ReadStandardInput();
+    Extract(bytes, static_cast<int>(std::strtol(argv[3], nullptr, 10)));
+  } catch (const std::bad_alloc&) {
+    End(orna::documents::kFrameOutOfMemory);
+  }
+  End(orna::documents::kFrameDone);
+}
