@@ -1,16 +1,11 @@
 #include "documents/read_support.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <type_traits>
 
+#include "platform/code_pages.h"
 #include "platform/cp1251.h"
 #include "platform/cyrillic_detector.h"
 
@@ -124,45 +119,16 @@ void LineBuilder::Finish(DocumentText& result) {
   result.letters = lostLetters_ + keptLetters_;
 }
 
-namespace {
-
-// The iconv name of each canonical encoding name.
-const std::map<std::string, const char*>& IconvNames() {
-  static const std::map<std::string, const char*> names = {
-      {"windows-1251", "CP1251"}, {"utf-8", "UTF-8"},       {"utf-16le", "UTF-16LE"},
-      {"utf-16be", "UTF-16BE"},   {"koi8-r", "KOI8-R"},     {"koi8-u", "KOI8-U"},
-      {"cp866", "CP866"},         {"maccyrillic", "MACCYRILLIC"}, {"iso-8859-5", "ISO-8859-5"},
-      {"windows-1252", "CP1252"}, {"iso-8859-1", "ISO-8859-1"}, {"windows-1250", "CP1250"},
-  };
-  return names;
-}
-
-}  // namespace
-
-// Made once per page by the C library's iconv.
+// The platform's tables, made from the C library's iconv; a name that is no
+// single-byte page reads only its ASCII.
 const std::array<char32_t, 256>& CodePageTable(const std::string& encoding) {
-  static std::mutex mutex;
-  static std::map<std::string, std::array<char32_t, 256>> tables;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = tables.find(encoding);
-  if (it != tables.end()) return it->second;
-  std::array<char32_t, 256> table{};
-  const auto name = IconvNames().find(encoding);
-  iconv_t cd = name == IconvNames().end() ? reinterpret_cast<iconv_t>(-1) : iconv_open("UTF-32LE", name->second);
-  for (int b = 0; b < 256; ++b) {
-    table[b] = b < 0x80 ? static_cast<char32_t>(b) : 0xFFFD;
-    if (cd == reinterpret_cast<iconv_t>(-1) || b < 0x80) continue;
-    char in = static_cast<char>(b);
-    unsigned char out[4];
-    char* inp = &in;
-    char* outp = reinterpret_cast<char*>(out);
-    size_t inLeft = 1, outLeft = 4;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-      table[b] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-  }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  return tables.emplace(encoding, table).first->second;
+  if (const auto* table = code_pages::Table(encoding)) return *table;
+  static const std::array<char32_t, 256> asciiOnly = [] {
+    std::array<char32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = b < 0x80 ? static_cast<char32_t>(b) : 0xFFFD;
+    return table;
+  }();
+  return asciiOnly;
 }
 
 namespace {

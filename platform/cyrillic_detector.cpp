@@ -4,18 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/code_pages.h"
+
 namespace orna::cyrillic {
 
 namespace {
-
-struct NamedPage {
-  std::string_view name;
-  std::array<char32_t, 128> high;  // bytes 0x80..0xFF
-};
-
-const NamedPage kPages[] = {
-#include "platform/cyrillic_code_pages.inc"
-};
 
 // The statistics look at the start of a file only: a sample of this size
 // tells the code pages apart, and a long file costs no more than a short one.
@@ -87,8 +80,7 @@ const Models& TheModels() {
     const double capitalInside = std::log(0.001), capitalOutside = std::log(0.3);
     for (size_t p = 0; p < 5; ++p) {
       auto& chars = m.chars[p];
-      for (int b = 0; b < 0x80; ++b) chars[b] = static_cast<char32_t>(b);
-      for (int b = 0x80; b < 0x100; ++b) chars[b] = kPages[p].high[b - 0x80];
+      chars = *code_pages::Table(kDetectedPages[p]);
       PageModel& model = m.pages[p];
       for (int b = 0; b < 0x80; ++b) model.small[b] = b >= 'a' && b <= 'z';
       for (int k = 0; k < 128; ++k) {
@@ -205,11 +197,6 @@ double Gain(const Sample& sample, size_t page, double windows1251Weight) {
 }
 
 }  // namespace
-
-const std::array<char32_t, 256>* CodePage(std::string_view name) {
-  const int p = PageIndex(name);
-  return p < 0 ? nullptr : &TheModels().chars[static_cast<size_t>(p)];
-}
 
 double GainOverWindows1251(std::string_view bytes, std::string_view page) {
   const int p = PageIndex(page);

@@ -11,10 +11,6 @@ namespace orna::cyrillic {
 inline constexpr std::array<std::string_view, 5> kDetectedPages = {"windows-1251", "koi8-r", "cp866", "maccyrillic",
                                                                    "iso-8859-5"};
 
-// The code point of every byte of one of kDetectedPages, as the C library's
-// iconv decodes it (U+FFFD where it maps nothing); nullptr for another name.
-const std::array<char32_t, 256>* CodePage(std::string_view name);
-
 // The code page of bytes that are not UTF-8: "koi8-r", "cp866",
 // "maccyrillic", "iso-8859-5", or "windows-1251" whenever unsure. Only the
 // first 64 KiB are looked at, so a large file costs what a small one does.

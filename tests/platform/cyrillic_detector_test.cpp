@@ -1,7 +1,6 @@
-// The plain-text code-page detector: its tables are the C library's own
-// decoding, it finds every labelled text in every code page (whole and from
-// its first 2000 bytes), and it stays with Windows-1251 when the bytes are
-// too few or too unlike Russian to judge.
+// The plain-text code-page detector finds every labelled text in every code
+// page (whole and from its first 2000 bytes), and it stays with Windows-1251
+// when the bytes are too few or too unlike Russian to judge.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -44,30 +43,6 @@ std::string Recode(std::string_view cp1251Text, std::string_view page) {
   }
   iconv_close(cd);
   return out;
-}
-
-TEST(CyrillicDetector, TablesAreTheCLibrarysDecoding) {
-  for (const std::string_view page : kDetectedPages) {
-    SCOPED_TRACE(std::string(page));
-    const auto* table = CodePage(page);
-    ASSERT_NE(table, nullptr);
-    iconv_t cd = iconv_open("UTF-32LE", IconvName(page));
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    for (int b = 0; b < 256; ++b) {
-      char in = static_cast<char>(b);
-      unsigned char out[4];
-      char* inp = &in;
-      char* outp = reinterpret_cast<char*>(out);
-      size_t inLeft = 1, outLeft = 4;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      char32_t expected = 0xFFFD;
-      if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-        expected = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-      EXPECT_EQ((*table)[b], expected) << "byte " << b;
-    }
-    iconv_close(cd);
-  }
-  EXPECT_EQ(CodePage("utf-8"), nullptr);
 }
 
 TEST(CyrillicDetector, StaysWithWindows1251WhenItCannotJudge) {

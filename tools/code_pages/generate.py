@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes platform/cyrillic_code_pages.inc: the Unicode code point of every
-byte above 0x7F in the Cyrillic code pages the plain-text detector tells
-apart, as the C library's iconv decodes them (the decoder orna-cli reads
-those texts with). A byte iconv does not map gets U+FFFD.
+"""Writes platform/code_pages.inc: the Unicode code point of every byte above
+0x7F in each single-byte code page the readers decode, as the C library's
+iconv decodes it (so that a text reads as it always has, and no build needs
+iconv at run time). A byte iconv does not map gets U+FFFD. The Cyrillic
+pages the plain-text detector tells apart come first, in its order.
 
 Run from the project folder: python3 tools/code_pages/generate.py
 """
@@ -10,13 +11,17 @@ import ctypes
 import ctypes.util
 import sys
 
-# The detector's names and the iconv names they are read with.
+# The readers' names and the iconv names they are read with.
 PAGES = [
     ("windows-1251", "CP1251"),
     ("koi8-r", "KOI8-R"),
     ("cp866", "CP866"),
     ("maccyrillic", "MACCYRILLIC"),
     ("iso-8859-5", "ISO-8859-5"),
+    ("koi8-u", "KOI8-U"),
+    ("windows-1252", "CP1252"),
+    ("iso-8859-1", "ISO-8859-1"),
+    ("windows-1250", "CP1250"),
 ]
 
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
@@ -58,7 +63,7 @@ def main() -> None:
             cells = ", ".join(f"0x{decode_byte(iconv_name, b):04X}" for b in range(row, row + 16))
             lines.append(f"    {cells},")
         lines.append("}}},")
-    with open("platform/cyrillic_code_pages.inc", "w", encoding="ascii") as out:
+    with open("platform/code_pages.inc", "w", encoding="ascii") as out:
         out.write("\n".join(lines) + "\n")
 
 
