@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "documents/document_text.h"
 #include "engine/explain.h"
@@ -73,6 +74,18 @@ FileRunner::FileRunner(const Clock& clock, const RegionalSettings& settings, con
 }
 
 void FileRunner::Run(const std::string& file, const std::string* stdinText, FileResult& result) {
+  // Memory that runs out anywhere in a file's reading or run ends that file
+  // alone: it is reported, and the series goes on with the next one.
+  try {
+    RunFile(file, stdinText, result);
+  } catch (const std::bad_alloc&) {
+    result.record.reset();
+    result.out.Err("orna-cli: недостаточно памяти, чтобы прочитать и проанализировать " + file + ": файл пропущен\n");
+    result.exit = kExitOutOfMemory;
+  }
+}
+
+void FileRunner::RunFile(const std::string& file, const std::string* stdinText, FileResult& result) {
   out_ = &result.out;
   documents::DocumentText loaded = LoadText(file, stdinText, options_);
   if (loaded.status != documents::ReadStatus::Ok) {

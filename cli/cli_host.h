@@ -46,7 +46,7 @@ class Output {
 struct FileResult {
   explicit FileResult(bool keepOutput) : out(keepOutput) {}
   Output out;
-  int exit = kExitOk;  // kExitUnreadableFile or kExitListError stops the files after it
+  int exit = kExitOk;  // kExitUnreadableFile or kExitListError stops the files after it; kExitOutOfMemory does not
   std::optional<report::RunRecord> record;  // with --json or --csv, for a file that was read
 };
 
@@ -64,6 +64,8 @@ class FileRunner {
 
 
  private:
+  void RunFile(const std::string& file, const std::string* stdinText, FileResult& result);
+
   const Options& options_;
   const AnalysisOptions& analysisOptions_;
   // The options of each run: the lists from listsCache_, read once for all

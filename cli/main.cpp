@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,12 @@ int main(int argc, char** argv) {
 
   AnalysisOptions analysisOptions;
   analysisOptions.listsDir = options.listsDir.empty() ? DefaultListsFolder() : options.listsDir;
-  return cli::RunFiles(options, files, analysisOptions);
+  // Each file's run catches its own want of memory; what is left is the
+  // series' own bookkeeping.
+  try {
+    return cli::RunFiles(options, files, analysisOptions);
+  } catch (const std::bad_alloc&) {
+    std::fputs("orna-cli: недостаточно памяти\n", stderr);
+    return cli::kExitOutOfMemory;
+  }
 }

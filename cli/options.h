@@ -13,6 +13,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUnreadableFile = 3;
 inline constexpr int kExitListError = 4;
+// The output could not be written (a full disk, /dev/full): nothing after
+// the failed write is analysed.
+inline constexpr int kExitWriteFailed = 5;
+// A file did not fit in memory: it is skipped, the files after it are
+// analysed, and the series ends with this status unless a worse one stops it.
+inline constexpr int kExitOutOfMemory = 6;
 
 struct Options {
   std::optional<std::string> topic;  // UTF-8, as given

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -27,16 +28,57 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
   if (!options.csv) std::fputc('\n', stdout);
 }
 
+// The reason a write failed, in Russian, as the loader words a read's.
+std::string WriteErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "нет места на устройстве";
+    case EDQUOT: return "превышена дисковая квота";
+    case EFBIG: return "файл превысил допустимый размер";
+    case EIO: return "ошибка ввода-вывода";
+    case EBADF: return "стандартный вывод закрыт";
+    case EPIPE: return "читающая сторона канала закрыла его";
+    case EACCES: case EPERM: return "нет прав на запись";
+    case EROFS: return "файловая система только для чтения";
+    default: return "ошибка записи";
+  }
+}
+
+// Whether everything written to standard output so far has reached it. A
+// write that failed ends the series: no later output could be trusted to
+// follow the lines before it.
+bool OutputWritten() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "orna-cli: не удалось записать вывод: %s\n", WriteErrorText(error).c_str());
+  return false;
+}
+
+// The status of the series so far after a file ended with exit: a file that
+// did not fit in memory is remembered, any other failure ends the series.
+bool GoesOn(int exit, int& seriesExit) {
+  if (exit == kExitOutOfMemory) {
+    seriesExit = kExitOutOfMemory;
+    return true;
+  }
+  if (exit != kExitOk) {
+    seriesExit = exit;
+    return false;
+  }
+  return true;
+}
+
 int RunOnOneThread(const batch::NameList& files, const StandardInputTexts& stdinTexts, FileRunner& runner,
                    const Options& options, const RegionalSettings& settings) {
+  int seriesExit = kExitOk;
   for (size_t i = 0; i < files.size(); ++i) {
     FileResult result(/*keepOutput=*/false);
     runner.Run(std::string(files[i]), stdinTexts.For(i), result);
     if (result.record) WriteRecord(*result.record, options, settings);
-    std::fflush(stdout);
-    if (result.exit != kExitOk) return result.exit;
+    if (!OutputWritten()) return kExitWriteFailed;
+    if (!GoesOn(result.exit, seriesExit)) break;
   }
-  return kExitOk;
+  return seriesExit;
 }
 
 }  // namespace
@@ -51,6 +93,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
   if (options.csv) {
     const std::string header = report::BatchCsvHeader();
     std::fwrite(header.data(), 1, header.size(), stdout);
+    if (!OutputWritten()) return kExitWriteFailed;
   }
 
   const size_t count = files.size();
@@ -93,7 +136,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
         FileResult& result = results[i % ring];
         if (i <= stopAfter.load()) {
           runner.Run(std::string(files[i]), stdinTexts.For(i), result);
-          if (result.exit != kExitOk) {
+          if (result.exit != kExitOk && result.exit != kExitOutOfMemory) {
             size_t seen = stopAfter.load();
             while (i < seen && !stopAfter.compare_exchange_weak(seen, i)) {
             }
@@ -123,20 +166,18 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
       report::CarryOverInSequence(*result.record, lastComputed);
       WriteRecord(*result.record, options, settings);
     }
-    std::fflush(stdout);
-    const int exit = result.exit;
+    const bool outputWritten = OutputWritten();
+    const bool goesOn = GoesOn(result.exit, exitCode) && outputWritten;
+    if (!outputWritten) exitCode = kExitWriteFailed;
     result = FileResult(true);  // free what a written file held
     {
       std::lock_guard<std::mutex> lock(mutex);
       done[i % ring] = 0;
       writtenCount = i + 1;
-      if (exit != kExitOk) writerStopped = true;
+      if (!goesOn) writerStopped = true;
     }
     written.notify_all();
-    if (exit != kExitOk) {
-      exitCode = exit;
-      break;
-    }
+    if (!goesOn) break;
   }
   stopAfter.store(0);
   for (std::thread& t : threads) t.join();

@@ -2,6 +2,7 @@
 // read: an FB2's notes and comments bodies, its description and pictures, an
 // EPUB's navigation, title page and notes are left out.
 #include <cctype>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,7 @@ void ReadFb2(std::string_view bytes, LineBuilder& lines, std::string& encoding) 
   const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
   const pugi::xml_encoding as = xml.data() == bytes.data() ? pugi::encoding_auto : pugi::encoding_utf8;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), options, as);
+  if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
   if (!parsed) Refuse(std::string("книга FB2 повреждена: в её XML ошибка (") + parsed.description() + ")");
   const pugi::xml_node book = doc.document_element();
   if (LocalName(book) != "FictionBook") Refuse("это не книга FB2");

@@ -5,10 +5,12 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -133,6 +135,14 @@ std::pair<size_t, size_t> InternalSubset(std::string_view page) {
   return {0, 0};
 }
 
+// What libxml2 reported while it parsed one page.
+struct ParseErrors {
+  bool outOfMemory = false;
+  static void Note(void* self, xmlError* error) {
+    if (error && error->code == XML_ERR_NO_MEMORY) static_cast<ParseErrors*>(self)->outOfMemory = true;
+  }
+};
+
 xmlDoc* ParseHtml(const std::string& utf8) {
   InitLibxml();
   if (utf8.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
@@ -142,7 +152,16 @@ xmlDoc* ParseHtml(const std::string& utf8) {
   std::string withoutSubset;
   if (to > from) withoutSubset = utf8.substr(0, from) + utf8.substr(to);
   const std::string& page = to > from ? withoutSubset : utf8;
+  // libxml2 reports errors through this thread's handlers; a want of memory
+  // leaves a partial tree (or none), which must not pass for the page.
+  ParseErrors errors;
+  xmlSetStructuredErrorFunc(&errors, ParseErrors::Note);
   xmlDoc* doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8", options);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (errors.outOfMemory) {
+    if (doc) xmlFreeDoc(doc);
+    throw std::bad_alloc();
+  }
   if (!doc) Refuse("веб-страница не разбирается");
   return doc;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/code_pages.h"
 #include "platform/cp1251.h"
@@ -275,6 +276,8 @@ void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what) 
   // are text (Word's <w:t xml:space="preserve"> </w:t>).
   const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+  // Memory that ran out is no damage of the document: the host says so.
+  if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
   if (!parsed) Refuse(std::string(what) + " повреждён: в его XML ошибка (" + parsed.description() + ")");
 }
 

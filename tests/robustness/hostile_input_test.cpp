@@ -4,6 +4,8 @@
 // ends properly and nothing is lost. docs/robustness.md lists them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,10 +69,18 @@ struct CliResult {
   std::string out, err;
 };
 
-// A child still running after deadlineSeconds is killed by its alarm.
+// Limits of the child beside its deadline: a file-size limit (a full disk,
+// which holds for root too) and an address-space limit.
+struct CliLimits {
+  rlim_t fileSize = RLIM_INFINITY;
+  rlim_t addressSpace = RLIM_INFINITY;
+};
+
+// A child still running after deadlineSeconds is killed by its alarm. Its
+// standard output goes to output when one is given.
 CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, const std::string& input = "/dev/null",
-                 unsigned deadlineSeconds = 0) {
-  const stdfs::path outPath = cwd / ".cli-out", errPath = cwd / ".cli-err";
+                 unsigned deadlineSeconds = 0, const std::string& output = "", CliLimits limits = {}) {
+  const stdfs::path outPath = output.empty() ? cwd / ".cli-out" : stdfs::path(output), errPath = cwd / ".cli-err";
   std::vector<char*> argv;
   std::string exe = ORNA_CLI_PATH;
   argv.push_back(exe.data());
@@ -82,6 +92,15 @@ CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, c
     if (chdir(cwd.c_str()) != 0) _exit(120);
     const int in = open(input.c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (limits.fileSize != RLIM_INFINITY) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
+      const rlimit limit{limits.fileSize, limits.fileSize};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.addressSpace != RLIM_INFINITY) {
+      const rlimit limit{limits.addressSpace, limits.addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
@@ -93,9 +112,9 @@ CliResult RunCli(const std::vector<std::string>& args, const stdfs::path& cwd, c
   int ws = 0;
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  r.out = ReadFile(outPath);
+  r.out = output.empty() ? ReadFile(outPath) : std::string();
   r.err = ReadFile(errPath);
-  stdfs::remove(outPath);
+  if (output.empty()) stdfs::remove(outPath);
   stdfs::remove(errPath);
   return r;
 }
@@ -253,6 +272,61 @@ TEST(HostileCli, BadTextFiles) {
     if (c.status == 3) {
       EXPECT_EQ(r.out, "");  // nothing analysed, nothing half-written
     }
+  }
+}
+
+// A write that fails is never reported as success: the output to a device
+// that is full, or to a file system that fills up part of the way, ends the
+// series with status 5 and the reason.
+TEST(HostileCli, OutputThatCannotBeWrittenIsAFailure) {
+  Scratch s;
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) files.push_back(s.Write("t" + std::to_string(i) + ".txt", FreeText()).string());
+  for (const char* form : {"--json", "--csv", "--no-stamp"}) {
+    SCOPED_TRACE(form);
+    std::vector<std::string> args = {form, "--quiet", "--lists", kFixtureLists};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliResult full = RunCli(args, s.Path(), "/dev/null", 60, "/dev/full");
+    EXPECT_EQ(full.status, 5);
+    EXPECT_TRUE(Contains(full.err, "orna-cli: не удалось записать вывод: нет места на устройстве")) << full.err;
+
+    // 1 KiB of room: the output stops there, and so does the series.
+    const stdfs::path out = s / "out";
+    CliLimits limits;
+    limits.fileSize = 1 << 10;
+    const CliResult cut = RunCli(args, s.Path(), "/dev/null", 60, out.string(), limits);
+    EXPECT_EQ(cut.status, 5);
+    EXPECT_TRUE(Contains(cut.err, "orna-cli: не удалось записать вывод: файл превысил допустимый размер")) << cut.err;
+    EXPECT_LE(stdfs::file_size(out), 1u << 10);
+    args.insert(args.begin(), {"--jobs", "4"});
+    EXPECT_EQ(RunCli(args, s.Path(), "/dev/null", 60, out.string(), limits).status, 5);
+  }
+}
+
+// Memory that runs out for one file is that file's failure: "недостаточно
+// памяти", status 6, and the files after it are analysed. Under the
+// sanitizers the address space cannot be limited (their shadow memory).
+TEST(HostileCli, AFileThatDoesNotFitInMemoryIsSkipped) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  Scratch s;
+  std::string big;
+  const std::string words = cp1251::FromUtf8("мирок жизнь ходит ладно ");
+  while (big.size() < (60u << 20)) big += words;
+  s.Write("big.txt", big);
+  s.Write("small.txt", FreeText());
+  CliLimits limits;
+  limits.addressSpace = 200u << 20;
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    const CliResult r = RunCli({"--json", "--no-stamp", "--jobs", jobs, "--lists", kFixtureLists, "big.txt", "small.txt"},
+                               s.Path(), "/dev/null", 120, "", limits);
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_TRUE(Contains(r.err, "orna-cli: недостаточно памяти, чтобы прочитать и проанализировать big.txt: файл пропущен"))
+        << r.err;
+    EXPECT_FALSE(Contains(r.out, "\"file\":\"big.txt\""));
+    EXPECT_TRUE(Contains(r.out, "\"file\":\"small.txt\"")) << r.out;
   }
 }
 
