@@ -67,7 +67,9 @@ QVBoxLayout* Panel(const QString& heading, QLabel* note, QChartView* chart, QWid
 void LabelBars(QAbstractBarSeries* series) {
   series->setLabelsVisible(true);
   series->setLabelsFormat(QStringLiteral("@value"));
-  series->setLabelsPrecision(4);
+  // Significant digits: enough for every figure's four decimals, as the
+  // protocol writes it (2,7561 rather than 2,756).
+  series->setLabelsPrecision(12);
   series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   for (QBarSet* set : series->barSets()) {
     set->setLabelColor(QColor(0x30, 0x30, 0x30));

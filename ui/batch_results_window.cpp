@@ -325,7 +325,8 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
     for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kTooltipFiles); ++i)
       lines << FileName(rows_[static_cast<size_t>(rows[i])]);
     if (rows.size() > static_cast<size_t>(kTooltipFiles))
-      lines << QStringLiteral("и ещё %1").arg(rows.size() - static_cast<size_t>(kTooltipFiles));
+      lines << QStringLiteral("и ещё ") + CountOf(static_cast<long long>(rows.size() - static_cast<size_t>(kTooltipFiles)),
+                                                   "файл", "файла", "файлов");
     return lines.join(QLatin1Char('\n'));
   }
 

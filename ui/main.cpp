@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
   // The toolkit's own dialogs (file dialogs, error boxes) speak Russian like
   // the rest of the program, whatever the user's locale.
   orna::ui::InstallRussianQtTranslations(app);
+  orna::ui::InstallOwnRussianWords(app);
   // The manual's place at start-up; the help command looks for the manual
   // anew each time (help/ of the working folder, else the installed one).
   app.setProperty("helpFile", QDir::current().absoluteFilePath(QStringLiteral("help/index.html")));

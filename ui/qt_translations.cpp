@@ -18,4 +18,46 @@ bool InstallRussianQtTranslations(QCoreApplication& app) {
   return QCoreApplication::installTranslator(translator);
 }
 
+namespace {
+
+class OwnRussianWords final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    Q_UNUSED(disambiguation);
+    Q_UNUSED(n);
+    struct Word {
+      const char* context;
+      const char* source;
+      const char* russian;
+    };
+    static const Word kWords[] = {
+        {"QAbstractFileIconProvider", "Folder", "Папка"},
+        {"QAbstractFileIconProvider", "Drive", "Диск"},
+        {"QAbstractFileIconProvider", "File", "Файл"},
+        {"QAbstractFileIconProvider", "%1 File", "Файл %1"},
+        {"QAbstractFileIconProvider", "Shortcut", "Ярлык"},
+        {"QAbstractFileIconProvider", "Alias", "Псевдоним"},
+        {"QPlatformTheme", "Yes", "Да"},
+        {"QPlatformTheme", "No", "Нет"},
+        {"QPlatformTheme", "Yes to All", "Да для всех"},
+        {"QPlatformTheme", "No to All", "Нет для всех"},
+    };
+    if (context == nullptr || source == nullptr) return {};
+    for (const Word& w : kWords)
+      if (qstrcmp(context, w.context) == 0 && qstrcmp(source, w.source) == 0) return QString::fromUtf8(w.russian);
+    return {};
+  }
+};
+
+}  // namespace
+
+void InstallOwnRussianWords(QCoreApplication& app) {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // Installed after the toolkit's translation, so looked in first; a word
+  // it does not hold goes on to the toolkit's.
+  QCoreApplication::installTranslator(new OwnRussianWords(&app));
+}
+
 }  // namespace orna::ui

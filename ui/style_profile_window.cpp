@@ -142,12 +142,22 @@ void StyleProfileWindow::Refresh() {
     return;
   }
   const Explanation& e = run_.Get();
-  textLabel_->setText(QStringLiteral("Текст: %1 (%2 сл.)").arg(run_.TextName()).arg(e.words));
+  // The run's own count (step 2.3, as the protocol and the summary give
+  // it); the profile's windows count words their own way, and say so where
+  // the two differ.
+  const std::optional<std::int32_t> runWords = run_.Outcome().steps.wordCount;
+  const auto words = [](long long n) { return widgets::CountOf(n, "слово", "слова", "слов"); };
+  QString counted = runWords ? words(*runWords) + QStringLiteral(" (шаг 2.3)") : words(e.words);
+  if (runWords && static_cast<std::uint32_t>(*runWords) != e.words)
+    counted += QStringLiteral("; окна профиля отсчитаны по %1: профиль считает словом каждую группу знаков с буквой "
+                              "или цифрой между пробелами и переводами строк, а шаг 2.3 — промежутки между ними")
+                   .arg(words(e.words));
+  textLabel_->setText(QStringLiteral("Текст: %1 — %2").arg(run_.TextName(), counted));
   windows_ = e.profile;
   if (windows_.empty()) {
-    noteLabel_->setText(QStringLiteral("Профиль строится для текста длиннее 3000 слов, а в этом тексте %1 сл.: окно "
+    noteLabel_->setText(QStringLiteral("Профиль строится для текста длиннее 3000 слов, а в этом тексте %1: окно "
                                        "охватило бы бóльшую его часть. Для короткого текста смотрите «Сводку анализа».")
-                            .arg(e.words));
+                            .arg(words(e.words)));
     chartView_->hide();
     return;
   }

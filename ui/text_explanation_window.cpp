@@ -342,9 +342,9 @@ void TextExplanationWindow::Refresh() {
     reliableList_->blockSignals(true);
     for (size_t k = 0; k < steps.sureGroups.size(); ++k) {
       const SureGroupFigure& g = steps.sureGroups[k];
-      reliableList_->addItem(QStringLiteral("«%1»: %2 сл., доля %3 %, порог %4 % — %5")
+      reliableList_->addItem(QStringLiteral("«%1»: %2, доля %3 %, порог %4 % — %5")
                                  .arg(FromCp1251(g.name))
-                                 .arg(g.hits)
+                                 .arg(widgets::CountOf(g.hits, "слово", "слова", "слов"))
                                  .arg(QString::fromStdString(Fixed4ToText(g.share, settings_.decimalSeparator)))
                                  .arg(QString::fromStdString(Fixed4ToText(g.threshold, settings_.decimalSeparator)))
                                  .arg(g.reached ? QStringLiteral("достигнут") : QStringLiteral("не достигнут")));

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QSettings>
 #include <QComboBox>
@@ -46,6 +51,12 @@ QFont BoldFont(int pixelSize) {
   return font;
 }
 
+
+QString CountOf(long long n, const char* one, const char* few, const char* many) {
+  const long long last2 = (n < 0 ? -n : n) % 100, last = last2 % 10;
+  const char* noun = last2 >= 11 && last2 <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
+  return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(noun));
+}
 
 void ForceLowerCase(QLineEdit* edit) {
   QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
@@ -241,6 +252,53 @@ const FileDialogRequest& LastFileDialogRequest() { return LastRequest(); }
 
 namespace {
 
+// The file dialog's size and date columns in Russian whatever the user's
+// locale: the toolkit writes them in the system's, with "KiB" and "MiB".
+class RussianFileColumns final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kDateColumn = 3;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr || role != Qt::DisplayRole ||
+        (index.column() != kSizeColumn && index.column() != kDateColumn))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (index.column() == kDateColumn) return russian.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (files->isDir(source)) return QString();
+    return Size(files->size(source), russian);
+  }
+
+  static QString Size(qint64 bytes, const QLocale& russian) {
+    if (bytes < 1024) return QStringLiteral("%1 Б").arg(bytes);
+    static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ"};
+    double value = static_cast<double>(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+      value /= 1024;
+      ++unit;
+    }
+    return russian.toString(value, 'f', value < 10 ? 1 : 0) + QLatin1Char(' ') + QString::fromUtf8(kUnits[unit]);
+  }
+};
+
+// Room for the widest type and date the columns show, so that they are not
+// cut to «Тек…ент».
+void WidenFileColumns(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (details == nullptr) return;
+  const QFontMetrics metrics(details->font());
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->resizeSection(RussianFileColumns::kSizeColumn, metrics.horizontalAdvance(QStringLiteral("1023,9 МБ")) + 24);
+  header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Текстовый документ")) + 24);
+  header->resizeSection(RussianFileColumns::kDateColumn, metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 24);
+}
+
 OpenFileAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
   LastRequest() = request;
   OpenFileAnswer answer;
@@ -259,9 +317,15 @@ OpenFileAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request) 
   dialog.setObjectName(QStringLiteral("fileDialog"));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The toolkit's own dialog always: a desktop's native one speaks the
+  // system's language, which need not be Russian.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new RussianFileColumns(&dialog));
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(FittedSize(QSize(820, 500), parent));
+  WidenFileColumns(dialog);
   QComboBox* choice = nullptr;
   if (request.choice) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The toolkit's dialog lays its fields out in a grid: label, field,
     // button. The choice takes a row of its own below the filter.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {

@@ -33,6 +33,11 @@ QFont BoldFont(int pixelSize = 11);
 // Windows-1251 bytes <-> widget text (FromCp1251, ToCp1251) come from
 // widgets/cp1251_text.h.
 
+// A count with its noun in the Russian plural form the number takes:
+// CountOf(1, "слово", "слова", "слов") is "1 слово", 22 gives "22 слова",
+// 1923 "1923 слова", 11 and 25 "слов".
+QString CountOf(long long n, const char* one, const char* few, const char* many);
+
 // Keeps a line edit's text in lower case, whether typed or set.
 void ForceLowerCase(QLineEdit* edit);
 

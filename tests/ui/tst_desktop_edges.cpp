@@ -18,7 +18,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QUrl>
@@ -151,6 +154,41 @@ void DesktopEdges::toolkitDialogsSpeakRussianUnderAnyLocale() {
   QVERIFY(ui::InstallRussianQtTranslations(*QCoreApplication::instance()));
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
   QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+  // What Qt's translation lacks, and the locale's words, in Russian too.
+  ui::InstallOwnRussianWords(*QCoreApplication::instance());
+  QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Папка"));
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+  // The open dialog's columns: a folder, a text file, Russian sizes and dates.
+  StartFolder start;
+  QDir().mkpath(start.File("папка"));
+  WriteBytes(start.File("текст.txt"), QByteArray(3000, 'a'));
+  Session s;
+  DialogRecorder rec;
+  QStringList folderRow, fileRow;
+  rec.onShow = [&](QDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view != nullptr);
+    QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 3);
+    QAbstractItemModel* m = view->model();
+    for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+      QStringList row;
+      for (int c = 0; c < 4; ++c) row << m->index(r, c, view->rootIndex()).data().toString();
+      if (row[0] == QStringLiteral("папка")) folderRow = row;
+      if (row[0] == QStringLiteral("текст.txt")) fileRow = row;
+    }
+    // Wide enough for the widest type.
+    QVERIFY(view->header()->sectionSize(2) >= view->fontMetrics().horizontalAdvance(QStringLiteral("Текстовый документ")));
+  };
+  widgets::GetOpenFileNameWithChoice(&s.mainWindow(), QStringLiteral("Все файлы (*)"), QString(),
+                                     {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), {QStringLiteral("a")}, 0},
+                                     start.Path());
+  QCOMPARE(folderRow.value(2), QStringLiteral("Папка"));
+  QCOMPARE(fileRow.value(0), QStringLiteral("текст.txt"));
+  QCOMPARE(fileRow.value(1), QStringLiteral("2,9 КБ"));
+  QVERIFY2(!fileRow.value(2).contains(QStringLiteral("document")) && !fileRow.value(2).contains(QStringLiteral("File")),
+           qPrintable(fileRow.value(2)));
+  QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(fileRow.value(3)).hasMatch(),
+           qPrintable(fileRow.value(3)));
 }
 
 void DesktopEdges::dialogsOpenCentred() {

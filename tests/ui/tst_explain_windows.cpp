@@ -150,7 +150,7 @@ class ExplainWindowsTest : public QObject {
     run.SetRun(QString::fromStdString(text), out, fx.options, fx.state.StartDir, QStringLiteral("слова"));
     ui::TextExplanationWindow window(run, RegionalSettings::Russian(), nullptr);
     QCOMPARE(window.reliableList_->count(), 3);
-    QVERIFY(window.reliableList_->item(0)->text().startsWith(QStringLiteral("«лад»: 850 сл., доля 85 %, порог 50 % — достигнут")));
+    QVERIFY(window.reliableList_->item(0)->text().startsWith(QStringLiteral("«лад»: 850 слов, доля 85 %, порог 50 % — достигнут")));
     window.reliableList_->setCurrentRow(1);
     QCOMPARE(window.ChosenReliableGroup(), static_cast<int>(run.Get().groups.size()) - 2);
     QCOMPARE(window.goToKind_->currentIndex(), 4);
@@ -178,6 +178,14 @@ class ExplainWindowsTest : public QObject {
     ui::StyleProfileWindow window(run, RegionalSettings::Russian(), nullptr);
     QVERIFY(window.wordLengthSeries_ != nullptr);
     QCOMPARE(window.wordLengthSeries_->count(), 7);
+    // The run's count first, as the protocol gives it; the profile's own,
+    // where it differs, with the reason.
+    QVERIFY(out.steps.wordCount.has_value());
+    const QString label = window.textLabel_->text();
+    QVERIFY2(label.startsWith(QStringLiteral("Текст: слова — %1 (шаг 2.3)")
+                                  .arg(widgets::CountOf(*out.steps.wordCount, "слово", "слова", "слов"))),
+             qPrintable(label));
+    QCOMPARE(label.contains(QStringLiteral("окна профиля отсчитаны по 4000 слов")), *out.steps.wordCount != 4000);
     const std::vector<double> differences = {100, 100, 100, 0, -100, -100, -100};
     for (int i = 0; i < 7; ++i) {
       QCOMPARE(window.wordLengthSeries_->at(i), QPointF(500.0 * i + 500, 5.0));
@@ -214,7 +222,7 @@ class ExplainWindowsTest : public QObject {
     window.Refresh();
     QVERIFY(window.Windows().empty());
     QVERIFY(!window.chartView_->isVisibleTo(&window));
-    QVERIFY(window.noteLabel_->text().contains(QStringLiteral("в этом тексте 1000 сл.")));
+    QVERIFY(window.noteLabel_->text().contains(QStringLiteral("в этом тексте 1000 слов:")));
   }
 };
 

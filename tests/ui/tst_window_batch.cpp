@@ -408,7 +408,7 @@ class WindowBatchTest : public QObject {
     const QStringList tip = window.TooltipAt({5.5, 1.2}).split(QLatin1Char('\n'));
     QCOMPARE(tip.size(), ui::BatchResultsWindow::kTooltipFiles + 1);
     QCOMPARE(tip.first(), QStringLiteral("текст_0.txt"));
-    QCOMPARE(tip.last(), QStringLiteral("и ещё 57"));
+    QCOMPARE(tip.last(), QStringLiteral("и ещё 57 файлов"));
     QCOMPARE(window.TooltipAt({6.0, -0.5}), QStringLiteral("другой.txt"));
 
     // The mouse resting over the point brings the same tooltip up.
