@@ -2,6 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileSystemModel>
+#include <QFileSystemWatcher>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +56,28 @@ void FitInstruction(QLabel* label) {
   }
 }
 
+// The folder list's items are the folders' bare names, so that typing a
+// name finds it; the tree's depth is drawn as an indent instead.
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndentPixels = 12;
+
+class IndentedFolders final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem indented = option;
+    indented.rect.adjust(index.data(kDepthRole).toInt() * kIndentPixels, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, indented, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(index.data(kDepthRole).toInt() * kIndentPixels, 0);
+  }
+};
+
+// The user's last batch folder, kept between starts in the user's
+// configuration folder (~/.config/orna/orna.conf).
+const QString kRememberedKind = QStringLiteral("batch");
+
 }  // namespace
 
 FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* parent)
@@ -57,7 +86,10 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   setWindowTitle(QStringLiteral("Выбор папки "));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(widgets::WindowFont());
-  setFixedSize(518, 314);
+  // The design's 518 × 314 and a row below the lists for the path field
+  // and «Домашняя папка»; the buttons move down by that row.
+  constexpr int kRow = 32;
+  setFixedSize(518, 314 + kRow);
 
   instructionLabel_ = new QLabel(this);
   instructionLabel_->setObjectName(QStringLiteral("instructionLabel"));
@@ -82,6 +114,7 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   folderList_->setObjectName(QStringLiteral("folderList"));
   folderList_->setGeometry(6, 70, 250, 204);
   folderList_->installEventFilter(this);
+  folderList_->setItemDelegate(new IndentedFolders(folderList_));
   fileList_ = new QListWidget(this);
   fileList_->setObjectName(QStringLiteral("fileList"));
   fileList_->setGeometry(262, 71, 250, 203);
@@ -92,22 +125,47 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   documentsCheck_->setToolTip(QStringLiteral(
       "Обрабатывать не только файлы *.txt, но и документы: .docx, .odt, .rtf, .pdf, .fb2, .fb2.zip, .epub, .html, "
       ".htm; документ .doc остановит пакет: сохраните его в формате .docx"));
-  documentsCheck_->setGeometry(6, 283, 147, 20);
+  documentsCheck_->setGeometry(6, 283 + kRow, 147, 20);
 
   okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("okButton"));
-  okButton_->setGeometry(155, 281, 101, 25);
+  okButton_->setGeometry(155, 281 + kRow, 101, 25);
   okButton_->setDefault(true);
   cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"), this);
   cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-  cancelButton_->setGeometry(262, 280, 101, 26);
+  cancelButton_->setGeometry(262, 280 + kRow, 101, 26);
   cancelButton_->setAutoDefault(false);
+
+  // A folder typed or pasted, with its subfolders completed as it is typed.
+  pathEdit_ = new QLineEdit(this);
+  pathEdit_->setObjectName(QStringLiteral("pathEdit"));
+  pathEdit_->setGeometry(6, 281, 370, 24);
+  pathEdit_->setPlaceholderText(QStringLiteral("Путь к папке"));
+  pathEdit_->setToolTip(QStringLiteral("Путь к папке: введите или вставьте его и нажмите Enter"));
+  pathEdit_->installEventFilter(this);
+  auto* folders = new QFileSystemModel(this);
+  folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+  folders->setRootPath(QStringLiteral("/"));
+  auto* completer = new QCompleter(folders, this);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  pathEdit_->setCompleter(completer);
+  connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { OpenTypedFolder(); });
+  homeButton_ = new QPushButton(QStringLiteral("Домашняя папка"), this);
+  homeButton_->setObjectName(QStringLiteral("homeButton"));
+  homeButton_->setGeometry(382, 280, 130, 26);
+  homeButton_->setAutoDefault(false);
+  homeButton_->setToolTip(QDir::toNativeSeparators(QDir::homePath()));
+
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FolderChanged(); });
 
   setTabOrder(folderList_, driveCombo_);
   setTabOrder(driveCombo_, cancelButton_);
   setTabOrder(cancelButton_, okButton_);
   setTabOrder(okButton_, fileList_);
-  setTabOrder(fileList_, documentsCheck_);
+  setTabOrder(fileList_, pathEdit_);
+  setTabOrder(pathEdit_, homeButton_);
+  setTabOrder(homeButton_, documentsCheck_);
 
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelFolderChoice(); });
   connect(okButton_, &QPushButton::clicked, this, [this] { runFolderBatch(); });
@@ -115,6 +173,7 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
           [this](QListWidgetItem* item) { OpenFolder(item->data(Qt::UserRole).toString()); });
   connect(driveCombo_, &QComboBox::activated, this, [this](int index) { DriveChosen(index); });
   connect(documentsCheck_, &QCheckBox::toggled, this, [this] { FillFiles(); });
+  connect(homeButton_, &QPushButton::clicked, this, [this] { OpenHomeFolder(); });
 
   // The start-up directory, shown and remembered.
   BatchReturnDir_ = fs::CurrentDirectory();
@@ -122,6 +181,50 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   FillDrives();
   FillFolders();
   FillFiles();
+  WatchFolder();
+}
+
+void FolderBatchDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shownOnce_ || event->spontaneous()) return;
+  shownOnce_ = true;
+  // The first showing opens the folder of the last batch, also after a
+  // restart; the start-up folder when there is none or it is gone.
+  const QString remembered = widgets::RememberedFolder(kRememberedKind, QString());
+  if (!remembered.isEmpty() && Clean(remembered) != folder_) OpenFolder(remembered);
+}
+
+void FolderBatchDialog::OpenTypedFolder() {
+  const QString typed = QDir::fromNativeSeparators(pathEdit_->text().trimmed());
+  if (typed.isEmpty()) return;
+  const QString path = typed.startsWith(QLatin1String("~")) ? QDir::homePath() + typed.mid(1) : typed;
+  if (!QFileInfo(path).isDir()) {
+    widgets::ShowErrorBox(this, QStringLiteral("Папки %1 нет.").arg(QDir::toNativeSeparators(typed)));
+    return;
+  }
+  OpenFolder(path);
+}
+
+void FolderBatchDialog::OpenHomeFolder() { OpenFolder(QDir::homePath()); }
+
+void FolderBatchDialog::WatchFolder() {
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  watcher_->addPath(folder_);
+  pathEdit_->setText(QDir::toNativeSeparators(folder_));
+}
+
+void FolderBatchDialog::FolderChanged() {
+  const QString chosen = folderList_->currentItem() ? folderList_->currentItem()->data(Qt::UserRole).toString() : QString();
+  const QString file = fileList_->currentItem() ? fileList_->currentItem()->text() : QString();
+  if (!QFileInfo(folder_).isDir()) return;  // gone: the lists stay as they were until another folder is opened
+  FillFolders();
+  FillFiles();
+  for (int i = 0; i < folderList_->count(); ++i)
+    if (folderList_->item(i)->data(Qt::UserRole).toString() == chosen) folderList_->setCurrentRow(i);
+  const QList<QListWidgetItem*> same = fileList_->findItems(file, Qt::MatchExactly);
+  if (!file.isEmpty() && !same.isEmpty()) fileList_->setCurrentItem(same.first());
+  // A folder made anew (removed and created) is watched again.
+  if (!watcher_->directories().contains(folder_)) watcher_->addPath(folder_);
 }
 
 bool FolderBatchDialog::OpenFolder(const QString& path) {
@@ -134,6 +237,7 @@ bool FolderBatchDialog::OpenFolder(const QString& path) {
   FillDrives();
   FillFolders();
   FillFiles();
+  WatchFolder();
   return true;
 }
 
@@ -173,16 +277,18 @@ void FolderBatchDialog::FillFolders() {
   int depth = 0;
   for (const QString& part : chain) {
     if (depth > 0) path = QDir::cleanPath(path + QLatin1Char('/') + part);
-    auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + part, folderList_);
+    auto* item = new QListWidgetItem(open, part, folderList_);
     item->setData(Qt::UserRole, path);
+    item->setData(kDepthRole, depth);
     ++depth;
   }
   folderList_->setCurrentRow(folderList_->count() - 1);
   const QFileInfoList subfolders =
       QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& sub : subfolders) {
-    auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folderList_);
+    auto* item = new QListWidgetItem(closed, sub.fileName(), folderList_);
     item->setData(Qt::UserRole, sub.absoluteFilePath());
+    item->setData(kDepthRole, depth);
   }
 }
 
@@ -197,6 +303,14 @@ void FolderBatchDialog::FillFiles() {
 }
 
 bool FolderBatchDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the path field opens the folder typed, not the batch.
+  if (watched == pathEdit_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (pathEdit_->completer() == nullptr || !pathEdit_->completer()->popup()->isVisible()) OpenTypedFolder();
+      return true;
+    }
+  }
   // Enter in the folder list opens the folder, as a double click does.
   if (watched == folderList_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -224,6 +338,8 @@ void FolderBatchDialog::cancelFolderChoice() {
 
 void FolderBatchDialog::runFolderBatch() {
   BatchFolder_ = folder_;
+  // RememberFolderOf keeps the folder of a file: any name in it does.
+  widgets::RememberFolderOf(kRememberedKind, QDir(folder_).filePath(QStringLiteral("batch")));
   if (fileList_->count() == 0) {
     host_.showMessageDialog(W(texts::kCaptionError),
                             W(batch::EmptyFolderMessage(QDir::toNativeSeparators(BatchFolder_).toStdString())));

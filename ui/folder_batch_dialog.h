@@ -14,9 +14,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QShowEvent;
 
 namespace orna::ui {
 
@@ -42,6 +45,9 @@ class FolderBatchDialog final : public QDialog {
   // Makes the folder current and reads it into the two lists; false, with
   // nothing changed, when it cannot be entered.
   bool OpenFolder(const QString& path);
+  // The path field: the folder typed there, when it is one.
+  void OpenTypedFolder();
+  void OpenHomeFolder();  // «Домашняя папка»
 
   const std::string& BatchReturnDir() const { return BatchReturnDir_; }
   const QString& BatchFolder() const { return BatchFolder_; }
@@ -50,12 +56,16 @@ class FolderBatchDialog final : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FillDrives();
   void FillFolders();
   void FillFiles();
   void DriveChosen(int index);
+  // The folder's listing changed on disk: both lists anew, the choice kept.
+  void FolderChanged();
+  void WatchFolder();
 
   RunState& state_;
   BatchHost& host_;
@@ -71,6 +81,10 @@ class FolderBatchDialog final : public QDialog {
   QCheckBox* documentsCheck_;
   QPushButton* okButton_;
   QPushButton* cancelButton_;
+  QLineEdit* pathEdit_;
+  QPushButton* homeButton_;
+  QFileSystemWatcher* watcher_;
+  bool shownOnce_ = false;
 };
 
 }  // namespace orna::ui

@@ -3,6 +3,7 @@
 // for every modal dialog so that no test waits in a modal loop.
 #pragma once
 
+#include <QSettings>
 #include <QStandardPaths>
 #include <QCoreApplication>
 #include <QDialog>
@@ -103,10 +104,12 @@ struct Session {
 
   // No manual is installed as far as the windows know, whatever this machine holds.
   // The settings the windows keep (remembered folders) go to the toolkit's
-  // test location, never to the user's own.
+  // test location, never to the user's own; the last batch folder of an
+  // earlier test is forgotten, so that the folder window starts where the
+  // program started.
   Session()
-      : windows((QStandardPaths::setTestModeEnabled(true), ui::SetInstalledHelpFolder(QString()),
-                 ui::CreateWindows(state, protocol))) {}
+      : windows((QStandardPaths::setTestModeEnabled(true), QSettings().remove(QStringLiteral("folders/batch")),
+                 ui::SetInstalledHelpFolder(QString()), ui::CreateWindows(state, protocol))) {}
   ui::MainWindow& mainWindow() { return *windows->mainWindow; }
 
   // The protocol's messages, without their stamps, in UTF-8.

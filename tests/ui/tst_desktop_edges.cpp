@@ -225,7 +225,7 @@ void DesktopEdges::folderInstructionHoldsItsWholeText() {
            qPrintable(QStringLiteral("needs %1, has %2").arg(label->heightForWidth(label->width())).arg(label->height())));
   QVERIFY(label->y() >= 0);
   QVERIFY(label->geometry().bottom() < Child<QComboBox>(dialog, "driveCombo")->y());
-  QCOMPARE(dialog->size(), QSize(518, 314));
+  QCOMPARE(dialog->size(), QSize(518, 346));  // the design's, and the path field's row
 }
 
 void DesktopEdges::unclassifiedReasonsAreEvenlySpaced() {

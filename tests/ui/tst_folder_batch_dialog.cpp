@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 #include "test_support.h"
@@ -24,6 +25,62 @@ class FolderBatchDialogTest : public QObject {
   }
 
  private slots:
+  // What a Linux user reaches a folder by: the path field (Enter opens the
+  // folder typed, not the batch), «Домашняя папка», type-ahead on the bare
+  // names, a listing that follows the disk, and the last batch folder at
+  // the next start.
+  void aFolderIsReachedByPathHomeAndTyping() {
+    StartFolder folder;
+    QDir().mkpath(folder.File("texts/inner"));
+    QDir().mkpath(folder.File("zeta"));
+    WriteBytes(folder.File("texts/a.txt"), "x");
+    Session s;
+    DialogRecorder dialogs;
+    auto* dialog = s.windows->folderBatchDialog;
+    s.mainWindow().showFolderBatch();
+    auto* path = Child<QLineEdit>(dialog, "pathEdit");
+    auto* folders = Child<QListWidget>(dialog, "folderList");
+    auto* files = Child<QListWidget>(dialog, "fileList");
+    QCOMPARE(path->text(), folder.Path());
+    path->setText(folder.File("texts"));
+    path->setFocus();
+    QTest::keyClick(path, Qt::Key_Return);
+    QCOMPARE(dialog->CurrentFolder(), folder.File("texts"));
+    QVERIFY(dialog->isVisible());  // no batch ran
+    QVERIFY(dialogs.dialogs.empty());
+    QCOMPARE(Items(files), QStringList{"a.txt"});
+    path->setText(folder.File("nowhere"));
+    QTest::keyClick(path, Qt::Key_Return);
+    QCOMPARE(dialog->CurrentFolder(), folder.File("texts"));
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));  // «Папки … нет.»
+
+    // The names stand bare, and typing one goes to it.
+    QVERIFY(dialog->OpenFolder(folder.Path()));
+    for (int i = 0; i < folders->count(); ++i) QVERIFY(!folders->item(i)->text().startsWith(QLatin1Char(' ')));
+    folders->setFocus();
+    folders->keyboardSearch(QStringLiteral("ze"));
+    QCOMPARE(folders->currentItem()->text(), QStringLiteral("zeta"));
+
+    // A file made or removed shows without opening the folder again.
+    QVERIFY(dialog->OpenFolder(folder.File("texts")));
+    WriteBytes(folder.File("texts/b.txt"), "x");
+    QTRY_COMPARE(Items(files), (QStringList{"a.txt", "b.txt"}));
+    QFile::remove(folder.File("texts/a.txt"));
+    QTRY_COMPARE(Items(files), QStringList{"b.txt"});
+
+    Child<QPushButton>(dialog, "homeButton")->click();
+    QCOMPARE(dialog->CurrentFolder(), QDir::cleanPath(QDir::homePath()));
+
+    // The batch's folder is where the window opens after a restart.
+    QVERIFY(dialog->OpenFolder(folder.File("texts")));
+    dialog->runFolderBatch();
+    QCOMPARE(QSettings().value(QStringLiteral("folders/batch")).toString(), folder.File("texts"));
+    Session again;  // which forgets it, as every test's session does
+    QSettings().setValue(QStringLiteral("folders/batch"), folder.File("texts"));
+    again.mainWindow().showFolderBatch();
+    QCOMPARE(again.windows->folderBatchDialog->CurrentFolder(), folder.File("texts"));
+  }
+
   void windowShowsTheStartFolder() {
     StartFolder folder;
     QDir().mkpath(folder.File("texts/inner"));
@@ -42,7 +99,8 @@ class FolderBatchDialogTest : public QObject {
     Session s;
     auto* dialog = s.windows->folderBatchDialog;
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Выбор папки "));
-    QCOMPARE(dialog->size(), QSize(518, 314));
+    // The design's size and a row for the path field and «Домашняя папка».
+    QCOMPARE(dialog->size(), QSize(518, 346));
     QCOMPARE(dialog->CurrentFolder(), folder.Path());
     auto* files = dialog->findChild<QListWidget*>("fileList");
     QCOMPARE(Items(files), (QStringList{"A.TXT", "b.txt", "а.TXT", "Б.txt", "яр.txt", "ёж.txt"}));
