@@ -73,9 +73,11 @@ std::string OwnFolder() {
   return Folder(exe);
 }
 
-// Beside this code (the build tree, the Python package), in the libexec
-// folder next to the bin folder it runs from, or in the libexec folder of the
-// prefix it was built for (the installed Python module).
+// Beside this code (the build tree, the wheel's package), in the libexec
+// folder next to the bin folder it runs from, in that of the prefix an
+// installed Python module lies in (PREFIX/lib/pythonX/site-packages/orna,
+// whatever the prefix: /usr, /usr/local, ~/.local), or in the libexec folder
+// of the prefix it was built for.
 std::string FindProgram(const char* name) {
   static const std::string own = OwnFolder();
 #ifdef ORNA_INSTALLED_LIBEXEC_DIR
@@ -83,9 +85,12 @@ std::string FindProgram(const char* name) {
 #else
   const std::string installed;
 #endif
+  const auto under = [](const std::string& prefix, const char* program) {
+    return prefix.empty() ? std::string() : prefix + "/libexec/orna/" + program;
+  };
   for (const std::string& candidate :
-       {own.empty() ? std::string() : own + "/" + name, own.empty() ? std::string() : Folder(own) + "/libexec/orna/" + name,
-        installed}) {
+       {own.empty() ? std::string() : own + "/" + name, under(own.empty() ? own : Folder(own), name),
+        under(own.empty() ? own : Folder(Folder(Folder(Folder(own)))), name), installed}) {
     if (candidate.empty()) continue;
     if (IsExecutableFile(candidate)) return candidate;
   }

@@ -22,14 +22,22 @@ printf '%s\n' "$text" > "$work/text.txt"
 mkdir -p "$work/away"
 
 # Imports orna with python from an empty folder, analyses the text with the
-# default lists and prints the version, the lists folder and the verdict.
+# default lists and prints the version, the lists folder and the verdict, then
+# the verdict of a PDF (read by the PDF reader process installed with it).
+pdf=$ORNA_SOURCE/tests/documents/fixtures/documents/sci_0036.pdf
 probe_module() {
   (cd "$work/away" && "$@" -c '
 import sys, orna
 r = orna.analyse_file(sys.argv[1], topic=" ")
 print(orna.__version__, orna.default_lists_dir(), r.verdict, r.stopped, sep="\n")
-' "$work/text.txt")
+try:
+    print(orna.analyse_file(sys.argv[2], topic=" ").verdict)
+except OSError as e:
+    print("PDF:", e)
+' "$work/text.txt" "$pdf")
 }
+# The fifth line of probe_module: the PDF's verdict.
+pdf_read() { [ "$(sed -n 5p <<< "$1")" = formal ]; }
 
 # --- the version and the licence ------------------------------------------------
 licence="распространяется по лицензии GNU GPL версии 3 или новее"
@@ -55,6 +63,7 @@ out=$(HOME=$home probe_module "$python" 2> "$work/err")
 [ "$(sed -n 1p <<< "$out")" = "$ORNA_VERSION" ] || fail "import orna from ~/.local: $out $(cat "$work/err")"
 [ "$(sed -n 2p <<< "$out")" = "$home/.local/share/orna/lists" ] || fail "orna from ~/.local takes the lists $(sed -n 2p <<< "$out")"
 [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "orna from ~/.local: verdict $(sed -n 3,4p <<< "$out")"
+pdf_read "$out" || fail "orna from ~/.local does not read a PDF: $(sed -n 5p <<< "$out")"
 
 # --- cmake --install into /usr/local, staged: the module lands in a folder of
 # that Python's own search path.
@@ -153,6 +162,10 @@ print(orna.__version__, m.version("orna"), m.metadata("orna")["License"], orna._
       [ "$out" = "$ORNA_VERSION $ORNA_VERSION GPL-3.0-or-later $site/orna/__init__.py" ] ||
         fail "the installed module and its metadata: $out"
       ls "$site"/orna/__pycache__/__init__.cpython-*.pyc > /dev/null 2>&1 || fail "the installed module was not byte-compiled"
+      out=$(cd "$work/away" && env -u PYTHONPATH /usr/bin/python3 -c 'import sys, orna; print(orna.analyse_file(sys.argv[1], topic=" ").verdict)' "$pdf" 2>&1)
+      [ "$out" = formal ] || fail "the installed module does not read a PDF: $out"
+      (cd "$work/away" && /usr/bin/orna-cli --json --topic " " "$pdf" 2>&1 | grep -q '"verdict":"formal"') ||
+        fail "the installed orna-cli does not read a PDF"
       [ "$(/usr/bin/orna-cli --version | head -1)" = "orna-cli $ORNA_VERSION" ] || fail "the installed orna-cli"
       DEBIAN_FRONTEND=noninteractive apt-get "$removal" -y -qq orna > "$work/log" 2>&1 ||
         { cat "$work/log"; fail "apt-get $removal orna"; break; }
@@ -184,6 +197,7 @@ if "$python" -c 'import venv, ensurepip, setuptools, wheel' 2> /dev/null; then
     *) fail "the pip-installed module takes the lists $(sed -n 2p <<< "$out")" ;;
   esac
   [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "the pip-installed module: verdict $(sed -n 3,4p <<< "$out")"
+  pdf_read "$out" || fail "the pip-installed module does not read a PDF: $(sed -n 5p <<< "$out")"
   meta=$(cd "$work/away" && "$work/venv/bin/python" -c 'import importlib.metadata as m; d = m.metadata("orna"); print(m.version("orna"), d["License"], "GNU General Public License v3 or later" in " ".join(d.get_all("Classifier")), len(d.get_payload() or d["Description"] or "") > 1000)')
   [ "$meta" = "$ORNA_VERSION GPL-3.0-or-later True True" ] || fail "the pip-installed metadata (version, licence, classifier, README): $meta"
   ext=$(ls "$work"/venv/lib/python3*/site-packages/orna/_orna*.so | head -1)
