@@ -161,7 +161,11 @@ QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> r
     // The side's name, in its own zone.
     auto* name = new QScatterSeries;
     name->setObjectName(QStringLiteral("zoneName"));
-    name->append((from + to) / 2, 0.85);
+    // In the middle of its zone, but never so near the chart's edge that
+    // the name is cut off there: a narrow zone at an edge lends the name
+    // room from its neighbour.
+    const double span = high - low;
+    name->append(std::clamp((from + to) / 2, low + span * 0.17, high - span * 0.17), 0.85);
     name->setMarkerSize(0.1);
     name->setColor(Qt::transparent);
     name->setBorderColor(Qt::transparent);

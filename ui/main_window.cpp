@@ -131,10 +131,12 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   layout_->Add(topicPromptLabel_, QRect(16, 46, 529, 15), A::Left | A::Top | A::Right);
   layout_->Add(topicEdit_, QRect(16, 74, 529, 21), A::Left | A::Top | A::Right);
   layout_->Add(textPromptLabel_, QRect(16, 108, 529, 28), A::Left | A::Top | A::Right);
-  layout_->Add(textEdit_, QRect(16, 152, 529, 161), A::Left | A::Top | A::Right | A::Bottom);
+  // The text box gives 8 pixels of its design height to the line under it,
+  // which would otherwise touch the buttons.
+  layout_->Add(textEdit_, QRect(16, 152, 529, 153), A::Left | A::Top | A::Right | A::Bottom);
   // Under the text, in the gap above the status line, so that the status
   // keeps its own texts.
-  layout_->Add(sourceLabel_, QRect(16, 314, 529, 14), A::Left | A::Right | A::Bottom);
+  layout_->Add(sourceLabel_, QRect(16, 308, 529, 14), A::Left | A::Right | A::Bottom);
   const int statusWidth = std::max(61, statusCaptionLabel_->sizeHint().width());
   layout_->Add(statusCaptionLabel_, QRect(167, 328, statusWidth, 13), A::Left | A::Bottom);
   // The status label is as wide as its text can get: up to the end of the bar.

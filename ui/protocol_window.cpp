@@ -88,6 +88,25 @@ void ProtocolWindow::clearProtocol() {
   widgets::ReturnFreedMemory();
 }
 
+void ProtocolWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);  // the anchored places are set by now
+  constexpr int kMargin = 8, kGap = 6;
+  const QRect middle = analysisSummaryButton_->geometry();
+  if (middle.left() - kGap > clearButton_->geometry().right() && middle.right() + kGap < saveButton_->geometry().left())
+    return;
+  // Two to a row, each half the width at most.
+  const int half = (width() - 2 * kMargin - kGap) / 2;
+  const int buttonWidth = std::min(145, half);
+  const QRect clear = clearButton_->geometry();
+  clearButton_->setGeometry(kMargin, clear.y(), buttonWidth, clear.height());
+  saveButton_->setGeometry(width() - kMargin - buttonWidth, clear.y(), buttonWidth, clear.height());
+  const int upper = clear.y() - kGap - clear.height();
+  analysisSummaryButton_->setGeometry(kMargin, upper, buttonWidth, clear.height());
+  QRect view = protocolView_->geometry();
+  view.setBottom(upper - kGap - 1);
+  protocolView_->setGeometry(view);
+}
+
 void ProtocolWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   appendNewLines();

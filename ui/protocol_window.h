@@ -47,6 +47,9 @@ class ProtocolWindow final : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Too narrow for the three buttons side by side: «Сводка анализа» goes up
+  // a row, over «Очистить», and the protocol gives it the room.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Appends the lines the view lacks, in one block.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPen>
@@ -42,6 +43,30 @@ QLineSeries* Rule(double fromX, double toX, double y, const QColor& colour, cons
   rule->setPen(pen);
   rule->setName(name);
   return rule;
+}
+
+constexpr int kIntervals = 6;  // of the right scale
+
+// A round step, at least v: 1, 2, 2.5 or 5 times a power of ten.
+double RoundStepOver(double v) {
+  const double power = std::pow(10.0, std::floor(std::log10(std::max(v, 1e-9))));
+  for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * power >= v - 1e-12) return m * power;
+  return 10 * power;
+}
+
+// How many of the right scale's intervals lie below its zero, and its step:
+// the zero a sixth of the plot or more from formalAt (the boundary's height
+// on the left scale, 0 to 1), both sides reaching far, the step the least.
+std::pair<int, double> ZeroPlacement(double formalAt, double far) {
+  std::pair<int, double> best{kIntervals / 2, 0};
+  for (int below = 1; below < kIntervals; ++below) {
+    if (std::abs(static_cast<double>(below) / kIntervals - formalAt) < 1.0 / kIntervals - 1e-9) continue;
+    const double step = RoundStepOver(far / std::min(below, kIntervals - below));
+    const bool nearerMiddle = std::abs(below - kIntervals / 2) < std::abs(best.first - kIntervals / 2);
+    if (best.second == 0 || step < best.second || (step == best.second && nearerMiddle)) best = {below, step};
+  }
+  return best;
 }
 
 }  // namespace
@@ -200,9 +225,9 @@ void StyleProfileWindow::Refresh() {
 
   auto* x = new QValueAxis;
   x->setTitleText(QStringLiteral("слово текста (середина окна)"));
-  x->setRange(0, std::max(lastX + windows_.back().words / 2.0, 1.0));
+  // From the text's first word to its last, and no further.
+  x->setRange(0, std::max(static_cast<double>(windows_.back().firstWord + windows_.back().words), 1.0));
   x->setTickCount(9);
-  x->applyNiceNumbers();
   x->setLabelFormat(QStringLiteral("%.0f"));
   auto* length = new QValueAxis;
   length->setTitleText(QStringLiteral("средняя длина слова"));
@@ -212,11 +237,17 @@ void StyleProfileWindow::Refresh() {
   NiceTicks(length);
   auto* difference = new QValueAxis;
   difference->setTitleText(QStringLiteral("разность долей, %"));
-  const double half = std::ceil(farDifference * 1.15);
-  difference->setRange(-half, half);
+  // The zero of the right scale at a height of its own, at least a sixth of
+  // the plot from the boundary 6,0 of the left one, so that the two dashed
+  // lines never fall on each other.
+  const double formalAt = (kFormalWordLength - length->min()) / (length->max() - length->min());
+  const auto [below, step] = ZeroPlacement(formalAt, farDifference * 1.1);
+  difference->setRange(-below * step, (kIntervals - below) * step);
+  difference->setTickCount(kIntervals + 1);
+  difference->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+  difference->setGridLineVisible(false);
   difference->setLinePenColor(kDifferenceColour);
   difference->setLabelsColor(kDifferenceColour.darker(160));
-  NiceTicks(difference);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(length, Qt::AlignLeft);
   chart->addAxis(difference, Qt::AlignRight);
@@ -228,6 +259,9 @@ void StyleProfileWindow::Refresh() {
     s->attachAxis(x);
     s->attachAxis(difference);
   }
+  // The legend names the two lines; the dashed boundaries are the note's.
+  for (QLineSeries* rule : {formalRule, zeroRule})
+    for (QLegendMarker* marker : chart->legend()->markers(rule)) marker->setVisible(false);
   ReplaceChart(chartView_, chart);
 }
 

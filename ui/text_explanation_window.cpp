@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSyntaxHighlighter>
@@ -386,6 +387,7 @@ int TextExplanationWindow::PositionOf(std::uint32_t offset) const {
 }
 
 void TextExplanationWindow::Select(std::uint32_t start, std::uint32_t end) {
+  textView_->setExtraSelections({});
   QTextCursor c(textView_->document());
   c.setPosition(PositionOf(start));
   c.setPosition(PositionOf(end), QTextCursor::KeepAnchor);
@@ -395,7 +397,18 @@ void TextExplanationWindow::Select(std::uint32_t start, std::uint32_t end) {
 
 void TextExplanationWindow::ShowPassage(std::uint32_t start, std::uint32_t end) {
   if (!run_.HasRun()) return;
-  Select(start, end);
+  // A translucent band over the passage rather than a selection, whose
+  // colour would hide the marks inside it; the caret at its start.
+  QTextEdit::ExtraSelection band;
+  band.cursor = QTextCursor(textView_->document());
+  band.cursor.setPosition(PositionOf(start));
+  band.cursor.setPosition(PositionOf(end), QTextCursor::KeepAnchor);
+  band.format.setBackground(QColor(0x20, 0x60, 0xD0, 48));
+  textView_->setExtraSelections({band});
+  QTextCursor caret(textView_->document());
+  caret.setPosition(PositionOf(start));
+  textView_->setTextCursor(caret);
+  textView_->centerCursor();
   positionLabel_->setText(QStringLiteral("Отрывок профиля стиля: символы %1–%2.").arg(start + 1).arg(end));
 }
 

@@ -13,6 +13,9 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QLegendMarker>
+#include <QValueAxis>
+#include <QChart>
 #include <QtTest>
 
 #include "test_support.h"
@@ -197,6 +200,23 @@ class ExplainWindowsTest : public QObject {
       if (auto* line = qobject_cast<QLineSeries*>(s); line && line->objectName().isEmpty())
         rules << QString::number(line->at(0).y());
     QCOMPARE(rules, (QStringList{"6", "0"}));
+    // Apart on the screen, whatever the two scales; out of the legend; the
+    // words axis ends with the text.
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QChart* chart = window.chartView_->chart();
+    QList<QLineSeries*> ruleSeries;
+    for (QAbstractSeries* s : chart->series())
+      if (auto* line = qobject_cast<QLineSeries*>(s); line && line->objectName().isEmpty()) ruleSeries << line;
+    const double formalY = chart->mapToPosition(ruleSeries[0]->at(0), ruleSeries[0]).y();
+    const double zeroY = chart->mapToPosition(ruleSeries[1]->at(0), ruleSeries[1]).y();
+    QVERIFY2(std::abs(formalY - zeroY) >= chart->plotArea().height() / 7,
+             qPrintable(QStringLiteral("%1 and %2").arg(formalY).arg(zeroY)));
+    for (QLineSeries* rule : ruleSeries)
+      for (QLegendMarker* marker : chart->legend()->markers(rule)) QVERIFY(!marker->isVisible());
+    auto* wordsAxis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
+    QCOMPARE(wordsAxis->max(), 4000.0);
 
     // Hovering names the window's figures; a click asks for its passage.
     QCOMPARE(window.WindowAt(2100), 3);

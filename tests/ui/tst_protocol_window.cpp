@@ -43,6 +43,27 @@ class ProtocolWindowTest : public QObject {
     QCOMPARE(s.protocol.Lines().size(), size_t(1));
   }
 
+  // Made as narrow and low as it goes, the window keeps every button whole
+  // and apart, and the protocol above them.
+  void narrowWindowKeepsItsButtonsApart() {
+    StartFolder folder;
+    Session s;
+    QWidget* window = s.windows->protocolWindow;
+    window->show();
+    for (const QSize size : {QSize(584, 479), window->minimumSize(), QSize(420, 300)}) {
+      window->resize(size);
+      QVector<QRect> places;
+      for (const char* name : {"clearButton", "analysisSummaryButton", "saveButton"}) {
+        auto* button = Child<QPushButton>(window, name);
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8, name);
+        QVERIFY(window->rect().contains(button->geometry()));
+        for (const QRect& other : places) QVERIFY2(!other.intersects(button->geometry()), name);
+        places << button->geometry();
+        QVERIFY(Child<QPlainTextEdit>(window, "protocolView")->geometry().bottom() < button->y());
+      }
+    }
+  }
+
   void cleanupTurnsEveryOccurrenceAndAddsOneDash() {
     StartFolder folder;
     Session s;
