@@ -12,7 +12,7 @@
 
 namespace orna::documents {
 
-void ReadFb2(std::string_view bytes, LineBuilder& lines, std::string& encoding) {
+void ReadFb2(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding) {
   // pugixml reads UTF-8 and UTF-16 only; a book in a Cyrillic code page is
   // decoded first as it declares.
   std::string utf8;
@@ -30,6 +30,7 @@ void ReadFb2(std::string_view bytes, LineBuilder& lines, std::string& encoding) 
       xml = utf8;
     }
   }
+  CheckMarkupBudget(xml, budgets);
   pugi::xml_document doc;
   const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
   const pugi::xml_encoding as = xml.data() == bytes.data() ? pugi::encoding_auto : pugi::encoding_utf8;
@@ -107,10 +108,10 @@ std::string ResolveHref(const std::string& base, std::string href) {
 
 }  // namespace
 
-void ReadEpub(ZipArchive& zip, LineBuilder& lines) {
+void ReadEpub(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines) {
   if (!zip.Has("META-INF/container.xml")) Refuse("в книге EPUB нет описания (META-INF/container.xml)");
   pugi::xml_document container;
-  LoadXml(container, zip.Read("META-INF/container.xml"), "книга EPUB");
+  LoadXml(container, zip.Read("META-INF/container.xml"), "книга EPUB", budgets);
   std::string opfPath;
   for (pugi::xml_node n : container.document_element().child("rootfiles").children()) {
     if (LocalName(n) == "rootfile") {
@@ -120,7 +121,7 @@ void ReadEpub(ZipArchive& zip, LineBuilder& lines) {
   }
   if (opfPath.empty() || !zip.Has(opfPath)) Refuse("в книге EPUB нет описания её частей (файла .opf)");
   pugi::xml_document opf;
-  LoadXml(opf, zip.Read(opfPath), "книга EPUB");
+  LoadXml(opf, zip.Read(opfPath), "книга EPUB", budgets);
   const pugi::xml_node package = opf.document_element();
   struct Item {
     std::string href, mediaType, properties;
@@ -147,7 +148,7 @@ void ReadEpub(ZipArchive& zip, LineBuilder& lines) {
       if (item.mediaType != "application/xhtml+xml" && item.mediaType != "text/html") continue;
       const std::string path = ResolveHref(opfPath, item.href);
       if (!zip.Has(path)) continue;
-      ReadXhtmlChapter(zip.Read(path), lines);
+      ReadXhtmlChapter(zip.Read(path), budgets, lines);
       any = true;
     }
   }

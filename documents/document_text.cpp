@@ -59,7 +59,7 @@ const Reader kReaders[] = {
     {"pdf", [](Input& in) { return StartsWith(in.bytes, "%PDF-"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, in.options.budgets, lines); }},
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, in.options.budgets, lines); }},
     {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },
      [](Input& in, LineBuilder&, DocumentText&) {
        // Word 97-2003 is read by no library good enough to trust with
@@ -83,11 +83,11 @@ const Reader kReaders[] = {
          Refuse("документ OpenDocument не текстовый (" + type + "): сохраните текст в формате .odt или .docx");
        return StartsWith(type, "application/vnd.oasis.opendocument.text");
      },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadOdt(in.Zip(), lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadOdt(in.Zip(), in.options.budgets, lines); }},
     {"epub", [](Input& in) { return in.ZipMimeType() == "application/epub+zip"; },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadEpub(in.Zip(), lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadEpub(in.Zip(), in.options.budgets, lines); }},
     {"docx", [](Input& in) { return in.IsZip() && (in.Zip().Has("word/document.xml") || in.Zip().Has("_rels/.rels")); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadDocx(in.Zip(), lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadDocx(in.Zip(), in.options.budgets, lines); }},
     {"fb2",
      [](Input& in) {
        if (!in.IsZip()) return false;
@@ -99,7 +99,7 @@ const Reader kReaders[] = {
      [](Input& in, LineBuilder& lines, DocumentText& result) {
        for (const std::string& name : in.Zip().Names()) {
          if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fb2") == 0) {
-           ReadFb2(in.Zip().Read(name), lines, result.encoding);
+           ReadFb2(in.Zip().Read(name), in.options.budgets, lines, result.encoding);
            return;
          }
        }
@@ -110,13 +110,13 @@ const Reader kReaders[] = {
        Refuse("это zip-архив, в котором нет документа: распакуйте его и откройте текст");
      }},
     {"fb2", [](Input& in) { return in.MarkupHead().find("<fictionbook") != std::string::npos; },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadFb2(in.bytes, lines, result.encoding); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadFb2(in.bytes, in.options.budgets, lines, result.encoding); }},
     {"html",
      [](Input& in) {
        const std::string head = in.MarkupHead();
        return head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos;
      },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadHtml(in.bytes, in.options.encoding, lines, result.encoding); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadHtml(in.bytes, in.options.encoding, in.options.budgets, lines, result.encoding); }},
 };
 
 DocumentText Read(std::string bytes, const ReadOptions& options) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "documents/readers.h"
@@ -113,26 +114,78 @@ void ReadTree(xmlDoc* doc, LineBuilder& lines, bool epub) {
   }
 }
 
-// Where the declarations of a leading <!DOCTYPE …[ … ]> lie, so that they can
-// be cut out: libxml2's HTML parser knows no such block and hands every
-// <!ENTITY …> in it on as the page's text, where a browser shows none of it.
-// Empty when the page has none. The block ends at the first "]" that only
-// blanks part from a ">", as the page's own reader cuts it.
-std::pair<size_t, size_t> InternalSubset(std::string_view page) {
-  size_t at = 0;
-  while (at < page.size() && std::isspace(static_cast<unsigned char>(page[at]))) ++at;
+// Where the declarations of a <!DOCTYPE …[ … ]> lie, so that they can be cut
+// out: libxml2's HTML parser knows no such block and hands every <!ENTITY …>
+// in it on as the page's text, where a browser shows none of it. The block
+// may stand anywhere: after an XML declaration or a comment (the XHTML of an
+// EPUB), or further down a damaged page. Empty when the page has none past
+// from. The block ends at the first "]" that only blanks part from a ">".
+std::pair<size_t, size_t> InternalSubset(std::string_view page, size_t from) {
   constexpr std::string_view kDoctype = "<!doctype";
-  if (page.size() - at < kDoctype.size()) return {0, 0};
-  for (size_t i = 0; i < kDoctype.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(page[at + i])) != kDoctype[i]) return {0, 0};
-  const size_t open = page.find_first_of("[>", at + kDoctype.size());
-  if (open == std::string_view::npos || page[open] != '[') return {0, 0};
-  for (size_t close = page.find(']', open + 1); close != std::string_view::npos; close = page.find(']', close + 1)) {
-    size_t after = close + 1;
-    while (after < page.size() && std::isspace(static_cast<unsigned char>(page[after]))) ++after;
-    if (after < page.size() && page[after] == '>') return {open, after};
+  for (size_t at = page.find("<!", from); at != std::string_view::npos; at = page.find("<!", at + 2)) {
+    if (page.size() - at < kDoctype.size()) return {0, 0};
+    bool doctype = true;
+    for (size_t i = 2; i < kDoctype.size() && doctype; ++i)
+      doctype = std::tolower(static_cast<unsigned char>(page[at + i])) == kDoctype[i];
+    if (!doctype) continue;
+    const size_t open = page.find_first_of("[>", at + kDoctype.size());
+    if (open == std::string_view::npos) return {0, 0};
+    if (page[open] != '[') continue;
+    for (size_t close = page.find(']', open + 1); close != std::string_view::npos; close = page.find(']', close + 1)) {
+      size_t after = close + 1;
+      while (after < page.size() && std::isspace(static_cast<unsigned char>(page[after]))) ++after;
+      if (after < page.size() && page[after] == '>') return {open, after};
+    }
+    return {0, 0};
   }
   return {0, 0};
+}
+
+// The page without the declaration blocks of its doctypes, in out; false,
+// and out untouched, when it has none.
+bool CutInternalSubsets(const std::string& page, std::string& out) {
+  size_t copied = 0;
+  for (auto [from, to] = InternalSubset(page, 0); to > from; std::tie(from, to) = InternalSubset(page, to)) {
+    out.append(page, copied, from - copied);
+    copied = to;
+  }
+  if (copied == 0) return false;
+  out.append(page, copied, std::string::npos);
+  return true;
+}
+
+// Refuses a start tag with more attributes than the budget: libxml2 checks
+// each new attribute against all before it. Attributes are counted as the
+// names a tag holds outside quoted values (an unquoted value after " = "
+// counts too: a bound, not a parse).
+void CheckAttributeBudget(std::string_view page, const ReadBudgets& budgets) {
+  const size_t n = page.size();
+  for (size_t i = page.find('<'); i != std::string_view::npos && i < n; i = page.find('<', i)) {
+    ++i;
+    if (i >= n || !std::isalpha(static_cast<unsigned char>(page[i]))) continue;
+    while (i < n && page[i] != '>' && page[i] != '/' && !std::isspace(static_cast<unsigned char>(page[i]))) ++i;
+    std::uint64_t attributes = 0;
+    bool inName = false;
+    while (i < n && page[i] != '>') {
+      const char c = page[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = page.find(c, i + 1);
+        if (close == std::string_view::npos) return;
+        i = close + 1;
+        inName = true;
+        continue;
+      }
+      if (std::isspace(static_cast<unsigned char>(c)) || c == '/') {
+        inName = false;
+      } else if (!inName && c != '=') {
+        inName = true;
+        if (++attributes > budgets.htmlMaxAttributesPerTag)
+          Refuse("в веб-странице есть тег с больше чем " + SpacedNumber(budgets.htmlMaxAttributesPerTag) +
+                 " атрибутами (бюджет разбора): такая страница не читается");
+      }
+      ++i;
+    }
+  }
 }
 
 // What libxml2 reported while it parsed one page.
@@ -143,15 +196,18 @@ struct ParseErrors {
   }
 };
 
-xmlDoc* ParseHtml(const std::string& utf8) {
+xmlDoc* ParseHtml(const std::string& utf8, const ReadBudgets& budgets) {
   InitLibxml();
   if (utf8.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
+  // XML_PARSE_HUGE lifts libxml2's depth limit of 256, past which it drops
+  // the rest of the page: old pages leave hundreds of <font> open. The tree
+  // is walked without recursion, and the markup budget bounds its size.
   const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                      HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
-  const auto [from, to] = InternalSubset(utf8);
-  std::string withoutSubset;
-  if (to > from) withoutSubset = utf8.substr(0, from) + utf8.substr(to);
-  const std::string& page = to > from ? withoutSubset : utf8;
+                      HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT | XML_PARSE_HUGE;
+  CheckMarkupBudget(utf8, budgets);
+  std::string cut;
+  const std::string& page = CutInternalSubsets(utf8, cut) ? cut : utf8;
+  CheckAttributeBudget(page, budgets);
   // libxml2 reports errors through this thread's handlers; a want of memory
   // leaves a partial tree (or none), which must not pass for the page.
   ParseErrors errors;
@@ -193,7 +249,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return {};
 }
 
-void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, LineBuilder& lines, std::string& encoding) {
+void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets, LineBuilder& lines,
+              std::string& encoding) {
   encoding = fallbackEncoding;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     bytes.remove_prefix(3);
@@ -213,16 +270,16 @@ void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, LineB
   // something untrue; its bytes decide.
   if ((encoding == "utf-16le" || encoding == "utf-16be") && bytes.substr(0, 1) == "<") encoding = "utf-8";
   const std::string utf8 = ToUtf8(bytes, encoding);
-  std::unique_ptr<xmlDoc, DocFree> doc(ParseHtml(utf8));
+  std::unique_ptr<xmlDoc, DocFree> doc(ParseHtml(utf8, budgets));
   lines.SetCollapseSpaces(true);
   ReadTree(doc.get(), lines, /*epub=*/false);
 }
 
-void ReadXhtmlChapter(std::string_view bytes, LineBuilder& lines) {
+void ReadXhtmlChapter(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
   std::string encoding = DeclaredEncoding(bytes);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3), encoding = "utf-8";
   if (encoding.empty() || encoding == "utf-16le" || encoding == "utf-16be") encoding = "utf-8";
-  std::unique_ptr<xmlDoc, DocFree> doc(ParseHtml(ToUtf8(bytes, encoding)));
+  std::unique_ptr<xmlDoc, DocFree> doc(ParseHtml(ToUtf8(bytes, encoding), budgets));
   lines.SetCollapseSpaces(true);
   ReadTree(doc.get(), lines, /*epub=*/true);
   lines.Break();

@@ -12,10 +12,10 @@ namespace {
 
 // The main part named by the package's relationships, word/document.xml when
 // they name none.
-std::string MainDocumentPart(ZipArchive& zip) {
+std::string MainDocumentPart(ZipArchive& zip, const ReadBudgets& budgets) {
   if (!zip.Has("_rels/.rels")) return "word/document.xml";
   pugi::xml_document rels;
-  LoadXml(rels, zip.Read("_rels/.rels"), "документ Word");
+  LoadXml(rels, zip.Read("_rels/.rels"), "документ Word", budgets);
   for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
     const std::string type = r.attribute("Type").value();
     if (type.size() >= 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
@@ -29,11 +29,11 @@ std::string MainDocumentPart(ZipArchive& zip) {
 
 }  // namespace
 
-void ReadDocx(ZipArchive& zip, LineBuilder& lines) {
-  const std::string part = MainDocumentPart(zip);
+void ReadDocx(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines) {
+  const std::string part = MainDocumentPart(zip, budgets);
   if (!zip.Has(part)) Refuse("в документе Word нет основной части (word/document.xml)");
   pugi::xml_document doc;
-  LoadXml(doc, zip.Read(part), "документ Word");
+  LoadXml(doc, zip.Read(part), "документ Word", budgets);
   pugi::xml_node body = doc.document_element().child("w:body");
   if (!body) body = doc.document_element();
   WalkXml(
@@ -63,10 +63,10 @@ void ReadDocx(ZipArchive& zip, LineBuilder& lines) {
 
 namespace {
 
-bool IsOdfEncrypted(ZipArchive& zip) {
+bool IsOdfEncrypted(ZipArchive& zip, const ReadBudgets& budgets) {
   if (!zip.Has("META-INF/manifest.xml")) return false;
   pugi::xml_document manifest;
-  LoadXml(manifest, zip.Read("META-INF/manifest.xml"), "документ OpenDocument");
+  LoadXml(manifest, zip.Read("META-INF/manifest.xml"), "документ OpenDocument", budgets);
   for (pugi::xml_node entry : manifest.document_element().children()) {
     if (std::string_view(entry.attribute("manifest:full-path").value()) == "content.xml" &&
         entry.child("manifest:encryption-data"))
@@ -77,11 +77,11 @@ bool IsOdfEncrypted(ZipArchive& zip) {
 
 }  // namespace
 
-void ReadOdt(ZipArchive& zip, LineBuilder& lines) {
-  if (IsOdfEncrypted(zip)) Refuse("документ защищён паролем: снимите пароль и сохраните документ заново");
+void ReadOdt(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines) {
+  if (IsOdfEncrypted(zip, budgets)) Refuse("документ защищён паролем: снимите пароль и сохраните документ заново");
   if (!zip.Has("content.xml")) Refuse("в документе OpenDocument нет содержимого (content.xml)");
   pugi::xml_document doc;
-  LoadXml(doc, zip.Read("content.xml"), "документ OpenDocument");
+  LoadXml(doc, zip.Read("content.xml"), "документ OpenDocument", budgets);
   pugi::xml_node text = doc.document_element().child("office:body").child("office:text");
   if (!text) Refuse("документ OpenDocument не текстовый: в нём нет текста документа");
   WalkXml(

@@ -39,7 +39,7 @@ void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& li
     case ReaderEnd::Refused:
       if (end.code == "locked") Refuse("PDF защищён паролем: снимите пароль и сохраните документ заново");
       if (end.code == "pages")
-        Refuse("в PDF больше " + std::to_string(budgets.pdfMaxPages) + " страниц: такой документ не читается");
+        Refuse("в PDF больше " + SpacedNumber(static_cast<std::uint64_t>(budgets.pdfMaxPages)) + " страниц: такой документ не читается");
       if (end.code == "scan") Refuse("в PDF нет текстового слоя (похоже, это скан): текста для анализа нет");
       Refuse("PDF повреждён или защищён паролем: его не удаётся открыть");
     case ReaderEnd::OutOfTime:

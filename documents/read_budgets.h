@@ -21,6 +21,20 @@ struct ReadBudgets {
   // Pages of a PDF read at most: a file that claims a million blank pages
   // would cost minutes of work for no text.
   int pdfMaxPages = 20000;
+  // XML (Word, OpenDocument, FB2, EPUB's package and chapters) and HTML:
+  // the markup ("<") one parsed document may hold. Every element and every
+  // text between them is a node of the parser's tree, 64 bytes (pugixml) to
+  // about 120 (libxml2) each, so this keeps one tree under about 1 GiB; a
+  // book of 128 MiB of text in ordinary markup holds a few hundred thousand.
+  std::uint64_t markupMaxTags = 4'000'000;
+  // Attributes of one start tag: libxml2's HTML parser checks each new one
+  // against all before it, so their cost is quadratic; no page needs more
+  // than a few dozen.
+  std::uint64_t htmlMaxAttributesPerTag = 1000;
+  // RTF: groups whose state differs from the group around them (a font, a
+  // hidden destination); a run of plain "{" costs nothing. Documents hold a
+  // few dozen at a time.
+  std::uint64_t rtfMaxGroupStates = 1'000'000;
 };
 
 // The budgets every host uses unless a test asks for smaller ones.

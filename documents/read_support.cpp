@@ -270,7 +270,24 @@ std::string DetectCyrillicEncoding(std::string_view bytes) {
   return cyrillic::DetectCodePage(bytes);
 }
 
-void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what) {
+std::string SpacedNumber(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(' ');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+void CheckMarkupBudget(std::string_view bytes, const ReadBudgets& budgets) {
+  const auto tags = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<'));
+  if (tags > budgets.markupMaxTags)
+    Refuse("в разметке документа больше " + SpacedNumber(budgets.markupMaxTags) +
+           " тегов (бюджет разбора): такой документ не читается");
+}
+
+void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what, const ReadBudgets& budgets) {
+  CheckMarkupBudget(bytes, budgets);
   // No parse_doctype: the DTD is skipped unread, so an entity bomb or an
   // external entity declares nothing; parse_ws_pcdata keeps the spaces that
   // are text (Word's <w:t xml:space="preserve"> </w:t>).

@@ -82,9 +82,17 @@ std::string ToUtf8(std::string_view bytes, const std::string& encoding);
 // whenever they are unsure or find Windows-1251.
 std::string DetectCyrillicEncoding(std::string_view bytes);
 
+// Refuses markup with more tags than the budget lets one parsed tree hold
+// (each "<" counts: a bound on the elements and the texts between them).
+void CheckMarkupBudget(std::string_view bytes, const ReadBudgets& budgets);
+
+// A count as a Russian text writes it, thousands apart: "4 000 000".
+std::string SpacedNumber(std::uint64_t n);
+
 // Parses XML held in memory. DTDs are skipped, so no entity is declared or
 // fetched: only the five predefined entities and character references expand.
-void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what);
+// Markup past the budget is refused before it is parsed.
+void LoadXml(pugi::xml_document& doc, std::string_view bytes, const char* what, const ReadBudgets& budgets);
 
 // Local name of an element, without its namespace prefix.
 std::string_view LocalName(const pugi::xml_node& node);

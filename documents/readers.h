@@ -13,13 +13,14 @@
 namespace orna::documents {
 
 void ReadPlainText(std::string& bytes, const ReadOptions& options, DocumentText& result);
-void ReadDocx(ZipArchive& zip, LineBuilder& lines);
-void ReadOdt(ZipArchive& zip, LineBuilder& lines);
-void ReadEpub(ZipArchive& zip, LineBuilder& lines);
-void ReadFb2(std::string_view bytes, LineBuilder& lines, std::string& encoding);
-void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, LineBuilder& lines, std::string& encoding);
-void ReadRtf(std::string_view bytes, LineBuilder& lines);
-void ReadXhtmlChapter(std::string_view bytes, LineBuilder& lines);
+void ReadDocx(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadOdt(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadEpub(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadFb2(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding);
+void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets, LineBuilder& lines,
+              std::string& encoding);
+void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadXhtmlChapter(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 
 // The encoding an XML or HTML document declares in its first bytes

@@ -64,24 +64,35 @@ struct Group {
   bool inFontTable = false;
 };
 
+// The open groups as a stack of frames, each frame standing for `repeat`
+// groups nested in one another with the same state: a run of "{" costs one
+// frame, not one per brace, so 127 MiB of braces take no memory to speak of.
+// A group gets a frame of its own only when a control word changes its state.
+struct Frame {
+  Group group;
+  size_t repeat = 1;
+};
+
 class RtfParser {
  public:
-  RtfParser(std::string_view in, LineBuilder& lines) : in_(in), lines_(lines) {}
+  RtfParser(std::string_view in, const ReadBudgets& budgets, LineBuilder& lines)
+      : in_(in), lines_(lines), maxFrames_(budgets.rtfMaxGroupStates) {}
 
   void Parse() {
     if (in_.substr(0, 5) != "{\\rtf") Refuse("это не RTF");
-    groups_.push_back(Group{});
+    frames_.push_back(Frame{});
     while (pos_ < in_.size()) {
       const char c = in_[pos_];
       if (c == '{') {
         ++pos_;
-        Group g = groups_.back();
-        groups_.push_back(std::move(g));
+        ++frames_.back().repeat;
         pendingSkip_ = 0;
       } else if (c == '}') {
         ++pos_;
         // A closing brace too many is ignored rather than ending the text.
-        if (groups_.size() > 1) groups_.pop_back();
+        if (frames_.size() > 1 || frames_.back().repeat > 1) {
+          if (--frames_.back().repeat == 0) frames_.pop_back();
+        }
         pendingSkip_ = 0;
       } else if (c == '\\') {
         ControlWord();
@@ -96,7 +107,19 @@ class RtfParser {
   }
 
  private:
-  Group& Top() { return groups_.back(); }
+  const Group& Top() const { return frames_.back().group; }
+  // The innermost group, about to change: it leaves the frame it shares.
+  Group& Changing() {
+    Frame& top = frames_.back();
+    if (top.repeat == 1) return top.group;
+    if (frames_.size() >= maxFrames_)
+      Refuse("в RTF больше " + SpacedNumber(maxFrames_) +
+             " вложенных групп с разным оформлением: такой документ не читается");
+    --top.repeat;
+    Frame inner{top.group, 1};
+    frames_.push_back(std::move(inner));
+    return frames_.back().group;
+  }
 
   void Emit(char32_t cp) {
     if (pendingSkip_ > 0) {
@@ -177,16 +200,19 @@ class RtfParser {
   }
 
   void Word(std::string_view word, bool hasParam, long param) {
-    Group& g = Top();
+    const Group& g = Top();
     // \* before an unknown destination hides it; a known one decides itself.
     if (starDestination_) {
       starDestination_ = false;
-      g.skip = true;
+      if (!g.skip) Changing().skip = true;
       return;
     }
     if (IsSkippedDestination(word)) {
-      g.skip = true;
-      if (word == "fonttbl") g.inFontTable = true;
+      if (!g.skip || (word == "fonttbl" && !g.inFontTable)) {
+        Group& changed = Changing();
+        changed.skip = true;
+        if (word == "fonttbl") changed.inFontTable = true;
+      }
       return;
     }
     if (word == "bin") {
@@ -214,13 +240,17 @@ class RtfParser {
       --pendingSkip_;
       return;
     }
-    if (word == "uc" && hasParam) g.uc = param < 0 ? 0 : static_cast<int>(std::min(param, 16L));
+    if (word == "uc" && hasParam) {
+      const int uc = param < 0 ? 0 : static_cast<int>(std::min(param, 16L));
+      if (uc != g.uc) Changing().uc = uc;
+    }
     else if (word == "ansicpg" && hasParam) defaultCodePage_ = CodePageName(param);
     else if (word == "f" && hasParam) {
       if (g.inFontTable) fontNumber_ = param;
       else {
         const auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == param; });
-        g.codePage = it != fonts_.end() ? it->second : std::string();
+        const std::string& page = it != fonts_.end() ? it->second : std::string();
+        if (page != g.codePage) Changing().codePage = page;
       }
     } else if (word == "fcharset" && hasParam && g.inFontTable) {
       if (fonts_.size() < 4096) fonts_.emplace_back(fontNumber_, CharsetCodePage(param));
@@ -243,7 +273,8 @@ class RtfParser {
   std::string_view in_;
   LineBuilder& lines_;
   size_t pos_ = 0;
-  std::vector<Group> groups_;
+  std::vector<Frame> frames_;
+  size_t maxFrames_;
   int pendingSkip_ = 0;
   bool starDestination_ = false;
   char32_t highSurrogate_ = 0;
@@ -254,8 +285,8 @@ class RtfParser {
 
 }  // namespace
 
-void ReadRtf(std::string_view bytes, LineBuilder& lines) {
-  RtfParser(bytes, lines).Parse();
+void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
+  RtfParser(bytes, budgets, lines).Parse();
 }
 
 }  // namespace orna::documents

@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::string reader = ORNA_READER;
   DocumentText read;
+  // The budgets as shipped, but for the PDF reader's time (below).
+  const ReadBudgets shipped;
   if (reader == "rtf") {
-    read = Through([&](LineBuilder& l, DocumentText&) { ReadRtf(in, l); });
+    read = Through([&](LineBuilder& l, DocumentText&) { ReadRtf(in, shipped, l); });
   } else if (reader == "pdf") {
     // Within the fuzzer's own timeout: a file that uses up its budget is a
     // refusal, not a hang.
@@ -54,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budgets.pdfWallSeconds = 8;
     read = Through([&](LineBuilder& l, DocumentText&) { ReadPdf(in, budgets, l); });
   } else if (reader == "fb2") {
-    read = Through([&](LineBuilder& l, DocumentText& r) { ReadFb2(in, l, r.encoding); });
+    read = Through([&](LineBuilder& l, DocumentText& r) { ReadFb2(in, shipped, l, r.encoding); });
   } else if (reader == "html") {
-    read = Through([&](LineBuilder& l, DocumentText& r) { ReadHtml(in, "", l, r.encoding); });
+    read = Through([&](LineBuilder& l, DocumentText& r) { ReadHtml(in, "", shipped, l, r.encoding); });
   } else if (reader == "docx") {
     const std::string zip = fuzz::MakeZip({{"word/document.xml", std::string(in)}});
     read = Through([&](LineBuilder& l, DocumentText&) {
       ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
-      ReadDocx(archive, l);
+      ReadDocx(archive, shipped, l);
     });
   } else if (reader == "odt") {
     const auto [manifest, content] = Split(in);
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            {"META-INF/manifest.xml", content.empty() ? std::string() : manifest}});
     read = Through([&](LineBuilder& l, DocumentText&) {
       ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
-      ReadOdt(archive, l);
+      ReadOdt(archive, shipped, l);
     });
   } else if (reader == "epub") {
     const auto [opf, chapter] = Split(in);
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {"OEBPS/text/ch1.xhtml", chapter}});
     read = Through([&](LineBuilder& l, DocumentText&) {
       ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
-      ReadEpub(archive, l);
+      ReadEpub(archive, shipped, l);
     });
   } else {  // "zip": whole containers, through the table
     read = ReadDocumentBytes(std::string(in), fuzz::FuzzOptions());
