@@ -14,6 +14,10 @@
 # machine; the wall time is given too. wc -w runs in the C locale: in a UTF-8
 # locale it decodes every byte of a Windows-1251 text as a broken character
 # and takes eight times as long, which would flatter the ratio.
+# With valgrind installed, the instruction counts follow (callgrind, which a
+# loaded machine cannot move): the 8 MiB text, one small corpus text as a
+# whole process, orna-cli --version alone, and --csv --batch over 200 corpus
+# texts, each beside wc -w on the same bytes.
 # --rows: the Google Benchmark rows (medians of 5 repetitions).
 # --jobs: --jobs 2 against --jobs 1 over 200 corpus texts.
 #
@@ -168,6 +172,37 @@ print(f'| peak memory ÷ text, 32 MiB | {med(32, 2) / (32 * MiB):.2f} | ≤ 2.5 
 print(f'| CPU at 32 MiB ÷ CPU at 8 MiB | {med(32, 0) / med(8, 0):.2f} | ≤ 4.4 |')
 print(f'| peak memory over 20 000 texts ÷ over 2 000 | {bmed(20000, 2) / bmed(2000, 2):.2f} | ≤ 1.2 |')
 PY
+
+if command -v valgrind > /dev/null; then
+  echo "== instructions (valgrind --tool=callgrind; the same on a loaded machine)"
+  # The instructions a whole process executes, start-up and all.
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 > /dev/null |
+      sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1
+  }
+  python3 bench/corpus_text.py "$corpus" "$work" 8 > /dev/null
+  # The small text: the corpus text nearest 12 KB.
+  small=$(find "$corpus" -name '*.txt' -size -13k -size +11k | sort | head -1)
+  mkdir -p "$work/batch200"
+  find "$corpus" -name '*.txt' | sort | head -200 | while read -r f; do ln -s "$(readlink -f "$f")" "$work/batch200/$(basename "$f")"; done
+  cli=$build/bin/orna-cli
+  declare -A ir wc
+  ir[8m]=$(instructions "$cli" --quiet --no-stamp --topic т --lists "$lists" "$work/8m.txt")
+  wc[8m]=$(LC_ALL=C instructions wc -w "$work/8m.txt")
+  ir[small]=$(instructions "$cli" --quiet --no-stamp --topic т --lists "$lists" "$small")
+  wc[small]=$(LC_ALL=C instructions wc -w "$small")
+  ir[version]=$(instructions "$cli" --version)
+  ir[batch]=$(instructions "$cli" --csv --lists "$lists" --batch "$work/batch200")
+  wc[batch]=$(LC_ALL=C instructions wc -w "$work"/batch200/*.txt)
+  ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+  millions() { python3 -c "print(f'{$1 / 1e6:.2f} M')"; }
+  echo "| measure | orna-cli | wc -w | ÷ wc -w | target |"
+  echo "|---|---:|---:|---:|---:|"
+  echo "| one 8 MiB text | $(millions "${ir[8m]}") | $(millions "${wc[8m]}") | $(ratio "${ir[8m]}" "${wc[8m]}") | ≤ 2.5 |"
+  echo "| one small text ($(basename "$small"), $(stat -c %s "$small") bytes), whole process | $(millions "${ir[small]}") | $(millions "${wc[small]}") | $(ratio "${ir[small]}" "${wc[small]}") | ≤ 4 M |"
+  echo "| orna-cli --version | $(millions "${ir[version]}") | | | |"
+  echo "| --csv --batch over 200 corpus texts | $(millions "${ir[batch]}") | $(millions "${wc[batch]}") | $(ratio "${ir[batch]}" "${wc[batch]}") | ≤ 5 |"
+fi
 
 if ((rows)); then
   echo "== benchmark rows (medians of 5 repetitions)"
