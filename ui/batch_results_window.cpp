@@ -214,6 +214,9 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
   int Files() const { return static_cast<int>(files_.size()); }
   int FilesOf(ChartColour colour) const { return colourCounts_[static_cast<int>(colour)]; }
   int Paints() const { return paints_; }
+  bool AnyOutside() const {
+    return std::any_of(points_.begin(), points_.end(), [this](const Point& p) { return Outside(p); });
+  }
 
   void SetRanges(double minX, double maxX, double minY, double maxY) {
     minX_ = minX;
@@ -401,9 +404,19 @@ BatchResultsWindow::BatchResultsWindow(const RegionalSettings& settings, QWidget
   saveCsvButton_->setObjectName(QStringLiteral("saveCsvButton"));
   connect(saveCsvButton_, &QPushButton::clicked, this, [this] { SaveCsv(); });
 
+  mapLegend_ = new QLabel(this);
+  mapLegend_->setObjectName(QStringLiteral("mapLegend"));
+  mapLegend_->setWordWrap(true);
+  mapLegend_->setTextFormat(Qt::RichText);
+  auto* map = new QWidget(this);
+  auto* mapLayout = new QVBoxLayout(map);
+  mapLayout->setContentsMargins(0, 0, 0, 0);
+  mapLayout->addWidget(mapChart_, 1);
+  mapLayout->addWidget(mapLegend_);
+
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(table_);
-  splitter->addWidget(mapChart_);
+  splitter->addWidget(map);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
   splitter->setSizes({720, 500});
@@ -551,7 +564,17 @@ void BatchResultsWindow::DrawMap() {
   };
   rule({boundaryX, minY}, {boundaryX, maxY});
   rule({minX, boundaryY}, {maxX, boundaryY});
-  // The verdicts in the legend; their points are the cloud's.
+  // The verdicts in the legend under the map; their points are the cloud's.
+  chart->legend()->hide();
+  QStringList legend;
+  for (int i = 0; i < 4; ++i) {
+    if (cloud->FilesOf(static_cast<ChartColour>(i)) == 0) continue;
+    legend << QStringLiteral("<span style=\"color:%1\">●</span>&nbsp;%2")
+                  .arg(VerdictColour(static_cast<ChartColour>(i)).name(), QString::fromUtf8(kSeriesNames[i]));
+  }
+  legend << QStringLiteral("<span style=\"color:#b03030\">- - -</span>&nbsp;границы критериев");
+  if (cloud->AnyOutside()) legend << QStringLiteral("○&nbsp;за краем карты (не похож на русскую прозу)");
+  mapLegend_->setText(legend.join(QStringLiteral(" &nbsp;&nbsp; ")));
   for (int i = 0; i < 4; ++i) {
     auto* series = new QScatterSeries;
     series->setName(QString::fromUtf8(kSeriesNames[i]));

@@ -61,6 +61,9 @@ class BatchResultsWindow final : public QWidget {
   QLabel* summaryLabel_;
   QTableView* table_;
   QChartView* mapChart_;
+  // The map's legend under it, wrapped to its width: the chart's own legend
+  // cuts its names short on a narrow map.
+  QLabel* mapLegend_;
   QPushButton* saveCsvButton_;
 
  protected:

@@ -226,8 +226,12 @@ void StyleProfileWindow::Refresh() {
   auto* x = new QValueAxis;
   x->setTitleText(QStringLiteral("слово текста (середина окна)"));
   // From the text's first word to its last, and no further.
-  x->setRange(0, std::max(static_cast<double>(windows_.back().firstWord + windows_.back().words), 1.0));
-  x->setTickCount(9);
+  const double lastWord = std::max(static_cast<double>(windows_.back().firstWord + windows_.back().words), 1.0);
+  x->setRange(0, lastWord);
+  // Round ticks from 0, the axis ending where the text does between them.
+  x->setTickType(QValueAxis::TicksDynamic);
+  x->setTickAnchor(0);
+  x->setTickInterval(std::max(1.0, RoundStepOver(lastWord / 8)));
   x->setLabelFormat(QStringLiteral("%.0f"));
   auto* length = new QValueAxis;
   length->setTitleText(QStringLiteral("средняя длина слова"));

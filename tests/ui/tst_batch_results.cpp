@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QTableView>
+#include <QLabel>
+#include <QValueAxis>
 #include <QtTest>
 #include <QScrollBar>
 #include <QPointer>
@@ -89,6 +91,40 @@ class BatchResultsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A text that is no Russian prose is marked in the table (its warning
+  // column, an icon by its name) and keeps off the map's ranges: its point
+  // sits on the edge, and the legend under the map says so.
+  void aTextThatIsNoRussianProseIsMarkedAndKeptOffTheMap() {
+    StartFolder start;
+    const QString path = start.File(QStringLiteral("смесь"));
+    QDir().mkpath(path);
+    WriteBytes(path + QStringLiteral("/русский.txt"), Cp1251(FreeText()));
+    WriteBytes(path + QStringLiteral("/длинные слова.txt"),
+               Cp1251(QStringLiteral("информационнаясистемарегистрацииорганизационных ").repeated(150)));
+    WriteBytes(path + QStringLiteral("/english.txt"),
+               QByteArray("The quick brown fox jumps over the lazy dog again. ").repeated(120));
+    Session s;
+    DialogRecorder recorder;
+    ui::BatchResultsWindow* results = RunBatch(s, path);
+    QVERIFY(results);
+    QCOMPARE(results->RowCount(), 3);
+    const QString mark = QStringLiteral("не похож на русскую прозу");
+    QCOMPARE(results->CellText(0, report::kColumnFile), QStringLiteral("english.txt"));
+    QCOMPARE(results->CellText(0, report::kColumnWarning), mark);
+    QCOMPARE(results->CellText(1, report::kColumnWarning), mark);
+    QCOMPARE(results->CellText(2, report::kColumnWarning), QString());
+    QVERIFY(!results->table_->isColumnHidden(report::kColumnWarning));
+    QVERIFY(!results->table_->model()->index(1, report::kColumnFile).data(Qt::DecorationRole).isNull());
+    QVERIFY(results->table_->model()->index(2, report::kColumnFile).data(Qt::DecorationRole).isNull());
+    // The long words' point (an average of 47) is on the map, but the axis
+    // keeps to the Russian text's.
+    QCOMPARE(results->PointCount(), 2);
+    auto* x = qobject_cast<QValueAxis*>(results->mapChart_->chart()->axes(Qt::Horizontal).first());
+    QVERIFY2(x->max() < 12, qPrintable(QString::number(x->max())));
+    QVERIFY(results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("за краем карты")));
+    QVERIFY(results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("свободные стили")));
+  }
+
   void theTableHoldsOneRowPerFileWithTheRunsValues() {
     StartFolder start;
     const TextFolder texts(start);
