@@ -40,6 +40,7 @@
 #include "protocol/protocol.h"
 #include "report/json_report.h"
 #include "report/recorded_run.h"
+#include "service/analyse_document.h"
 
 namespace py = pybind11;
 
@@ -363,14 +364,7 @@ class PartitionRows {
 
 class Analyser {
  public:
-  Analyser(std::string listsDir, bool quiet) : protocol_(clock_, RegionalSettings::FromEnvironment()), quiet_(quiet) {
-    // No StartDir: a run leaves the process's working directory alone, and a
-    // relative lists folder is taken from wherever the caller is.
-    options_.listsDir = std::move(listsDir);
-    // Each record carries its own lines; a list of them kept here would only
-    // be emptied again before the next run.
-    protocol_.SetKeepsLines(false);
-  }
+  Analyser(std::string listsDir, bool quiet) : quiet_(quiet) { lists_.folder = std::move(listsDir); }
 
   // Analyses the bytes of a file, decoded as a file is (or, with decoded, the
   // text load_text gave). file names the text in the result; topic is the
@@ -381,13 +375,14 @@ class Analyser {
                  bool carriedAsNone, bool decoded, const std::optional<std::string>& encoding,
                  const std::optional<py::tuple>& source, std::uint32_t explainWindow, bool annotated) {
     if (decoded) {
-      report::SourceRecord record;
+      documents::DocumentText text;
+      text.text = bytes;
       if (source && source->size() == 3) {
-        record = {true, (*source)[0].cast<std::string>(),
-                  (*source)[1].is_none() ? std::string() : (*source)[1].cast<std::string>(),
-                  (*source)[2].cast<std::uint64_t>()};
+        text.format = (*source)[0].cast<std::string>();
+        text.encoding = (*source)[1].is_none() ? std::string() : (*source)[1].cast<std::string>();
+        text.replaced = (*source)[2].cast<std::uint64_t>();
       }
-      return RunText(bytes, file, topic, carriedAsNone, record, explainWindow, annotated);
+      return RunText(std::move(text), file, topic, carriedAsNone, {}, explainWindow, annotated);
     }
     const documents::ReadOptions options = ReadOptionsFor(encoding);
     documents::DocumentText loaded;
@@ -398,8 +393,7 @@ class Analyser {
     }
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(file, loaded);
     WarnAboutLostLetters(file, loaded);
-    const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), file, topic, carriedAsNone, record, explainWindow, annotated);
+    return RunText(std::move(loaded), file, topic, carriedAsNone, options.encoding, explainWindow, annotated);
   }
 
   py::object RunFile(const std::string& path, const std::optional<std::string>& topic, bool carriedAsNone,
@@ -412,8 +406,7 @@ class Analyser {
     }
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(path, loaded);
     WarnAboutLostLetters(path, loaded);
-    const report::SourceRecord record = SourceRecordOf(loaded);
-    return RunText(std::move(loaded.text), path, topic, carriedAsNone, record, explainWindow, annotated);
+    return RunText(std::move(loaded), path, topic, carriedAsNone, options.encoding, explainWindow, annotated);
   }
 
   // One partition of orna.dask: its items run one after another on this
@@ -515,8 +508,8 @@ class Analyser {
           end = std::move(item.end);
           break;
         }
-        std::string text;
-        report::SourceRecord source;
+        documents::DocumentText text;
+        std::string forcedEncoding;
         if (item.kind == Item::Kind::Read || item.kind == Item::Kind::Bytes) {
           documents::DocumentText loaded;
           if (item.kind == Item::Kind::Read) loaded = documents::ReadDocumentFile(item.path, options);
@@ -541,13 +534,16 @@ class Analyser {
               break;
             }
           }
-          source = SourceRecordOf(loaded);
-          text = std::move(loaded.text);
+          text = std::move(loaded);
+          forcedEncoding = options.encoding;
         } else {
-          text.assign(item.text, item.size);
-          source = item.source;
+          text.text.assign(item.text, item.size);
+          text.format = item.source.format;
+          text.encoding = item.source.encoding;
+          text.replaced = item.source.replaced;
         }
-        report::RunRecord record = Record(std::move(text), item.path, item.ownTopic ? item.topic : topic, source);
+        report::RunRecord record =
+            Record(std::move(text), item.path, item.ownTopic ? item.topic : topic, forcedEncoding);
         if (record.outcome.listError) {
           listErrorRun.emplace(std::move(record));
           break;
@@ -566,11 +562,10 @@ class Analyser {
     auto bytes = std::make_shared<ListBytes>();
     for (const auto& [name, data] : lists) (*bytes)[name] = std::string(data);
     std::lock_guard<std::mutex> lock(mutex_);
-    options_.listBytes = std::move(bytes);
-    listBytesGiven_ = true;
+    lists_.bytes = std::move(bytes);
   }
 
-  std::string ListsDir() const { return options_.listsDir; }
+  std::string ListsDir() const { return lists_.folder; }
   bool Quiet() const { return quiet_; }
 
  private:
@@ -579,26 +574,17 @@ class Analyser {
   // caller asks for the metrics the run carried over as None, and carries
   // them over itself in the sequence's order.
   // explainWindow: 0 for no explanation, else the profile's window in words.
-  py::object RunText(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                     bool carriedAsNone, const report::SourceRecord& source, std::uint32_t explainWindow,
+  py::object RunText(documents::DocumentText text, const std::string& file, const std::optional<std::string>& topic,
+                     bool carriedAsNone, const std::string& forcedEncoding, std::uint32_t explainWindow,
                      bool annotated) {
     report::RunRecord record;
     nlohmann::ordered_json json;
     {
       py::gil_scoped_release release;
       std::lock_guard<std::mutex> lock(mutex_);
-      // The run empties its text; the explanation reads it as it was loaded.
-      std::string loadedText = explainWindow ? text : std::string();
-      // Explained, the run keeps what its preprocessing did for the explanation.
-      RunTrace trace;
-      record = Record(std::move(text), file, topic, source, explainWindow ? &trace : nullptr);
+      record = Record(std::move(text), file, topic, forcedEncoding, explainWindow);
       json = report::JsonReport(record);
-      if (explainWindow) {
-        ExplainSettings settings;
-        settings.windowWords = explainWindow;
-        json["explain"] = report::ExplainJson(
-            Explain(loadedText, ReliableGroupsOf(record.outcome.steps), options_, state_.StartDir, settings, &trace));
-      }
+      if (record.explanation) json["explain"] = report::ExplainJson(*record.explanation);
     }
     py::dict result = ResultOf(record, json, carriedAsNone);
     if (record.outcome.listError) {
@@ -613,30 +599,27 @@ class Analyser {
     return py::make_tuple(result, carried);
   }
 
-  // One run on this analyser's run state. The caller holds mutex_ and has
-  // released the GIL.
-  report::RunRecord Record(std::string text, const std::string& file, const std::optional<std::string>& topic,
-                           const report::SourceRecord& source, RunTrace* trace = nullptr) {
-    report::RunRequest request;
-    request.file = cp1251::FromUtf8(file);
+  // One run of a text the module read (or was handed) on this analyser's
+  // session, through the analysis service: the topic line, the run, its
+  // trace and explanation (explainWindow 0: none) and the record. The caller
+  // holds mutex_ and has released the GIL.
+  report::RunRecord Record(documents::DocumentText text, const std::string& file,
+                           const std::optional<std::string>& topic, const std::string& forcedEncoding,
+                           std::uint32_t explainWindow = 0) {
+    service::DocumentRequest request;
+    request.path = file;
     request.text = std::move(text);
-    request.topic = topic ? cp1251::Lower(cp1251::FromUtf8(*topic))
-                          : FileNameTopicLine(state_, documents::TopicFileName(file));
+    request.topic = topic;
+    request.encoding = forcedEncoding;
     request.quiet = quiet_;
-    if (!listBytesGiven_) RefreshLists();
-    report::RunRecord record;
-    if (trace) {
-      AnalysisOptions traced = options_;
-      traced.trace = trace;
-      record = report::RecordRun(state_, protocol_, traced, std::move(request));
-    } else {
-      record = report::RecordRun(state_, protocol_, options_, std::move(request));
-    }
+    request.explain = explainWindow != 0;
+    if (explainWindow) request.explainWindow = explainWindow;
+    request.lists = lists_;
+    service::DocumentRun run = session_.Analyse(std::move(request));
     // A worker that met one huge text does not keep its memory for the
     // rest of its life: a few copies of a 120 MiB text go back at once.
-    state_.ReleaseBuffersAbove(kKeptBufferBytes);
-    record.source = source;
-    return record;
+    session_.ReleaseBuffersAbove(kKeptBufferBytes);
+    return std::move(run.record);
   }
 
   // The run as Python values: the object of orna-cli --json, and, with
@@ -662,19 +645,14 @@ class Analyser {
     return error;
   }
 
-  // A long-lived analyser would otherwise open and read the seven lists at
-  // every run; the cache reads a list again only when its file changed, and
-  // gives nothing when one cannot be read, so that the run goes to the folder
-  // itself and reports the failure as it always has.
-  void RefreshLists() { options_.listBytes = listsCache_.Refresh(options_.listsDir); }
-
-  ListsCache listsCache_;
-  bool listBytesGiven_ = false;
-  std::mutex mutex_;  // one run at a time on this run state
+  std::mutex mutex_;  // one run at a time on this session
   SystemClock clock_;
-  Protocol protocol_;
-  RunState state_;
-  AnalysisOptions options_;
+  // No start folder: a run leaves the process's working directory alone, and
+  // a relative lists folder is taken from wherever the caller is. The
+  // session keeps the lists of a folder between runs and reads a list again
+  // only when its file changed.
+  service::AnalysisSession session_{clock_, RegionalSettings::FromEnvironment(), std::string()};
+  service::ListsSource lists_;
   bool quiet_;
 };
 

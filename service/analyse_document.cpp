@@ -14,6 +14,7 @@ namespace orna::service {
 namespace {
 
 documents::DocumentText ReadRequested(DocumentRequest& request) {
+  if (request.text) return std::move(*request.text);
   documents::ReadOptions options;
   options.encoding = request.encoding;
   if (!request.bytes) return documents::ReadDocumentFile(request.path, options);
@@ -49,6 +50,7 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   result.readStatus = loaded.status;
   if (loaded.status != documents::ReadStatus::Ok) {
     result.readFailure = documents::DocumentReadFailure(request.path, loaded);
+    result.unread = std::move(loaded);
     return result;
   }
   result.read = true;

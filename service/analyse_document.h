@@ -41,6 +41,10 @@ struct DocumentRequest {
   std::string path = "-";
   // The document's bytes as they would lie in a file, when the host has them.
   std::optional<std::string> bytes;
+  // The text a reader already made of the document (status Ok), when the
+  // host read it itself (outside a lock its runs share, say) or was handed
+  // it: neither path nor bytes is read then.
+  std::optional<documents::DocumentText> text;
   // The topic line as the user typed it, UTF-8; it is lower-cased as the
   // topic line of the window is. Absent: made from the file name, as the
   // folder batch run makes it.
@@ -66,6 +70,9 @@ struct DocumentRun {
   bool read = false;
   documents::ReadStatus readStatus = documents::ReadStatus::Ok;
   std::string readFailure;
+  // The reader's whole answer when it did not read the document (its status,
+  // message and system error code), for a host that raises its own errors.
+  documents::DocumentText unread;
   // The reader's warning when the text lost many letters to Windows-1251,
   // Russian UTF-8; empty for most documents. The run goes ahead all the same.
   std::string readWarning;
@@ -93,6 +100,10 @@ class AnalysisSession {
   // (the protocol keeps no list of them: a long series would only grow it).
   Protocol& protocol() { return protocol_; }
   const std::string& startDir() const { return state_.StartDir; }
+
+  // Gives back the run buffers above this size, so that a long-lived session
+  // that met one huge text does not keep its memory for the rest of its life.
+  void ReleaseBuffersAbove(size_t bytes) { state_.ReleaseBuffersAbove(bytes); }
 
  private:
   std::shared_ptr<const ListBytes> ListsFor(const ListsSource& lists, std::string& folder);
