@@ -19,6 +19,7 @@
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
 #include "report/run_record.h"
+#include "service/analyse_document.h"
 
 namespace orna::cli {
 
@@ -68,13 +69,9 @@ class FileRunner {
 
   const Options& options_;
   const AnalysisOptions& analysisOptions_;
-  // The options of each run: the lists from listsCache_, read once for all
-  // the files of this runner and again only when a list file changed.
-  AnalysisOptions runOptions_;
-  ListsCache listsCache_;
-  std::string listsFolder_;  // the lists folder as the runs resolve it
-  Protocol protocol_;
-  RunState state_;
+  // The runs of this runner share one run state and one protocol, as the
+  // files of one orna-cli call always have.
+  service::AnalysisSession session_;
   Output* out_ = nullptr;
 };
 

@@ -54,7 +54,10 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
     return result;
   }
   result.read = true;
-  if (loaded.ManyLettersLost()) result.readWarning = documents::LostLettersWarning(request.path, loaded);
+  if (loaded.ManyLettersLost()) {
+    result.readWarning = documents::LostLettersWarning(request.path, loaded);
+    if (request.onReadWarning) request.onReadWarning(result.readWarning);
+  }
   // Text that holds nothing beyond ASCII reads alike in every Cyrillic code
   // page; it is reported as the run's own.
   const report::SourceRecord source{true, loaded.format,

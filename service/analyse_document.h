@@ -60,6 +60,9 @@ struct DocumentRequest {
   ListsSource lists;
   // Called as each dialog is shown, for a host that prints them as they come.
   report::DialogListener onDialog;
+  // Called with the reader's warning (readWarning below) when there is one,
+  // before the run begins, for a host that prints it ahead of the protocol.
+  std::function<void(const std::string&)> onReadWarning;
   // Called with the progress bar's position, 0 to 101.
   std::function<void(int)> onProgress;
 };
