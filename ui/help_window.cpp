@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
 
 #ifndef ORNA_INSTALLED_HELP_DIR
@@ -100,12 +102,55 @@ class WrappedRowsDelegate final : public QStyledItemDelegate {
 QString InstalledHelpFolder() { return InstalledFolder(); }
 void SetInstalledHelpFolder(const QString& folder) { InstalledFolder() = folder; }
 
+namespace {
+
+// The manual's browser: a link to one of its pictures opens the picture at
+// its own size in a window of its own, since the page shows it scaled down
+// to its column.
+class HelpBrowser final : public QTextBrowser {
+ public:
+  explicit HelpBrowser(QWidget* owner) : owner_(owner) {}
+
+ protected:
+  void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
+    const QString file = name.toLocalFile();
+    if (file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+      ShowPicture(file);
+      return;
+    }
+    QTextBrowser::doSetSource(name, type);
+  }
+
+ private:
+  void ShowPicture(const QString& file) {
+    const QPixmap picture(file);
+    if (picture.isNull()) return;
+    auto* window = new QScrollArea(owner_);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("helpPicture"));
+    window->setWindowTitle(QStringLiteral("Справка — снимок %1").arg(QFileInfo(file).fileName()));
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    window->setWidget(label);
+    window->setAlignment(Qt::AlignCenter);
+    widgets::CloseOnEscape(window);
+    window->resize(widgets::FittedSize(picture.size() + QSize(4, 4), owner_));
+    widgets::CentreWindow(window, nullptr);
+    window->show();
+  }
+
+  QWidget* owner_;
+};
+
+}  // namespace
+
 HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("Справка"));
   resize(920, 640);
 
-  browser_ = new QTextBrowser;
+  browser_ = new HelpBrowser(this);
   browser_->setObjectName(QStringLiteral("HelpBrowser"));
   browser_->setOpenExternalLinks(true);
 

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -175,6 +177,17 @@ void HelpWindowTest::picturesFitTheWindowEntriesShowWholeEscapeCloses() {
     }
     QVERIFY2(window.Browser()->horizontalScrollBar()->maximum() == 0, qPrintable(SourceFile(window)));
   }
+  // A click on a picture opens it at its own size beside the page, which stays.
+  window.Browser()->setSource(QUrl::fromLocalFile(QStringLiteral(ORNA_HELP_DIR "/windows.html")));
+  const QUrl page = window.Browser()->source();
+  window.Browser()->setSource(QUrl::fromLocalFile(QStringLiteral(ORNA_HELP_DIR "/images/batch-results.png")));
+  QCOMPARE(window.Browser()->source(), page);
+  auto* picture = window.findChild<QWidget*>(QStringLiteral("helpPicture"));
+  QVERIFY(picture != nullptr && picture->isVisible());
+  auto* label = picture->findChild<QLabel*>();
+  QVERIFY(label != nullptr);
+  QCOMPARE(label->pixmap().size(), QPixmap(QStringLiteral(ORNA_HELP_DIR "/images/batch-results.png")).size());
+  picture->close();
   QTest::keyClick(&window, Qt::Key_Escape);
   QVERIFY(!window.isVisible());
 }
