@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/readers.h"
+#include "documents/xml_support.h"
 #include "platform/cp1251.h"
 
 namespace orna::documents {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "documents/readers.h"
+#include "documents/xml_support.h"
 
 namespace orna::documents {
 

@@ -10,7 +10,17 @@ import { readFile, stat } from 'node:fs/promises';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { LIST_FILE_NAMES, MAX_TEXT_BYTES, canonicalEncodingName, createAnalyser } from '../web/src/analyser.mjs';
+import { createRequire } from 'node:module';
+
+import {
+  LIST_FILE_NAMES,
+  MAX_TEXT_BYTES,
+  canonicalEncodingName,
+  createAnalyser,
+  detectCyrillicEncoding,
+  sniffFormat,
+} from '../web/src/analyser.mjs';
+import { DocumentError, extractDocument } from '../web/src/documents.mjs';
 
 // orna-cli's exit statuses.
 const EXIT_USAGE = 2;
@@ -106,16 +116,35 @@ try {
   fail(`не удалось прочитать файл ${file}: ${readErrorText(error)}`, EXIT_UNREADABLE_FILE);
 }
 
+// A document is read as the page reads it (pdf.js from web/node_modules for
+// PDF, the engine's own reader for RTF) and its text analysed.
+async function documentOf(data) {
+  const format = sniffFormat(data);
+  if (format === 'txt') return null;
+  let pdfjs = null;
+  if (format === 'pdf') {
+    const webRequire = createRequire(new URL('../web/package.json', import.meta.url));
+    pdfjs = await import(pathToFileURL(webRequire.resolve('pdfjs-dist/legacy/build/pdf.mjs')).href);
+  }
+  return extractDocument(data, { pdfjs, detect: detectCyrillicEncoding, readRtf: (rtf) => analyser.readRtf(rtf) });
+}
+
 try {
-  const line = analyser.analyseToJson(bytes, {
+  const options = {
     fileName: file,
     topic: values.topic,
     encoding,
     explain: values.explain,
     explainWindow: values['explain-window'],
     onWarning: (message) => process.stderr.write(`web-analyse: ${message}\n`),
-  });
+  };
+  const doc = await documentOf(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+  const line = doc
+    ? analyser.analyseTextToJson(doc.text, { ...options, format: doc.format, encoding: doc.encoding, replaced: doc.replaced })
+    : analyser.analyseToJson(bytes, options);
   process.stdout.write(`${line}\n`);
 } catch (error) {
+  // A document the readers refuse is named as orna-cli names it.
+  if (error instanceof DocumentError && !error.tooLarge) fail(`не удалось прочитать ${file}: ${error.message}`, EXIT_UNREADABLE_FILE);
   fail(error.message, error.name === 'RangeError' ? EXIT_USAGE : EXIT_UNREADABLE_FILE);
 }

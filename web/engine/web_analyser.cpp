@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/analysis.h"
+#include "documents/readers.h"
 #include "platform/cyrillic_detector.h"
 #include "engine/explain.h"
 #include "engine/file_name_topic.h"
@@ -138,7 +139,8 @@ class WebAnalyser {
   // --no-stamp prints, or {error} with why the text was not taken. options:
   // textBytes (TextBytes), file (the name the record gives), topic (a string,
   // or absent to make the topic line from topicFile as orna-cli does),
-  // topicFile, format, encoding (absent: null), forcedEncoding (the one the
+  // topicFile, format, encoding (absent: null), replaced (what a reader of
+  // the engine's replaced, for its text), forcedEncoding (the one the
   // user chose, named in the warnings), explain, explainWindow,
   // onProtocolLine(message, stamp), onProgress(position of 101),
   // onRecord(json) with explain (the line without the explanation, as soon
@@ -193,8 +195,11 @@ class WebAnalyser {
     report::RunRecord record = report::RecordRun(state, protocol, runOptions, std::move(request));
     runOptions.trace = nullptr;
     const val encoding = options["encoding"];
+    // A reader of the engine's own (RTF) counted what it replaced before
+    // the page saw the text; the '?'s it wrote are no longer told apart.
+    const val given = options["replaced"];
     record.source = {true, StringField(options, "format"), encoding.isString() ? encoding.as<std::string>() : "",
-                     loaded.replaced};
+                     given.isNumber() ? static_cast<std::uint64_t>(given.as<double>()) : loaded.replaced};
     if (explain) {
       // The record without its explanation first, for a page that shows the
       // verdict while the marks are still being made.
@@ -225,8 +230,33 @@ class WebAnalyser {
 // reads with; the page hands over the start of the file only.
 std::string DetectCodePage(std::string bytes) { return cyrillic::DetectCodePage(bytes); }
 
+// An RTF document read by orna-cli's own reader: {text (UTF-8, as a paste of
+// it shows; every character Windows-1251 cannot hold already '?'),
+// replaced, letters, lostLetters}, or {error (the reader's Russian reason),
+// tooLarge}.
+val ReadRtfDocument(std::string bytes) {
+  val result = val::object();
+  documents::DocumentText read;
+  try {
+    if (bytes.size() > kMaxTextBytes) documents::RefuseTooLarge();
+    documents::LineBuilder lines(kMaxTextBytes, /*collapseSpaces=*/false);
+    documents::ReadRtf(bytes, documents::DefaultReadBudgets(), lines);
+    lines.Finish(read);
+  } catch (const documents::ReadFailure& failure) {
+    result.set("error", failure.message);
+    result.set("tooLarge", failure.status == documents::ReadStatus::TooLarge);
+    return result;
+  }
+  result.set("text", cp1251::ToUtf8(read.text));
+  result.set("replaced", static_cast<double>(read.replaced));
+  result.set("letters", static_cast<double>(read.letters));
+  result.set("lostLetters", static_cast<double>(read.lostLetters));
+  return result;
+}
+
 EMSCRIPTEN_BINDINGS(orna_engine) {
   emscripten::function("detectCodePage", &DetectCodePage);
+  emscripten::function("readRtf", &ReadRtfDocument);
   emscripten::class_<WebAnalyser>("WebAnalyser")
       .constructor<>()
       .function("setListsFolder", &WebAnalyser::SetListsFolder)

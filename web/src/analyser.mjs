@@ -24,6 +24,7 @@ export {
   canonicalEncodingName,
   decodePlainText,
   detectCyrillicEncoding,
+  lostLettersMessage,
   lostLettersWarning,
   sniffFormat,
 } from './plain-text.mjs';
@@ -166,6 +167,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       topicFile: topicFileName(fileName),
       format: source.format,
       encoding: source.encoding ?? undefined,
+      replaced: source.replaced,
       forcedEncoding: source.forcedEncoding || undefined,
       explain: Boolean(explain),
       explainWindow,
@@ -252,7 +254,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       return run(new TextEncoder().encode(laidOut), TEXT_BYTES_UTF8, options, {
         format: options.format ?? 'txt',
         encoding: options.encoding,
+        replaced: options.replaced,
       });
+    },
+
+    // An RTF document read by orna-cli's own reader, compiled into the
+    // engine: {text, replaced, letters, lostLetters} for analyseText (with
+    // format 'rtf' and that replaced), or {error, tooLarge}.
+    readRtf(bytes) {
+      return engine.readRtf(toBytes(bytes));
     },
 
     // Frees the engine's copy of the lists; the analyser is unusable after.

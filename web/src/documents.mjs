@@ -709,7 +709,9 @@ function hasUtf16Name(bytes, name) {
 // as a paste gives it, CR LF between lines. Throws DocumentError for what
 // cannot be read. options: pdfjs (the pdf.js module, for PDF), detect (the
 // Cyrillic encoding of bytes that are neither declared nor UTF-8; Windows-1251
-// when not given), maxBytes.
+// when not given), readRtf (the engine's RTF reader, analyser.readRtf; RTF is
+// refused without it), maxBytes. An RTF document comes with replaced,
+// letters and lostLetters as its reader counted them.
 export async function extractDocument(bytes, options = {}) {
   const maxBytes = options.maxBytes ?? MAX_BYTES;
   const detect = options.detect || (() => 'windows-1251');
@@ -721,7 +723,16 @@ export async function extractDocument(bytes, options = {}) {
     await readPdf(bytes, lines, options.pdfjs);
     return done('pdf', null);
   }
-  if (startsWith(bytes, '{\\rtf')) refuse('документы RTF на этой странице не читаются: сохраните документ в формате .docx или .odt');
+  if (startsWith(bytes, '{\\rtf')) {
+    // RTF is read by the engine's reader, the one orna-cli reads it with.
+    if (!options.readRtf) refuse('документы RTF на этой странице не читаются: сохраните документ в формате .docx или .odt');
+    const read = options.readRtf(bytes);
+    if (read.error) {
+      if (read.tooLarge) refuseTooLarge();
+      refuse(read.error);
+    }
+    return { format: 'rtf', encoding: null, text: read.text, replaced: read.replaced, letters: read.letters, lostLetters: read.lostLetters };
+  }
   if (startsWith(bytes, OLE_MAGIC)) {
     // Word 97-2003 is read by no library good enough to trust with outside
     // files; the way out is one command of Word or LibreOffice away.
@@ -772,6 +783,7 @@ export const FORMAT_NAMES = {
   docx: 'документ Word (.docx)',
   odt: 'документ OpenDocument (.odt)',
   pdf: 'PDF',
+  rtf: 'документ RTF',
   fb2: 'книга FB2',
   epub: 'книга EPUB',
   html: 'веб-страница',

@@ -4,7 +4,7 @@
 // Besides the run's result it gives the text as the run read it (one
 // character per Windows-1251 byte, CR LF line ends), which the marks of
 // explain count in. No DOM here: the worker uses it, and so do the node tests.
-import { lostLettersWarning } from './analyser.mjs';
+import { lostLettersMessage, lostLettersWarning } from './analyser.mjs';
 
 // What Windows-1251 cannot hold: a pair of surrogates (one character, one
 // '?' in a run) or any single character outside the code page.
@@ -71,9 +71,11 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     warning = () => lostLetters(text, 'из поля ввода');
     source = { name: null };
   } else if (doc) {
-    call = (o) => engine.analyseText(doc.text, { ...o, fileName: name, format: doc.format, encoding: doc.encoding });
+    call = (o) =>
+      engine.analyseText(doc.text, { ...o, fileName: name, format: doc.format, encoding: doc.encoding, replaced: doc.replaced });
     view = () => runView(doc.text);
-    warning = () => lostLetters(doc.text, name);
+    // A reader of the engine (RTF) counted the letters it lost itself.
+    warning = () => (doc.lostLetters !== undefined ? lostLettersMessage(doc.lostLetters, doc.letters, name) : lostLetters(doc.text, name));
     source = { name };
   } else {
     call = (o) => engine.analyse(bytes, { ...o, fileName: name });

@@ -157,6 +157,11 @@ export function lostLettersWarning(text, fileName) {
     letters++;
     if (!inCp1251(c)) lost++;
   }
+  return lostLettersMessage(lost, letters, fileName);
+}
+
+// The same warning for letters a reader counted: lost of letters.
+export function lostLettersMessage(lost, letters, fileName) {
   if (letters === 0 || lost * 100 <= letters) return '';
   const percent = Math.max(1, Math.floor((lost * 100 + Math.floor(letters / 2)) / letters));
   return `в тексте ${fileName} ${lost} из ${letters} букв (около ${percent} %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным`;

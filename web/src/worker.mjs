@@ -96,7 +96,11 @@ self.addEventListener('message', async (e) => {
       if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
       progress(3, `читается ${name}…`);
       const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
-      const doc = await extractDocument(bytes, { pdfjs: needsPdf ? await loadPdfjs() : null, detect: detectCyrillicEncoding });
+      const doc = await extractDocument(bytes, {
+        pdfjs: needsPdf ? await loadPdfjs() : null,
+        detect: detectCyrillicEncoding,
+        readRtf: (rtf) => engine.readRtf(rtf),
+      });
       run = await runText(engine, { name, bytes, doc, decodePlainText, options });
     } else {
       run = await runText(engine, { text: m.input.text, options });

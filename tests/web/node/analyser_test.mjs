@@ -109,6 +109,30 @@ describe('the node entry', () => {
     }
   });
 
+  test('reads every document orna-cli reads as orna-cli reads it, RTF with orna-cli\'s own reader', async () => {
+    for (const name of ['sci_0036', 'jour_0117']) {
+      for (const ext of ['docx', 'odt', 'rtf', 'pdf', 'epub', 'fb2', 'fb2.zip', 'html']) {
+        const file = documentsFixture('documents', `${name}.${ext}`);
+        const expected = await ornaCli(['--json', '--no-stamp', '--explain', file]);
+        const actual = await webAnalyse([file, '--explain']);
+        assert.equal(actual.status, 0, `${file}: ${actual.stderr}`);
+        assertSameLine(assert, actual.stdout, expected.stdout, file);
+      }
+    }
+    // An RTF of 200 000 nested groups comes out as orna-cli makes of it.
+    const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-'));
+    try {
+      const broken = path.join(dir, 'broken.rtf');
+      await writeFile(broken, '{\\rtf1' + '{'.repeat(200000));
+      const expected = await ornaCli(['--json', '--no-stamp', broken]);
+      const actual = await webAnalyse([broken]);
+      assert.equal(actual.status, expected.status);
+      assert.equal(actual.stderr.replace(/^web-analyse: /, ''), expected.stderr.replace(/^orna-cli: /, ''));
+    } finally {
+      await rm(dir, { recursive: true });
+    }
+  });
+
   test('a text that lost letters to Windows-1251 gets orna-cli\'s warning and is still analysed', async () => {
     for (const file of [fixture('greek.txt'), fixture('outside-cp1251.txt')]) {
       const expected = await ornaCli(['--json', '--no-stamp', file]);
