@@ -61,21 +61,9 @@ const Reader kReaders[] = {
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, in.options.budgets, lines); }},
     {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },
-     [](Input& in, LineBuilder&, DocumentText&) {
-       // Word 97-2003 is read by no library good enough to trust with
-       // outside files (see docs/robustness.md); the way out is one command
-       // of Word or LibreOffice away.
-       const auto has = [&](std::string_view utf16Name) {
-         std::string pattern;
-         for (char c : utf16Name) pattern += {c, '\0'};
-         return in.bytes.find(pattern) != std::string::npos;
-       };
-       if (has("EncryptedPackage"))
-         Refuse("документ защищён паролем: снимите пароль и сохраните документ заново");
-       if (has("WordDocument"))
-         Refuse("документы Word 97–2003 (.doc) не читаются: сохраните документ в формате .docx");
-       Refuse("это файл Microsoft Office 97–2003, но не документ Word: сохраните текст в формате .docx");
-     }},
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadWordBinary(in.bytes, in.options.budgets, in.options.maxBytes, lines); }},
+    {"djvu", [](Input& in) { return StartsWith(in.bytes, "AT&TFORM") && in.bytes.size() >= 16 && in.bytes.compare(12, 3, "DJV") == 0; },
+     [](Input& in, LineBuilder& lines, DocumentText&) { ReadDjvu(in.bytes, in.options.budgets, lines); }},
     {"odt",
      [](Input& in) {
        const std::string type = in.ZipMimeType();
@@ -232,7 +220,7 @@ namespace {
 size_t DocumentExtensionLength(std::string_view fileName) {
   std::string lower(fileName);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::string_view ext : {".fb2.zip", ".docx", ".doc", ".odt", ".rtf", ".pdf", ".fb2", ".epub", ".html", ".htm", ".xhtml"})
+  for (std::string_view ext : {".fb2.zip", ".docx", ".doc", ".odt", ".rtf", ".pdf", ".djvu", ".djv", ".fb2", ".epub", ".html", ".htm", ".xhtml"})
     if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return ext.size();
   return 0;
 }

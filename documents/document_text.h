@@ -1,7 +1,7 @@
 // Turning a file into the text a person sees in it: plain text in any
-// Cyrillic encoding, Word and OpenDocument documents, RTF, PDF, FB2, EPUB and
-// web pages. Whatever the format, the result is what the analyser's run
-// takes: Windows-1251 bytes with CR LF line breaks, laid out as pasting the
+// Cyrillic encoding, Word (.docx and 97–2003 .doc) and OpenDocument documents,
+// RTF, PDF, DjVu, FB2, EPUB and web pages. Whatever the format, the result is
+// what the analyser's run takes: Windows-1251 bytes with CR LF line breaks, laid out as pasting the
 // document's text would give it (a paragraph, list item, heading or table
 // cell per line, no empty lines between them, since the run counts an empty
 // line as a word).
@@ -28,7 +28,7 @@ enum class ReadStatus {
 struct DocumentText {
   ReadStatus status = ReadStatus::Ok;
   std::string text;      // Windows-1251, CR LF line breaks
-  std::string format;    // what the bytes turned out to be: "txt", "docx", "odt", "rtf", "pdf", "fb2", "epub", "html"
+  std::string format;    // what the bytes turned out to be: "txt", "docx", "doc", "odt", "rtf", "pdf", "djvu", "fb2", "epub", "html"
   std::string encoding;  // the encoding the text was read in, e.g. "windows-1251", "utf-8", "koi8-r"
   // Characters that Windows-1251 cannot hold; each became '?'.
   std::uint64_t replaced = 0;

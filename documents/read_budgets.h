@@ -35,6 +35,18 @@ struct ReadBudgets {
   // hidden destination); a run of plain "{" costs nothing. Documents hold a
   // few dozen at a time.
   std::uint64_t rtfMaxGroupStates = 1'000'000;
+  // Word 97–2003: libgsf opens the compound file in a reader process of its
+  // own (orna-doc-reader) with these limits; the text is then taken from the
+  // streams it sends, which are no larger than the file.
+  unsigned docCpuSeconds = 30;
+  unsigned docWallSeconds = 60;
+  std::uint64_t docMemoryBytes = 1ull << 30;
+  // DjVu: djvulibre reads the text layer in orna-djvu-reader, as poppler does
+  // PDFs, with these limits and as many pages at most.
+  unsigned djvuCpuSeconds = 60;
+  unsigned djvuWallSeconds = 120;
+  std::uint64_t djvuMemoryBytes = 1ull << 30;
+  int djvuMaxPages = 20000;
 };
 
 // The budgets every host uses unless a test asks for smaller ones.

@@ -3,6 +3,7 @@
 // refuses what it cannot read by throwing ReadFailure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const
 void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadXhtmlChapter(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uint64_t maxBytes, LineBuilder& lines);
+void ReadDjvu(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 
 // The encoding an XML or HTML document declares in its first bytes
 // (<?xml encoding="..."?> or <meta charset="...">), canonical, or empty.

@@ -20,6 +20,8 @@ packages+=(hunspell-ru mythes-ru)
 packages+=(qt6-charts-dev libqt6opengl6-dev)
 # The document readers: zip containers, XML, PDF text and HTML (documents/).
 packages+=(pkg-config libzip-dev libpugixml-dev libpoppler-cpp-dev libxml2-dev)
+# Word 97–2003 compound files and the text layer of DjVu (documents/).
+packages+=(libgsf-1-dev libdjvulibre-dev)
 # The Debian package (dpkg-shlibdeps finds its Depends, lintian checks it) and
 # pip install . into a virtual environment, for the distribution test.
 packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools python3-wheel)

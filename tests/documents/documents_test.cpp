@@ -187,7 +187,8 @@ TEST_P(Documents, ReadAsTheTextAPasteGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealProducers, Documents,
-                         ::testing::Values(DocumentCase{"docx", "docx", 0.01}, DocumentCase{"odt", "odt", 0.01},
+                         ::testing::Values(DocumentCase{"docx", "docx", 0.01}, DocumentCase{"doc", "doc", 0.01},
+                                           DocumentCase{"djvu", "djvu", 0.02}, DocumentCase{"odt", "odt", 0.01},
                                            DocumentCase{"rtf", "rtf", 0.01}, DocumentCase{"pdf", "pdf", 0.02},
                                            DocumentCase{"epub", "epub", 0.01}, DocumentCase{"fb2", "fb2", 0.01},
                                            DocumentCase{"fb2.zip", "fb2", 0.01}, DocumentCase{"html", "html", 0.01}),
@@ -196,12 +197,6 @@ INSTANTIATE_TEST_SUITE_P(RealProducers, Documents,
                            for (char& ch : n) if (ch == '.') ch = '_';
                            return n;
                          });
-
-TEST(Documents, WordBinaryDocumentsNameTheWayOut) {
-  const DocumentText read = ReadDocumentFile(kFixtures + "documents/sci_0036.doc");
-  EXPECT_EQ(read.status, ReadStatus::Refused);
-  EXPECT_NE(read.error.find("сохраните документ в формате .docx"), std::string::npos);
-}
 
 TEST(Documents, TheBytesDecideNotTheName) {
   // A Word document named .txt, and a PDF named .docx.
@@ -290,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"password.odt", ReadStatus::Refused, "защищён паролем"},
         HostileCase{"password.pdf", ReadStatus::Refused, "защищён паролем"},
         HostileCase{"scan.pdf", ReadStatus::Refused, "нет текстового слоя"},
+        HostileCase{"scan.djvu", ReadStatus::Refused, "в DjVu нет текстового слоя"},
         HostileCase{"million-pages.pdf", ReadStatus::Refused, "PDF"},
         HostileCase{"broken-xref.pdf", ReadStatus::Ok, "Пространство пользователя"},
         // Entities stay unexpanded: neither a billion laughs nor /etc/passwd.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every fixture made by a real producer (LibreOffice, pandoc, iconv) gives,
+# Every fixture made by a real producer (LibreOffice, pandoc, pdf2djvu, iconv) gives,
 # through orna-cli --json and the shipped word lists, the verdict and the
-# deciding step of its source .txt, with a word count within 1 % (2 % for PDF).
+# deciding step of its source .txt, with a word count within 1 % (2 % for PDF
+# and DjVu).
 # Needs ORNA_CLI, ORNA_SOURCE (the source folder) and python3.
 set -u
 cli=${ORNA_CLI:?}
@@ -12,14 +13,14 @@ status=0
 for base in sci_0036 jour_0117; do
   files=("$fixtures/source/$base.txt")
   for dir in koi8-r cp866 maccyrillic utf-16le utf-16be utf-8 utf-8-bom; do files+=("$fixtures/$dir/$base.txt"); done
-  for ext in docx odt rtf pdf epub fb2 fb2.zip html; do files+=("$fixtures/documents/$base.$ext"); done
+  for ext in docx doc odt rtf pdf djvu epub fb2 fb2.zip html; do files+=("$fixtures/documents/$base.$ext"); done
   "$cli" --json --no-stamp --lists lists "${files[@]}" > "${TMPDIR:-/tmp}/orna-fixtures-$$.json" || { echo "FAIL: orna-cli exited $? on $base"; status=1; continue; }
   python3 - "${TMPDIR:-/tmp}/orna-fixtures-$$.json" <<'PY' || status=1
 import json, sys
 runs = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 source, failed = runs[0], False
 for run in runs[1:]:
-    limit = 0.02 if run["format"] == "pdf" else 0.01
+    limit = 0.02 if run["format"] in ("pdf", "djvu") else 0.01
     words, expected = run["metrics"]["words"], source["metrics"]["words"]
     same = (run["verdict"], run["decided_at"], run["topic"]) == (source["verdict"], source["decided_at"], source["topic"])
     if not same or abs(words - expected) > limit * expected:
