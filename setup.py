@@ -53,7 +53,7 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), *generator, "-DCMAKE_BUILD_TYPE=Release",
                         "-DORNA_BUILD_GUI=OFF", "-DORNA_BUILD_TESTS=OFF", "-DORNA_BUILD_PYTHON=ON",
                         f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
-        subprocess.run(["cmake", "--build", str(build), "--target", "orna_python", "orna-pdf-reader",
+        subprocess.run(["cmake", "--build", str(build), "--target", "orna_python", "orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader",
                         "--parallel", str(os.cpu_count() or 1)], check=True)
         built = sorted((build / "python" / "orna").glob("_orna*.so"))
         if not built:
@@ -65,8 +65,9 @@ class CMakeBuild(build_ext):
         # information, as a distribution's packages do.
         if shutil.which("strip"):
             subprocess.run(["strip", "--strip-unneeded", str(target)], check=True)
-        # The reader process of PDFs, which the extension looks for beside itself.
-        shutil.copy2(build / "bin" / "orna-pdf-reader", target.parent / "orna-pdf-reader")
+        # The reader processes, which the extension looks for beside itself.
+        for reader in ("orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader"):
+            shutil.copy2(build / "bin" / reader, target.parent / reader)
 
 
 class BuildPy(build_py):

@@ -59,7 +59,7 @@ const Reader kReaders[] = {
     {"pdf", [](Input& in) { return StartsWith(in.bytes, "%PDF-"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, in.options.budgets, lines); }},
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadRtf(in.bytes, in.options.budgets, lines); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadRtf(in.bytes, in.options.budgets, lines, result.encoding); }},
     {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadWordBinary(in.bytes, in.options.budgets, in.options.maxBytes, lines); }},
     {"djvu", [](Input& in) { return StartsWith(in.bytes, "AT&TFORM") && in.bytes.size() >= 16 && in.bytes.compare(12, 3, "DJV") == 0; },

@@ -20,7 +20,7 @@ void ReadEpub(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadFb2(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding);
 void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets, LineBuilder& lines,
               std::string& encoding);
-void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
+void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding);
 void ReadXhtmlChapter(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uint64_t maxBytes, LineBuilder& lines);

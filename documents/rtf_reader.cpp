@@ -3,6 +3,13 @@
 // linear time. Bytes written as \'xx are in the document's code page
 // (\ansicpg, or the current font's \fcharset); \uN is a code point followed by
 // \ucN fallback characters, which are skipped.
+//
+// Some versions of Word write Russian text with a declared \ansicpg (or a
+// font's \fcharset) of a Western page while the bytes of the \'xx escapes
+// are Windows-1251. A first pass counts what those bytes make: when in the
+// declared page they are mostly not letters of its words (no Western word
+// is all accented letters) and in Windows-1251 they are Russian letters with
+// the vowels of Russian words, the text is read as Windows-1251.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -57,6 +64,24 @@ bool IsSkippedDestination(std::string_view word) {
   return false;
 }
 
+bool IsCyrillicPage(const std::string& page) {
+  return page == "windows-1251" || page == "koi8-r" || page == "koi8-u" || page == "cp866" || page == "maccyrillic" ||
+         page == "iso-8859-5";
+}
+
+// What the bytes read in a Western page make, for the first pass.
+struct PageEvidence {
+  std::uint64_t bytes = 0;         // bytes of 0x80 and above read in a Western page
+  std::uint64_t wordLetters = 0;   // of them, letters next to a Latin letter of the same word
+  std::uint64_t russian = 0;       // of them, Russian letters in Windows-1251
+  std::uint64_t vowels = 0;        // of those, vowels
+
+  bool LooksLikeWindows1251() const {
+    if (bytes < 16) return false;
+    return wordLetters * 2 < bytes && russian * 10 >= bytes * 9 && vowels * 4 >= russian && vowels * 10 <= russian * 6;
+  }
+};
+
 struct Group {
   bool skip = false;      // inside a destination that shows nothing
   int uc = 1;             // fallback characters after \uN
@@ -75,8 +100,10 @@ struct Frame {
 
 class RtfParser {
  public:
-  RtfParser(std::string_view in, const ReadBudgets& budgets, LineBuilder& lines)
-      : in_(in), lines_(lines), maxFrames_(budgets.rtfMaxGroupStates) {}
+  // With evidence, a first pass: nothing is written, the bytes are counted.
+  // With windows1251, bytes that a Western page would read are read in it.
+  RtfParser(std::string_view in, const ReadBudgets& budgets, LineBuilder& lines, PageEvidence* evidence, bool windows1251)
+      : in_(in), lines_(lines), evidence_(evidence), windows1251_(windows1251), maxFrames_(budgets.rtfMaxGroupStates) {}
 
   void Parse() {
     if (in_.substr(0, 5) != "{\\rtf") Refuse("это не RTF");
@@ -121,12 +148,46 @@ class RtfParser {
     return frames_.back().group;
   }
 
+  void Out(char32_t cp) {
+    if (evidence_) {
+      const bool latin = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+      if (latin && pendingLetter_) ++evidence_->wordLetters;
+      pendingLetter_ = false;
+      afterLatin_ = latin;
+      return;
+    }
+    lines_.Char(cp);
+  }
+  void Break() {
+    if (evidence_) {
+      pendingLetter_ = afterLatin_ = false;
+      return;
+    }
+    lines_.Break();
+  }
+
+  // A byte of 0x80 or above read in a Western page, counted in the first pass.
+  void Count(unsigned char b, char32_t declared) {
+    ++evidence_->bytes;
+    const bool russian = b >= 0xC0 || b == 0xA8 || b == 0xB8;
+    if (russian) {
+      ++evidence_->russian;
+      const unsigned char lower = b == 0xA8 ? 0xB8 : (b >= 0xC0 && b < 0xE0 ? b + 0x20 : b);
+      static constexpr unsigned char kVowels[] = {0xE0, 0xE5, 0xB8, 0xE8, 0xEE, 0xF3, 0xFB, 0xFD, 0xFE, 0xFF};
+      if (std::find(std::begin(kVowels), std::end(kVowels), lower) != std::end(kVowels)) ++evidence_->vowels;
+    }
+    const bool letter = IsLetter(declared);
+    if (letter && afterLatin_) ++evidence_->wordLetters, pendingLetter_ = false;
+    else pendingLetter_ = letter;
+    afterLatin_ = false;
+  }
+
   void Emit(char32_t cp) {
     if (pendingSkip_ > 0) {
       --pendingSkip_;
       return;
     }
-    if (!Top().skip) lines_.Char(cp);
+    if (!Top().skip) Out(cp);
   }
 
   void Byte(unsigned char b) {
@@ -141,8 +202,15 @@ class RtfParser {
     if (Top().skip) return;
     // An unbalanced brace may close the group that named the code page: the
     // document's page (\ansicpg) holds for every group without a font's own.
-    const std::string& page = !Top().codePage.empty() ? Top().codePage : defaultCodePage_;
-    lines_.Char(CodePageTable(page.empty() ? "windows-1252" : page)[b]);
+    const std::string& named = !Top().codePage.empty() ? Top().codePage : defaultCodePage_;
+    const std::string& page = named.empty() ? kWestern : named;
+    if (IsCyrillicPage(page)) {
+      Out(CodePageTable(page)[b]);
+    } else if (evidence_) {
+      Count(b, CodePageTable(page)[b]);
+    } else {
+      Out(CodePageTable(windows1251_ ? kWindows1251 : page)[b]);
+    }
   }
 
   static bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -173,7 +241,7 @@ class RtfParser {
         case '_': Emit('-'); return;
         case '-': return;  // an optional hyphen, invisible unless a line breaks there
         case '*': starDestination_ = true; return;  // a destination an older reader may skip: this one does
-        case '\r': case '\n': if (!Top().skip) lines_.Break(); return;
+        case '\r': case '\n': if (!Top().skip) Break(); return;
         case '\t': Emit('\t'); return;
         default: return;
       }
@@ -227,10 +295,10 @@ class RtfParser {
         if (cp >= 0xD800 && cp < 0xDC00) {
           highSurrogate_ = static_cast<char32_t>(cp);
         } else if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate_) {
-          lines_.Char(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (static_cast<char32_t>(cp) - 0xDC00));
+          Out(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (static_cast<char32_t>(cp) - 0xDC00));
           highSurrogate_ = 0;
         } else {
-          lines_.Char(static_cast<char32_t>(cp));
+          Out(static_cast<char32_t>(cp));
         }
       }
       pendingSkip_ = g.uc;
@@ -258,20 +326,26 @@ class RtfParser {
       return;
     } else if (word == "par" || word == "line" || word == "cell" || word == "row" || word == "sect" ||
                word == "page" || word == "nestcell" || word == "column") {
-      lines_.Break();
-    } else if (word == "tab") lines_.Char('\t');
-    else if (word == "emdash") lines_.Char(0x2014);
-    else if (word == "endash") lines_.Char(0x2013);
-    else if (word == "lquote") lines_.Char(0x2018);
-    else if (word == "rquote") lines_.Char(0x2019);
-    else if (word == "ldblquote") lines_.Char(0x201C);
-    else if (word == "rdblquote") lines_.Char(0x201D);
-    else if (word == "bullet") lines_.Char(0x2022);
-    else if (word == "emspace" || word == "enspace" || word == "qmspace") lines_.Char(' ');
+      Break();
+    } else if (word == "tab") Out('\t');
+    else if (word == "emdash") Out(0x2014);
+    else if (word == "endash") Out(0x2013);
+    else if (word == "lquote") Out(0x2018);
+    else if (word == "rquote") Out(0x2019);
+    else if (word == "ldblquote") Out(0x201C);
+    else if (word == "rdblquote") Out(0x201D);
+    else if (word == "bullet") Out(0x2022);
+    else if (word == "emspace" || word == "enspace" || word == "qmspace") Out(' ');
   }
+
+  static inline const std::string kWestern = "windows-1252";
+  static inline const std::string kWindows1251 = "windows-1251";
 
   std::string_view in_;
   LineBuilder& lines_;
+  PageEvidence* evidence_;
+  bool windows1251_;
+  bool afterLatin_ = false, pendingLetter_ = false;  // the first pass's word context
   size_t pos_ = 0;
   std::vector<Frame> frames_;
   size_t maxFrames_;
@@ -285,8 +359,13 @@ class RtfParser {
 
 }  // namespace
 
-void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
-  RtfParser(bytes, budgets, lines).Parse();
+void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding) {
+  PageEvidence evidence;
+  RtfParser(bytes, budgets, lines, &evidence, false).Parse();
+  const bool windows1251 = evidence.LooksLikeWindows1251();
+  RtfParser(bytes, budgets, lines, nullptr, windows1251).Parse();
+  // The encoding is named only when it is not the one the document declares.
+  if (windows1251) encoding = "windows-1251";
 }
 
 }  // namespace orna::documents

@@ -1,5 +1,5 @@
 // One reader fed arbitrary bytes where its format puts the text: the RTF,
-// PDF, FB2 and HTML readers the file itself, the Word, OpenDocument and EPUB
+// PDF, Word 97–2003, DjVu, FB2 and HTML readers the file itself, the Word, OpenDocument and EPUB
 // readers the XML inside a valid zip (so the fuzzer works on the XML, not on
 // checksums), and the container sniffing a whole zip. Which reader is the
 // target's: ORNA_READER names it at build time.
@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "document_fuzz_support.h"
+#include "documents/djvu_text_layer.h"
 #include "documents/readers.h"
+#include "documents/word_binary.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The budgets as shipped, but for the PDF reader's time (below).
   const ReadBudgets shipped;
   if (reader == "rtf") {
-    read = Through([&](LineBuilder& l, DocumentText&) { ReadRtf(in, shipped, l); });
+    read = Through([&](LineBuilder& l, DocumentText& r) { ReadRtf(in, shipped, l, r.encoding); });
   } else if (reader == "pdf") {
     // Within the fuzzer's own timeout: a file that uses up its budget is a
     // refusal, not a hang.
@@ -55,6 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budgets.pdfCpuSeconds = 4;
     budgets.pdfWallSeconds = 8;
     read = Through([&](LineBuilder& l, DocumentText&) { ReadPdf(in, budgets, l); });
+  } else if (reader == "doc") {
+    // The compound file and the piece table in this process, as the reader
+    // process and the reader share them, so that the fuzzer sees the
+    // branches of both.
+    read = Through([&](LineBuilder& l, DocumentText&) {
+      WordStreams streams;
+      if (!ExtractWordStreams(in, fuzz::kFuzzMaxBytes, streams).empty()) Refuse("не открывается");
+      ReadWordStreams(streams, l);
+    });
+  } else if (reader == "djvu") {
+    read = Through([&](LineBuilder& l, DocumentText&) {
+      const std::string failure = ExtractDjvuText(in, 100, [&](std::string_view text) {
+        size_t start = 0;
+        for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
+          l.Text(text.substr(start, nl - start));
+          l.Break();
+          start = nl + 1;
+        }
+        l.Text(text.substr(start));
+      });
+      if (!failure.empty()) Refuse(failure);
+    });
   } else if (reader == "fb2") {
     read = Through([&](LineBuilder& l, DocumentText& r) { ReadFb2(in, shipped, l, r.encoding); });
   } else if (reader == "html") {

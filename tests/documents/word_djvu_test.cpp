@@ -155,6 +155,17 @@ TEST(WordBinary, PiecesInTextOrderWithFieldsCellsAndDeletionsLeftOut) {
   EXPECT_EQ(Text(read), "Первый абзац ссылка\nитог\nячейка\nвторая\nконец");
 }
 
+TEST(WordBinary, LibreOfficeLayoutReadsAsTheOdtDoes) {
+  // layout.doc is layout.fodt saved by LibreOffice: a header, a footnote, a
+  // hyperlink and a page-number field, a deleted revision, a table and a list.
+  const DocumentText read = ReadDocumentFile(kFixtures + "documents/layout.doc");
+  ASSERT_EQ(read.status, ReadStatus::Ok) << read.error;
+  EXPECT_EQ(read.format, "doc");
+  EXPECT_EQ(Text(read),
+            "Заголовок документа\nПервый абзац со сноской и ссылкой на сайт, стоит дальше.\nСтраница 1 из документа.\n"
+            "ячейка один\nячейка два\nтри\nчетыре\nпункт списка\nПоследний абзац.");
+}
+
 TEST(WordBinary, RefusesWhatItCannotReadWithTheReason) {
   struct Case {
     const char* what;
