@@ -44,9 +44,11 @@ QString ShownFormat(const std::string& format) {
   static const std::pair<const char*, const char*> kFormats[] = {
       {"txt", "текст"},
       {"docx", "документ Word (.docx)"},
+      {"doc", "документ Word 97–2003 (.doc)"},
       {"odt", "документ OpenDocument (.odt)"},
       {"rtf", "документ RTF"},
       {"pdf", "документ PDF"},
+      {"djvu", "документ DjVu"},
       {"fb2", "книга FB2"},
       {"epub", "книга EPUB"},
       {"html", "веб-страница"},
@@ -59,7 +61,7 @@ QString ShownFormat(const std::string& format) {
 }  // namespace
 
 QString DocumentsFilterEntry() {
-  return QStringLiteral("Тексты и документы (*.txt *.docx *.odt *.rtf *.doc *.pdf *.fb2 *.zip *.epub *.html *.htm *.xhtml)");
+  return QStringLiteral("Тексты и документы (*.txt *.docx *.odt *.rtf *.doc *.pdf *.djvu *.djv *.fb2 *.zip *.epub *.html *.htm *.xhtml)");
 }
 
 QString OpenDialogFilter() {

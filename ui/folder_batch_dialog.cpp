@@ -123,8 +123,8 @@ FolderBatchDialog::FolderBatchDialog(RunState& state, BatchHost& host, QWidget* 
   documentsCheck_ = new QCheckBox(QStringLiteral("Включать документы"), this);
   documentsCheck_->setObjectName(QStringLiteral("documentsCheck"));
   documentsCheck_->setToolTip(QStringLiteral(
-      "Обрабатывать не только файлы *.txt, но и документы: .docx, .odt, .rtf, .pdf, .fb2, .fb2.zip, .epub, .html, "
-      ".htm; документ .doc остановит пакет: сохраните его в формате .docx"));
+      "Обрабатывать не только файлы *.txt, но и документы: .docx, .doc, .odt, .rtf, .pdf, .djvu, .fb2, .fb2.zip, "
+      ".epub, .html, .htm; файл, который не читается, получает строку с причиной, и пакет идёт дальше"));
   documentsCheck_->setGeometry(6, 283 + kRow, 147, 20);
 
   okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);

@@ -186,10 +186,12 @@ class Result:
       share one run state keep.
     - ``dialogs``: the dialogs of the run, in order.
     - ``protocol``: the run's protocol lines, without their date-time text.
-    - ``format``: what the file turned out to be (``"txt"``, ``"docx"``, ``"odt"``,
-      ``"rtf"``, ``"pdf"``, ``"fb2"``, ``"epub"``, ``"html"``).
+    - ``format``: what the file turned out to be (``"txt"``, ``"docx"``, ``"doc"``,
+      ``"odt"``, ``"rtf"``, ``"pdf"``, ``"djvu"``, ``"fb2"``, ``"epub"``, ``"html"``).
     - ``encoding``: the encoding read (``"windows-1251"``, ``"utf-8"``,
-      ``"koi8-r"``, ...), None for PDF and RTF, which carry their own.
+      ``"koi8-r"``, ...), None for PDF, DjVu, Word 97–2003 and RTF, which carry
+      their own (``"windows-1251"`` for an RTF whose bytes are not in the code
+      page it declares).
     - ``replaced``: characters Windows-1251 could not hold, each made ``?``.
     - ``warnings``: why the text does not look like Russian prose (too few
       letters or Cyrillic letters, mostly capitals as after a wrong encoding,
