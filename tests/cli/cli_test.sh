@@ -179,9 +179,13 @@ check "--encoding overrides the statistics" contains "$work/out" '"encoding":"ko
 check "batch takes *.txt only by default" bash -c "[ \$(wc -l < '$work/out') -eq 1 ]"
 "$cli" --json --lists "$lists" --batch "$work/mixedfolder" --documents > "$work/out"
 check "batch --documents takes documents too" bash -c "[ \$(wc -l < '$work/out') -eq 2 ] && grep -q '\"format\":\"docx\"' '$work/out'"
-"$cli" --lists "$lists" "$docs/documents/sci_0036.doc" > /dev/null 2> "$work/err"; rc=$?
-check "a .doc exits 3" status_is $rc 3
-check "a .doc names the way out" contains "$work/err" "сохраните документ в формате .docx"
+"$cli" --json --lists "$lists" "$docs/documents/sci_0036.doc" "$docs/documents/sci_0036.djvu" > "$work/out"; rc=$?
+check "a .doc and a DjVu exit 0" status_is $rc 0
+check "json: a .doc says so" contains "$work/out" '"format":"doc","encoding":null,"replaced":0}'
+check "json: a DjVu says so" contains "$work/out" '"format":"djvu","encoding":null,"replaced":0}'
+"$cli" --lists "$lists" "$docs/hostile/scan.djvu" > /dev/null 2> "$work/err"; rc=$?
+check "a DjVu scan exits 3" status_is $rc 3
+check "a DjVu scan says there is no text layer" contains "$work/err" "в DjVu нет текстового слоя"
 printf 'αβγδ %.0s' $(seq 1 2000) > "$work/greek.txt"
 "$cli" --lists "$lists" --topic ' ' --quiet "$work/greek.txt" > /dev/null 2> "$work/err"; rc=$?
 check "lost letters: the run goes on" status_is $rc 0

@@ -253,6 +253,63 @@ TEST(WordBinary, HostileFilesAreRefusedClearly) {
   EXPECT_EQ(ReadDocumentBytes(encrypted).error, ReadDocumentFile(kFixtures + "hostile/password.docx").error);
 }
 
+// A compound file whose directory is one chain of `entries` siblings, each
+// the right sibling of the one before: libgsf walks it recursively, a frame
+// an entry, so 40 000 of them (a 5 MB file) overflow a thread's 8 MiB stack.
+std::string DeepDirectoryCompoundFile(unsigned entries) {
+  const unsigned dirSectors = (entries + 1 + 3) / 4;
+  unsigned fatSectors = 1;
+  while ((dirSectors + fatSectors + 127) / 128 > fatSectors) ++fatSectors;
+  std::string file(512, '\0');
+  file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  Put16(file, 0x18, 0x3E);
+  Put16(file, 0x1A, 3);
+  Put16(file, 0x1C, 0xFFFE);
+  Put16(file, 0x1E, 9);
+  Put16(file, 0x20, 6);
+  Put32(file, 0x2C, fatSectors);
+  Put32(file, 0x30, fatSectors);  // the directory follows the FAT
+  Put32(file, 0x38, 4096);
+  Put32(file, 0x3C, 0xFFFFFFFE);
+  Put32(file, 0x44, 0xFFFFFFFE);
+  for (unsigned i = 0; i < 109; ++i) Put32(file, 0x4C + 4 * i, i < fatSectors ? i : 0xFFFFFFFF);
+  std::string fat;
+  for (unsigned i = 0; i < fatSectors; ++i) Put32(fat, fat.size(), 0xFFFFFFFD);
+  for (unsigned i = 0; i < dirSectors; ++i) Put32(fat, fat.size(), i + 1 < dirSectors ? fatSectors + i + 1 : 0xFFFFFFFE);
+  fat.resize(fatSectors * 512, '\xFF');
+  file += fat;
+  const auto entry = [](const std::u16string& name, char type, std::uint32_t right, std::uint32_t child) {
+    std::string e(128, '\0');
+    const std::string n = Utf16(name) + std::string(2, '\0');
+    e.replace(0, n.size(), n);
+    Put16(e, 0x40, static_cast<std::uint16_t>(n.size()));
+    e[0x42] = type;
+    e[0x43] = 1;
+    Put32(e, 0x44, 0xFFFFFFFF);
+    Put32(e, 0x48, right);
+    Put32(e, 0x4C, child);
+    Put32(e, 0x74, 0xFFFFFFFE);
+    return e;
+  };
+  std::string directory = entry(u"Root Entry", 5, 0xFFFFFFFF, 1);
+  for (unsigned i = 1; i <= entries; ++i) {
+    std::u16string name = u"s";
+    for (unsigned k = i; k > 0; k /= 10) name.insert(name.begin() + 1, static_cast<char16_t>(u'0' + k % 10));
+    directory += entry(name, 2, i < entries ? i + 1 : 0xFFFFFFFF, 0xFFFFFFFF);
+  }
+  directory.resize(dirSectors * 512, '\0');
+  return file + directory;
+}
+
+TEST(WordBinary, ACompoundFileThatCrashesLibgsfEndsOnlyItsReaderProcess) {
+  const DocumentText read = ReadDocumentBytes(DeepDirectoryCompoundFile(40000));
+  EXPECT_EQ(read.format, "doc");
+  EXPECT_EQ(read.status, ReadStatus::Refused);
+  EXPECT_NE(read.error.find("его разбор завершился аварийно"), std::string::npos) << read.error;
+  // This process goes on reading.
+  EXPECT_EQ(ReadDocumentFile(kFixtures + "documents/layout.doc").status, ReadStatus::Ok);
+}
+
 TEST(Djvu, HostileFilesAreRefusedClearly) {
   const std::string djvu = Slurp(kFixtures + "documents/sci_0036.djvu");
   const DocumentText cut = ReadDocumentBytes(djvu.substr(0, djvu.size() / 2));

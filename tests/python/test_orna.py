@@ -340,10 +340,17 @@ def test_an_explicit_encoding_and_an_unknown_one(lists):
 
 
 def test_unreadable_documents_raise_oserror_with_the_reason(lists):
-    with pytest.raises(OSError, match=r"\.docx"):
-        orna.analyse_file(str(DOCUMENTS / "documents" / "sci_0036.doc"), lists=lists)
+    with pytest.raises(OSError, match="в DjVu нет текстового слоя"):
+        orna.analyse_file(str(DOCUMENTS / "hostile" / "scan.djvu"), lists=lists)
     with pytest.raises(OSError, match="защищён паролем"):
         orna.analyse_file(str(DOCUMENTS / "hostile" / "password.pdf"), lists=lists)
+
+
+def test_word_97_and_djvu_read_as_their_source(lists):
+    source = orna.analyse_file(str(DOCUMENTS / "source" / "jour_0117.txt"), lists=lists, quiet=True)
+    for name, fmt in (("jour_0117.doc", "doc"), ("jour_0117.djvu", "djvu")):
+        result = orna.analyse_file(str(DOCUMENTS / "documents" / name), lists=lists, quiet=True)
+        assert (result.format, result.verdict, result.decided_at) == (fmt, source.verdict, source.decided_at)
 
 
 def test_lost_letters_warn(lists):

@@ -264,7 +264,7 @@ class DocumentLoading : public QObject {
   void refusedFileKeepsTheTextAndSaysWhy_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("Word 97-2003") << "documents/jour_0117.doc" << "сохраните документ в формате .docx";
+    QTest::newRow("a DjVu scan") << "hostile/scan.djvu" << "в DjVu нет текстового слоя";
     QTest::newRow("a scan") << "hostile/scan.pdf" << "нет текстового слоя";
     QTest::newRow("a password") << "hostile/password.odt" << "защищён паролем";
   }
@@ -333,22 +333,18 @@ class DocumentLoading : public QObject {
     QCOMPARE(listed, (QStringList{"short.txt", "Отчёт_за год.docx", "статья.pdf", "яма.doc", "ящик.odt"}));
 
     dialog->runFolderBatch();
-    // Each topic is made from the name as a .txt's would be. The .doc is
-    // refused with the reader's reason and ends the batch, as a file that
-    // cannot be read does, and as it ends orna-cli --batch --documents.
+    // Each topic is made from the name as a .txt's would be; the .doc is read
+    // as a document.
     ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
     QVERIFY(results);
     QStringList topics;
     // As the runs read them (the table shows them without leading spaces).
     for (const report::BatchRow& row : results->Rows()) topics << QString::fromStdString(cp1251::ToUtf8(row.topic));
-    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья"}));
-    // The file that ended the batch had its topic line set when it was refused.
-    QCOMPARE(topicsAtDialogs, (QStringList{"  short", "  яма"}));
-    QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 3);
-    QCOMPARE(dialogs.dialogs.size(), size_t(2));
+    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья", "  яма", "  ящик"}));
+    QCOMPARE(topicsAtDialogs, (QStringList{"  short"}));
+    QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 5);
+    QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // short.txt is too short
-    QCOMPARE(dialogs.dialogs[1].caption, QStringLiteral("ОРНА-анализатор"));
-    QVERIFY(dialogs.dialogs[1].text.contains(QStringLiteral("яма.doc: документы Word 97–2003")));
     check->setChecked(false);
     QCOMPARE(files->count(), 1);
   }
