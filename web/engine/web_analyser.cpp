@@ -232,15 +232,16 @@ std::string DetectCodePage(std::string bytes) { return cyrillic::DetectCodePage(
 
 // An RTF document read by orna-cli's own reader: {text (UTF-8, as a paste of
 // it shows; every character Windows-1251 cannot hold already '?'),
-// replaced, letters, lostLetters}, or {error (the reader's Russian reason),
-// tooLarge}.
+// replaced, letters, lostLetters, and encoding when the bytes were read in
+// Windows-1251 against the code page the document declares}, or {error (the
+// reader's Russian reason), tooLarge}.
 val ReadRtfDocument(std::string bytes) {
   val result = val::object();
   documents::DocumentText read;
   try {
     if (bytes.size() > kMaxTextBytes) documents::RefuseTooLarge();
     documents::LineBuilder lines(kMaxTextBytes, /*collapseSpaces=*/false);
-    documents::ReadRtf(bytes, documents::DefaultReadBudgets(), lines);
+    documents::ReadRtf(bytes, documents::DefaultReadBudgets(), lines, read.encoding);
     lines.Finish(read);
   } catch (const documents::ReadFailure& failure) {
     result.set("error", failure.message);
@@ -251,6 +252,7 @@ val ReadRtfDocument(std::string bytes) {
   result.set("replaced", static_cast<double>(read.replaced));
   result.set("letters", static_cast<double>(read.letters));
   result.set("lostLetters", static_cast<double>(read.lostLetters));
+  if (!read.encoding.empty()) result.set("encoding", read.encoding);
   return result;
 }
 
