@@ -48,6 +48,7 @@ and the shares of words that begin with dictionary groups of its word lists,
 refined by the topic line.
 
 The package holds the desktop program orna, the command line orna-cli, the
+local service orna-server for editors (LanguageTool's API), the
 Python module orna (with orna.dask for corpora on a cluster), the word lists
 and the manual.")
 include(CPack)

@@ -28,6 +28,8 @@ packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools pyt
 # The engine as WebAssembly for the page (scripts/build-wasm.sh) and node for
 # its tests; emscripten brings node and the acorn its optimiser needs.
 packages+=(emscripten nodejs)
+# orna-server's HTTP (cpp-httplib) and the load test of bench/server_load.sh.
+packages+=(libcpp-httplib-dev wrk)
 # GNU time: bench/measure.sh takes each process's peak memory from it.
 packages+=(time)
 # The web page: npm installs its packages from web/package-lock.json, and its
