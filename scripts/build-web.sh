@@ -37,4 +37,31 @@ cp "$root"/lists/*.qlv "$out/lists/"
 # worker imports at run time from engine/.
 cp "$engine_dir/orna-engine.mjs" "$engine_dir/orna-engine.wasm" "$out/engine/"
 cp -r "$root"/help/. "$out/help/"
+# Installable and offline: the manifest with its icons, and the service
+# worker with the list of every file of the site and a version made from
+# their contents, so that a new build replaces the cache of the old one.
+cp manifest.webmanifest "$out/"
+mkdir -p "$out/icons"
+cp icons/icon-192.png icons/icon-512.png "$out/icons/"
+node - "$out" service-worker.js <<'NODE'
+const fs = require('node:fs');
+const path = require('node:path');
+const crypto = require('node:crypto');
+const [out, body] = process.argv.slice(2);
+const files = [];
+const walk = (dir) => {
+  for (const e of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) walk(p);
+    else files.push(path.relative(out, p).split(path.sep).join('/'));
+  }
+};
+walk(out);
+const hash = crypto.createHash('sha256');
+for (const f of files) hash.update(f).update(fs.readFileSync(path.join(out, f)));
+const version = hash.digest('hex').slice(0, 16);
+const list = ['./', ...files];
+fs.writeFileSync(path.join(out, 'sw.js'),
+  `const ORNA_VERSION = ${JSON.stringify(version)};\nconst ORNA_FILES = ${JSON.stringify(list)};\n` + fs.readFileSync(body, 'utf8'));
+NODE
 echo "build-web: the page is in $out"

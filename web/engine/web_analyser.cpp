@@ -28,6 +28,7 @@
 #include "platform/regional_settings.h"
 #include "platform/text_file.h"
 #include "protocol/protocol.h"
+#include "report/batch_table.h"
 #include "report/json_report.h"
 #include "report/recorded_run.h"
 
@@ -69,6 +70,79 @@ LoadedText FromUtf8(const std::string& bytes) {
   }
   loaded.text = cp1251::FromUtf8(bytes);
   return loaded;
+}
+
+// A Fixed4 figure as a number of the page, to four places as the protocol
+// writes it.
+double Real(Fixed4 value) { return static_cast<double>(value) / 10000.0; }
+
+val Groups(const GroupFigures& g) {
+  val o = val::object();
+  o.set("low_share", Real(g.lowShare));
+  o.set("high_share", Real(g.highShare));
+  o.set("share_difference", Real(g.shareDifference));
+  o.set("share_ratio", Real(g.shareRatio));
+  return o;
+}
+
+// What the run computed and judged step by step (RunOutcome::steps), the
+// figures the desktop's summary window draws, with the boundaries the
+// engine's rules judged them against.
+val Steps(const RunOutcome& outcome) {
+  const StepFigures& f = outcome.steps;
+  val o = val::object();
+  o.set("word_count", f.wordCount ? val(*f.wordCount) : val::null());
+  o.set("avg_word_length", f.avgWordLength ? val(Real(*f.avgWordLength)) : val::null());
+  o.set("stage3", f.stage3 ? Groups(*f.stage3) : val::null());
+  o.set("stage3_complete", f.stage3Complete);
+  o.set("weak_sum", f.weakSum ? val(*f.weakSum) : val::null());
+  o.set("strong_sum", f.strongSum ? val(*f.strongSum) : val::null());
+  val comparisons = val::array();
+  for (const ComparisonFigures& c : f.comparisons) {
+    val pass = Groups(c.groups);
+    pass.set("first_verdict", c.firstVerdict);
+    pass.set("second_verdict", c.secondVerdict ? val(*c.secondVerdict) : val::null());
+    comparisons.call<void>("push", pass);
+  }
+  o.set("comparisons", comparisons);
+  val votes = val::array();
+  for (const VoteFigures& v : f.votes) {
+    val pass = Groups(v.groups);
+    pass.set("difference_vote", v.differenceVote);
+    pass.set("high_share_vote", v.highShareVote);
+    pass.set("ratio_vote", v.ratioVote);
+    pass.set("second_verdict", v.secondVerdict);
+    votes.call<void>("push", pass);
+  }
+  o.set("votes", votes);
+  o.set("reached_sure_groups", f.reachedSureGroups);
+  val sure = val::array();
+  for (const SureGroupFigure& g : f.sureGroups) {
+    val group = val::object();
+    group.set("name", cp1251::ToUtf8(g.name));
+    group.set("threshold", Real(g.threshold));
+    group.set("hits", g.hits);
+    group.set("share", Real(g.share));
+    group.set("reached", g.reached);
+    sure.call<void>("push", group);
+  }
+  o.set("sure_groups", sure);
+  o.set("sure_group_hits", f.sureGroupHits);
+  o.set("sure_groups_say_free", ReliableGroupsSayFree(f.sureGroupHits, static_cast<std::int64_t>(f.sureGroups.size())));
+  // The step that decided, or the gate that stopped the run, in the words
+  // of the batch table and the summary window.
+  o.set("step_text", report::StepText(outcome, RegionalSettings::Russian()));
+  val rules = val::object();
+  rules.set("min_avg_word_length", Real(kMinAvgWordLength));
+  rules.set("formal_avg_word_length", Real(kFormalAvgWordLength));
+  rules.set("min_group_share", Real(kMinGroupShare));
+  rules.set("neutral_share_difference", Real(kNeutralShareDifference));
+  rules.set("formal_share_difference", Real(kFormalShareDifference));
+  rules.set("free_high_share", Real(kFreeHighShare));
+  rules.set("free_share_ratio", Real(kFreeShareRatio));
+  rules.set("vote_count", kVoteCount);
+  o.set("rules", rules);
+  return o;
 }
 
 std::string StringField(const val& options, const char* name) {
@@ -143,12 +217,16 @@ class WebAnalyser {
   // the engine's replaced, for its text), forcedEncoding (the one the
   // user chose, named in the warnings), explain, explainWindow,
   // onProtocolLine(message, stamp), onProgress(position of 101),
-  // onRecord(json) with explain (the line without the explanation, as soon
-  // as the run is done), packMarks with explain (see PackedMarks).
+  // onRecord(json, steps) with explain (the line without the explanation, as
+  // soon as the run is done), packMarks with explain (see PackedMarks; the
+  // result's text then holds the run's text as Windows-1251 bytes). The
+  // result's steps hold the figures of each step (see Steps), its csv the
+  // row orna-cli --csv prints.
   val Analyse(std::string bytes, const val& options) const {
     LoadedText loaded;
     if (options["textBytes"].as<int>() == static_cast<int>(TextBytes::Utf8)) {
       loaded = FromUtf8(bytes);
+      std::string().swap(bytes);  // the UTF-8 is not needed once converted
     } else {
       loaded.text = std::move(bytes);  // a long text is held once
     }
@@ -177,7 +255,7 @@ class WebAnalyser {
     runOptions.listBytes = lists_;
 
     const bool explain = options["explain"].as<bool>();
-    const std::string loadedText = explain ? loaded.text : std::string();
+    std::string loadedText = explain ? loaded.text : std::string();
     report::RunRequest request;
     request.file = cp1251::FromUtf8(StringField(options, "file"));
     request.text = std::move(loaded.text);
@@ -204,7 +282,11 @@ class WebAnalyser {
       // The record without its explanation first, for a page that shows the
       // verdict while the marks are still being made.
       const val onRecord = options["onRecord"];
-      if (onRecord.typeOf().as<std::string>() == "function") onRecord(report::RenderRecordJson(record));
+      if (onRecord.typeOf().as<std::string>() == "function") onRecord(report::RenderRecordJson(record), Steps(record.outcome));
+      // The run's buffers (a few copies of the text) are not read by the
+      // explanation: given back first, the explanation's own tables reuse
+      // their memory instead of growing the heap past both.
+      state.ReleaseBuffers();
       ExplainSettings settings;
       settings.windowWords = options["explainWindow"].as<unsigned>();
       record.explanation =
@@ -212,8 +294,18 @@ class WebAnalyser {
       if (options["packMarks"].as<bool>()) {
         result.set("marks", PackedMarks(*record.explanation));
         record.explanation->marks.clear();  // the line's "marks" stays empty
+        // The text as the run read it, which the marks count in: its
+        // Windows-1251 bytes (one a character), for the page to show a piece
+        // at a time, rather than a string twice the size made in JavaScript.
+        result.set("text", val(emscripten::typed_memory_view(loadedText.size(),
+                                                             reinterpret_cast<const std::uint8_t*>(loadedText.data())))
+                               .call<val>("slice"));
       }
+      std::string().swap(loadedText);
     }
+    result.set("steps", Steps(record.outcome));
+    // The file's row of the results table as orna-cli --csv prints it.
+    result.set("csv", report::BatchCsvLine(record, RegionalSettings::Russian()));
     result.set("json", report::RenderRecordJson(record));
     result.set("replaced", static_cast<double>(loaded.replaced));
     return result;
@@ -256,9 +348,14 @@ val ReadRtfDocument(std::string bytes) {
   return result;
 }
 
+// The header line of the results table's CSV, byte-order mark first, as
+// orna-cli --csv prints it.
+std::string CsvHeader() { return report::BatchCsvHeader(); }
+
 EMSCRIPTEN_BINDINGS(orna_engine) {
   emscripten::function("detectCodePage", &DetectCodePage);
   emscripten::function("readRtf", &ReadRtfDocument);
+  emscripten::function("csvHeader", &CsvHeader);
   emscripten::class_<WebAnalyser>("WebAnalyser")
       .constructor<>()
       .function("setListsFolder", &WebAnalyser::SetListsFolder)

@@ -127,16 +127,23 @@ function documentLines(text) {
     .join('\r\n');
 }
 
+// Loads the engine (orna-engine.mjs of engineUrl and the .wasm beside it).
+export async function loadEngine(engineUrl) {
+  const moduleUrl = new URL(engineUrl ?? DEFAULT_ENGINE_URL, globalThis.location?.href ?? import.meta.url);
+  const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
+  const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
+  return createOrnaEngine({ wasmBinary });
+}
+
 // Makes an analyser over the word lists (a Map or object of file name →
 // bytes, the seven LIST_FILE_NAMES as on disk). A list that is missing or
 // broken is refused with the message orna-cli --check-lists gives.
 // engineUrl: the URL of orna-engine.mjs (its .wasm lies beside it);
 // listsFolder: the name the messages give the lists' folder ('lists').
-export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
-  const moduleUrl = new URL(engineUrl ?? DEFAULT_ENGINE_URL, globalThis.location?.href ?? import.meta.url);
-  const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
-  const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
-  const engine = await createOrnaEngine({ wasmBinary });
+// engine: a module of loadEngine, when the caller keeps one for several
+// analysers (one per choice of lists), so that the engine loads once.
+export async function createAnalyser({ lists, engineUrl, listsFolder, engine: loaded } = {}) {
+  const engine = await (loaded ?? loadEngine(engineUrl));
   useCodePageDetector((bytes) => engine.detectCodePage(bytes));
   const analyser = new engine.WebAnalyser();
   if (listsFolder) analyser.setListsFolder(String(listsFolder).replace(/\/+$/, ''));
@@ -173,7 +180,9 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
       explainWindow,
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
-      onRecord: onRecord && explain ? (json) => onRecord(JSON.parse(json)) : undefined,
+      onRecord: onRecord && explain
+        ? (json, steps) => onRecord(options.details ? { ...JSON.parse(json), steps } : JSON.parse(json))
+        : undefined,
       packMarks: Boolean(options.packMarks) && Boolean(explain),
     });
     if (result.error === 'tooLarge')
@@ -185,13 +194,26 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
   };
   // The object of a run's result: its line parsed, and the packed marks put
   // in when the engine packed them.
-  const parsed = (result) => {
+  // With options.details the object also holds what orna-cli's line does
+  // not: steps (the figures of each step, as the desktop's summary window
+  // draws them), csv (the file's row of orna-cli --csv) and, with packMarks,
+  // text (the run's text as Windows-1251 bytes, which the marks count in).
+  const parsed = (result, options) => {
     const object = JSON.parse(result.json);
     if (result.marks && object.explain) object.explain.marks = result.marks;
+    if (options.details) {
+      object.steps = result.steps;
+      object.csv = result.csv;
+      if (result.text) object.text = result.text;
+    }
     return object;
   };
 
   return {
+    // The header line of orna-cli --csv (its byte-order mark first), which
+    // the rows of details' csv follow.
+    csvHeader: () => engine.csvHeader(),
+
     // The object orna-cli --json --no-stamp [--explain] FILE prints for a
     // plain-text file of these bytes. options: fileName (the record's
     // "file"), topic (the topic line; when absent it is made from the file
@@ -209,7 +231,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
     // strong 1, service 2, reliable 3, each group an index into groups;
     // the quick way for hundreds of thousands of marks.
     analyse(bytes, options = {}) {
-      return parsed(this.analyseRun(bytes, options));
+      return parsed(this.analyseRun(bytes, options), options);
     },
 
     // The line itself (without its line break), byte for byte as orna-cli
@@ -240,7 +262,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder } = {}) {
     // PDF and RTF, printed as null) go into the record, and the characters
     // Windows-1251 cannot hold are counted in "replaced".
     analyseText(text, options = {}) {
-      return parsed(this.analyseTextRun(text, options));
+      return parsed(this.analyseTextRun(text, options), options);
     },
 
     analyseTextToJson(text, options = {}) {

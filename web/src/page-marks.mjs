@@ -13,13 +13,20 @@ export const MARK_KINDS = [
 const CHUNK = 200000;
 
 // explain.marks comes packed (packMarks of page-run.mjs): arrays of starts,
-// lengths, kind codes and group numbers.
-export function renderMarkedText({ container, legend, note, more, text, explain, stopped }) {
+// lengths, kind codes and group numbers. text is the run's text as its
+// Windows-1251 bytes (one a character), decoded a piece at a time, so that
+// the page never holds a string of the whole text beside it. info is the
+// line that names the groups of the word chosen by a click, a tap or the
+// buttons prev and next (the title of a word serves a mouse only).
+export function renderMarkedText({ container, legend, note, more, info, prev, next: nextButton, text, explain, stopped }) {
   const marks = explain?.marks || { count: 0, starts: [], lengths: [], kinds: [], groupIds: [], groups: [] };
   const { starts, lengths, kinds: kindCodes, groupIds, groups } = marks;
   const counts = Object.fromEntries(MARK_KINDS.map(({ kind }) => [kind, 0]));
   for (let i = 0; i < marks.count; ++i) counts[MARK_KINDS[kindCodes[i]].kind] += 1;
   const kindOf = (i) => MARK_KINDS[kindCodes[i]].kind;
+  const bytes = text || new Uint8Array(0);
+  const decoder = new TextDecoder('windows-1251');
+  const slice = (from, to) => decoder.decode(bytes.subarray(from, to));
 
   legend.replaceChildren(
     ...MARK_KINDS.map(({ kind, label }) => {
@@ -35,7 +42,8 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
       const count = document.createElement('span');
       count.className = 'count';
       count.dataset.kind = kind;
-      count.textContent = String(counts[kind]);
+      count.dataset.value = String(counts[kind]);
+      count.textContent = counts[kind].toLocaleString('ru-RU');
       const words = document.createElement('span');
       words.append(` ${label}: `, count);
       box.append(check, sample, words);
@@ -47,8 +55,8 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
   const parts = [];
   let words = 0;
   for (let i = 0; i < marks.count; ++i) if (i === 0 || starts[i] !== starts[i - 1]) ++words;
-  parts.push(`Отмечено слов: ${words}.`);
-  if (explain?.counts) parts.push(`Суммы шагов 3.1 и 3.2 в протоколе: ${explain.counts.weak} и ${explain.counts.strong}.`);
+  parts.push(`Отмечено слов: ${words.toLocaleString('ru-RU')}.`);
+  if (explain?.counts) parts.push(`Суммы шагов 3.1 и 3.2 в протоколе: ${explain.counts.weak.toLocaleString('ru-RU')} и ${explain.counts.strong.toLocaleString('ru-RU')}.`);
   if (stopped) parts.push('Анализ остановился раньше шага 3.1: отметки показывают, какие слова посчитали бы списки.');
   note.textContent = parts.join(' ');
   note.dataset.marked = String(marks.count);
@@ -56,7 +64,7 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
   let shown = 0;
   let next = 0;  // the first mark not yet shown
   const showMore = () => {
-    const end = Math.min(text.length, shown + CHUNK);
+    const end = Math.min(bytes.length, shown + CHUNK);
     const frag = document.createDocumentFragment();
     let at = shown;
     while (next < marks.count && starts[next] < end) {
@@ -70,28 +78,94 @@ export function renderMarkedText({ container, legend, note, more, text, explain,
         stop = Math.max(stop, starts[j] + lengths[j]);
         ++j;
       }
-      if (start > at) frag.append(text.slice(at, start));
+      if (start > at) frag.append(slice(at, start));
       const span = document.createElement('span');
       span.className = [...kinds].map((k) => `m-${k}`).join(' ');
       const tips = [];
       for (let k = next; k < j; ++k) tips.push(`${kindName(kindOf(k))}: «${groups[groupIds[k]]}»`);
       span.title = tips.join('; ');
-      span.textContent = text.slice(Math.max(at, start), stop);
+      span.textContent = slice(Math.max(at, start), stop);
       frag.append(span);
       at = Math.max(at, stop);
       next = j;
     }
     const until = Math.max(at, end);
-    if (until > at) frag.append(text.slice(at, until));
+    if (until > at) frag.append(slice(at, until));
     container.append(frag);
     shown = until;
-    more.hidden = shown >= text.length;
-    more.textContent = `Показать дальше (показано ${Math.round((shown / text.length) * 100)} % текста)`;
+    more.hidden = shown >= bytes.length;
+    more.textContent = `Показать дальше (показано ${Math.round((shown / bytes.length) * 100)} % текста)`;
   };
+
+  // The word chosen: its groups in the info line, which a screen reader reads.
+  let current = null;
+  const choose = (span) => {
+    current?.classList.remove('current');
+    current = span;
+    if (!span) {
+      info.textContent = '';
+      return;
+    }
+    span.classList.add('current');
+    info.textContent = `«${span.textContent}» — ${span.title}`;
+    span.scrollIntoView({ block: 'nearest' });
+  };
+  container.onclick = (e) => {
+    const span = e.target.closest?.('#' + container.id + ' span');
+    if (span) choose(span);
+  };
+  const step = (forward) => {
+    const spans = container.querySelectorAll('span');
+    if (!spans.length) return;
+    let i = current ? Array.prototype.indexOf.call(spans, current) : -1;
+    i = forward ? i + 1 : i < 0 ? spans.length - 1 : i - 1;
+    if (i >= spans.length && !more.hidden) {
+      showMore();
+      return step(forward);
+    }
+    choose(spans[Math.max(0, Math.min(spans.length - 1, i))]);
+  };
+  if (prev) prev.onclick = () => step(false);
+  if (nextButton) nextButton.onclick = () => step(true);
+
   container.replaceChildren();
+  info.textContent = '';
   more.onclick = showMore;
-  if (text) showMore();
+  if (bytes.length) showMore();
   else more.hidden = true;
+  if (prev) prev.disabled = nextButton.disabled = marks.count === 0;
+  // The whole text with its marks, for a saved or printed result: built a
+  // piece at a time as HTML.
+  return {
+    *htmlPieces() {
+      const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+      let at = 0;
+      let out = '';
+      for (let i = 0; i < marks.count;) {
+        const start = starts[i];
+        const kinds = new Set([kindOf(i)]);
+        let stop = start + lengths[i];
+        let j = i + 1;
+        while (j < marks.count && starts[j] < stop) {
+          kinds.add(kindOf(j));
+          stop = Math.max(stop, starts[j] + lengths[j]);
+          ++j;
+        }
+        if (start > at) out += escape(slice(at, start));
+        const tips = [];
+        for (let k = i; k < j; ++k) tips.push(`${kindName(kindOf(k))}: «${groups[groupIds[k]]}»`);
+        out += `<span class="${[...kinds].map((k) => `m-${k}`).join(' ')}" title="${escape(tips.join('; '))}">${escape(slice(Math.max(at, start), stop))}</span>`;
+        at = Math.max(at, stop);
+        i = j;
+        if (out.length > 1 << 20) {
+          yield out;
+          out = '';
+        }
+      }
+      if (at < bytes.length) out += escape(slice(at, bytes.length));
+      yield out;
+    },
+  };
 }
 
 function kindName(kind) {

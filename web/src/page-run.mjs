@@ -85,6 +85,9 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     warning = () => lostLetters(plain(), name);
     source = { name };
   }
+  // Letters are lost only where the run replaced characters: most texts
+  // replace none, and their whole text is never decoded for the look.
+  const lost = (record) => (record.replaced === 0 ? '' : warning());
   let engineOptions = options;
   if (options.onVerdict && options.explain) {
     const { onVerdict, ...rest } = options;
@@ -92,11 +95,11 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     engineOptions = {
       ...rest,
       onRecord: (record) =>
-        onVerdict({ result: record, engineSeconds: (performance.now() - t0) / 1000, source, warning: warning() }),
+        onVerdict({ result: record, engineSeconds: (performance.now() - t0) / 1000, source, warning: lost(record) }),
     };
   }
   const [result, engineSeconds] = await timed(() => call(engineOptions));
-  return { result, engineSeconds, source, warning: warning(), view };
+  return { result, engineSeconds, source, warning: lost(result), view };
 }
 
 // The marks of a long text run to hundreds of thousands of small objects,

@@ -1,33 +1,70 @@
-// The page: collects a text (typed, pasted, chosen or dropped), hands it to
-// the worker that runs the engine, and shows what the run gave: the verdict,
-// the protocol, the summary of both criteria, the text with its marks and the
-// style profile. The page itself never blocks on a run: reading documents and
-// the analysis both happen in the worker.
-import { drawSummaryChart, drawProfileChart } from './page-charts.mjs';
+// The page: collects a text (typed, pasted, chosen or dropped) or many files,
+// hands them to the worker that runs the engine, and shows what the run gave:
+// the verdict with the engine's dialogs, the summary of the run's steps, the
+// protocol, the style profile and the text with its marks; for many files the
+// results table and its CSV. The page itself never blocks on a run: reading
+// documents and the analysis both happen in the worker, which a cancelled run
+// takes with it.
+import { drawSummaryChart, drawProfileChart, runPath, count } from './page-charts.mjs';
 import { renderMarkedText, MARK_KINDS } from './page-marks.mjs';
+import { MIN_TEXT_BYTES, textBytes, dialogParts, formatSize, formatSeconds, phoneMayNotHold, csvFields, RUN_MEMORY_FACTOR } from './page-text.mjs';
 
 const $ = (id) => document.getElementById(id);
 
 // A file larger than this is not read, as in the desktop program.
 const MAX_FILE_BYTES = 128 * 1024 * 1024;
 const LIST_NAME = /\.qlv$/i;
+// What a folder gives that the analyser reads; the rest of it is left out.
+const TEXT_NAME = /\.(txt|text|docx|odt|epub|fb2|zip|pdf|html?|xhtml)$/i;
 
 const state = {
-  file: null,          // { name, bytes } chosen or dropped, until the text area is edited
+  files: [],           // the File objects chosen or dropped, until the text area is edited
   lists: null,         // Map name → Uint8Array of the user's own lists, or null for the shipped ones
-  running: false,
+  listsKey: 0,
+  listsFolder: '',
+  running: null,       // 'run' or 'batch' while one goes on
   lastResult: null,
   runId: 0,
+  clickedAt: 0,        // performance.now() of the click that started the run
+  marked: null,        // what renderMarkedText gave for the last run
+  batch: null,         // { header, rows: [{ name, csv?, ... }] }
 };
 
-const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
-worker.addEventListener('message', (e) => onWorkerMessage(e.data));
-worker.postMessage({ type: 'warm' });
-worker.addEventListener('error', (e) => {
-  // A worker that failed to start (or died) leaves no run behind.
+// --- The worker ------------------------------------------------------------------
+
+let worker = null;
+function startWorker() {
+  worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker.addEventListener('message', (e) => onWorkerMessage(e.data));
+  worker.addEventListener('error', (e) => {
+    // A worker that failed to start (or died) leaves no run behind.
+    finishRun();
+    showMessage('Анализатор не запустился: ' + (e.message || 'ошибка загрузки модуля анализа') + '. Обновите страницу.');
+  });
+  worker.postMessage({ type: 'warm' });
+}
+startWorker();
+
+// The engine's run cannot be stopped half-way inside its worker: the worker
+// goes, and a fresh one (its engine from the browser's cache) takes its place.
+function cancelRun(quiet = false) {
+  if (!state.running) return;
+  worker.terminate();
+  state.runId += 1;
   finishRun();
-  showMessage('Анализатор не запустился: ' + (e.message || 'ошибка загрузки модуля анализа') + '. Обновите страницу.');
-});
+  startWorker();
+  if (!quiet) {
+    $('status').textContent = 'анализ отменён';
+    $('run').focus();
+  }
+}
+$('cancel').addEventListener('click', () => cancelRun());
+
+// The pages of the manual are cached by the service worker with everything
+// else, so that the page opens offline once it has been opened.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
 
 // --- Input -------------------------------------------------------------------
 
@@ -38,52 +75,106 @@ function showMessage(text, kind = 'error') {
   box.hidden = !text;
 }
 
-function setSource(file) {
-  state.file = file;
-  $('source').textContent = file
-    ? `Файл: ${file.name} (${formatSize(file.bytes.length)})`
-    : 'Текст, документ Word или OpenDocument, книга FB2 или EPUB, PDF, веб-страница';
-  $('clear-file').hidden = !file;
-  $('drop-zone').classList.toggle('has-file', !!file);
-}
-
-function formatSize(bytes) {
-  if (bytes < 1024) return `${bytes} Б`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1).replace('.', ',')} КиБ`;
-  return `${(bytes / 1024 / 1024).toFixed(1).replace('.', ',')} МиБ`;
-}
-
-async function takeFile(file) {
-  if (!file) return;
-  if (file.size > MAX_FILE_BYTES) {
-    showMessage(`Файл ${file.name} больше 128 МиБ, такой текст не загружается.`);
-    return;
-  }
-  let bytes;
-  try {
-    bytes = new Uint8Array(await file.arrayBuffer());
-  } catch {
-    showMessage(`Не удалось прочитать файл ${file.name}: браузер не дал его содержимое (файл удалён, перемещён или недоступен).`);
-    return;
-  }
-  if (bytes.length === 0) {
-    showMessage(`Файл ${file.name} пуст: анализировать нечего.`);
-    return;
-  }
+// Every new input takes away what the last one gave: its results, its
+// message, and a run still going on for it.
+function clearResults() {
+  if (state.running) cancelRun(true);
+  state.lastResult = null;
+  state.marked = null;
+  $('results').hidden = true;
+  $('batch').hidden = true;
+  $('verdict').textContent = '';
+  $('marked-text').replaceChildren();
+  $('summary-chart').replaceChildren();
+  $('profile-chart').replaceChildren();
+  $('protocol').replaceChildren();
+  $('announce').textContent = '';
+  delete $('marks-note').dataset.marked;
   showMessage('');
-  setSource({ name: file.name, bytes });
-  // The text area shows what will be analysed; a chosen file replaces what
-  // was typed only in what the run takes, so nothing typed is lost.
+  $('status').textContent = 'готов';
+}
+
+const DEFAULT_SOURCE = 'Текст, документ Word или OpenDocument, книга FB2 или EPUB, PDF, веб-страница';
+
+function setFiles(files) {
+  state.files = files;
+  const source = $('source');
+  if (files.length === 1) source.textContent = `Файл: ${files[0].name} (${formatSize(files[0].size)})`;
+  else if (files.length > 1) source.textContent = `Файлов: ${count(files.length)} (${formatSize(files.reduce((n, f) => n + f.size, 0))}) — они будут проанализированы по очереди`;
+  else source.textContent = DEFAULT_SOURCE;
+  $('clear-file').hidden = !files.length;
+  $('clear-file').textContent = files.length > 1 ? 'убрать файлы' : 'убрать файл';
+  $('drop-zone').classList.toggle('has-file', files.length > 0);
+  updateCount();
+}
+
+function takeFiles(list, fromFolder = false) {
+  let files = [...list];
+  if (fromFolder) files = files.filter((f) => TEXT_NAME.test(f.name));
+  clearResults();
+  if (!files.length) {
+    showMessage(fromFolder ? 'В выбранной папке нет текстов и документов, которые читает анализатор.' : '');
+    return;
+  }
+  const large = files.find((f) => f.size > MAX_FILE_BYTES);
+  if (large && files.length === 1) {
+    showMessage(`Файл ${large.name} больше 128 МиБ, такой текст не загружается.`);
+    return;
+  }
+  const empty = files.length === 1 && files[0].size === 0;
+  if (empty) {
+    showMessage(`Файл ${files[0].name} пуст: анализировать нечего.`);
+    return;
+  }
+  // The files of a folder in the order of their paths, as a listing shows them.
+  if (files.length > 1) files.sort((a, b) => (a.webkitRelativePath || a.name).localeCompare(b.webkitRelativePath || b.name, 'ru'));
+  // The text area keeps what was typed: a chosen file replaces it only in
+  // what the run takes, so nothing typed is lost.
+  setFiles(files);
 }
 
 $('file').addEventListener('change', (e) => {
-  takeFile(e.target.files[0]);
+  takeFiles(e.target.files);
   e.target.value = '';
 });
-$('clear-file').addEventListener('click', () => setSource(null));
-$('text').addEventListener('input', () => {
-  if (state.file) setSource(null);
+$('folder').addEventListener('change', (e) => {
+  takeFiles(e.target.files, true);
+  e.target.value = '';
 });
+$('clear-file').addEventListener('click', () => {
+  clearResults();
+  setFiles([]);
+  $('text').focus();
+});
+$('text').addEventListener('input', () => {
+  if (state.files.length) setFiles([]);
+  if (state.lastResult || state.batch || state.running) clearResults();
+  updateCount();
+});
+$('encoding').addEventListener('change', () => {
+  if (state.lastResult || state.running) clearResults();
+});
+
+// The live count of the text against the 5000 bytes a run needs: what the
+// text box gives a run, one byte a character of Windows-1251 with CR LF
+// line ends. A file's own size is only a hint of its text's length.
+function updateCount() {
+  const line = $('text-count');
+  if (state.files.length) {
+    line.textContent = state.files.length === 1
+      ? `Размер файла: ${formatSize(state.files[0].size)}; текст проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`
+      : `Файлов: ${count(state.files.length)}; каждый проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`;
+    line.dataset.enough = 'unknown';
+    return;
+  }
+  const n = textBytes($('text').value);
+  line.dataset.bytes = String(n);
+  line.dataset.enough = n >= MIN_TEXT_BYTES ? 'yes' : 'no';
+  line.textContent = n >= MIN_TEXT_BYTES
+    ? `Знаков: ${count(n)} — достаточно (нужно не меньше ${count(MIN_TEXT_BYTES)})`
+    : `Знаков: ${count(n)} из нужных ${count(MIN_TEXT_BYTES)}${n ? ` — не хватает ${count(MIN_TEXT_BYTES - n)}` : ''}`;
+}
+updateCount();
 
 const dropZone = $('drop-zone');
 for (const type of ['dragenter', 'dragover']) {
@@ -98,7 +189,7 @@ dropZone.addEventListener('drop', (e) => {
   dropZone.classList.remove('dragging');
   if (!e.dataTransfer?.files?.length) return;
   e.preventDefault();
-  takeFile(e.dataTransfer.files[0]);
+  takeFiles(e.dataTransfer.files);
 });
 // A file dropped beside the zone would make the browser leave the page and
 // everything typed in it.
@@ -126,11 +217,11 @@ async function takeLists(files) {
       return;
     }
   }
+  clearResults();
   state.lists = lists;
-  state.listsKey = (state.listsKey || 0) + 1;
+  state.listsKey += 1;
   // A folder's name comes with each of its files (its path under the folder).
   state.listsFolder = (chosen[0].webkitRelativePath || '').split('/').slice(0, -1).join('/');
-  showMessage('');
   $('lists-state').textContent = `свои (${[...lists.keys()].sort().join(', ')})`;
   $('lists-reset').hidden = false;
 }
@@ -141,59 +232,90 @@ for (const id of ['lists-folder', 'lists-files']) {
   });
 }
 $('lists-reset').addEventListener('click', () => {
+  clearResults();
   state.lists = null;
   $('lists-state').textContent = 'поставляемые со страницей';
   $('lists-reset').hidden = true;
+  $('lists-files').focus();
 });
 
 // --- The run -------------------------------------------------------------------------------
 
-function startRun() {
-  if (state.running) return;
-  const topic = $('topic').value;
-  let input;
-  if (state.file) {
-    input = { kind: 'file', name: state.file.name, bytes: state.file.bytes };
-  } else {
-    const text = $('text').value;
-    if (!text.trim()) {
-      showMessage('Введите или вставьте текст, выберите файл или перетащите его сюда.');
-      return;
-    }
-    input = { kind: 'text', text };
-  }
-  showMessage('');
-  state.running = true;
-  state.runId += 1;
-  $('run').disabled = true;
-  $('progress').hidden = false;
-  $('progress').value = 0;
-  $('status').textContent = input.kind === 'file' ? `читается ${input.name}…` : 'анализ…';
-  // A file's topic comes from its name when the line is left empty, as
-  // orna-cli and the folder batch make it; a typed text has only the line.
-  const message = {
-    type: 'run',
-    id: state.runId,
-    input,
-    topic: input.kind === 'file' && topic === '' ? null : topic,
+function listsOfRun() {
+  return {
     lists: state.lists ? [...state.lists] : null,
     listsKey: state.lists ? state.listsKey : null,
     listsFolder: state.lists ? state.listsFolder : null,
   };
-  // The file's bytes stay with the page, so a second run can take them again.
-  worker.postMessage(message);
+}
+
+function beginRun(kind, status) {
+  const clickedAt = performance.now();
+  clearResults();
+  state.running = kind;
+  state.runId += 1;
+  state.clickedAt = clickedAt;
+  $('run').disabled = true;
+  $('cancel').hidden = false;
+  $('progress').classList.remove('idle');
+  $('progress').value = 0;
+  $('status').textContent = status;
+}
+
+function startRun() {
+  if (state.running) return;
+  const topic = $('topic').value;
+  const encoding = $('encoding').value;
+  if (state.files.length > 1) return startBatch(state.files, topic, encoding);
+  let input, size;
+  if (state.files.length === 1) {
+    input = { kind: 'file', file: state.files[0] };
+    size = state.files[0].size;
+  } else {
+    const text = $('text').value;
+    if (!text.trim()) {
+      clearResults();
+      showMessage('Введите или вставьте текст, выберите файл или перетащите его сюда.');
+      return;
+    }
+    input = { kind: 'text', text };
+    size = textBytes(text);
+  }
+  if (phoneMayNotHold(size) && !window.confirm(`Текст большой (${formatSize(size)}): анализу нужно около ${formatSize(size * RUN_MEMORY_FACTOR)} памяти, и на этом устройстве браузер может закрыть страницу. Продолжить?`)) return;
+  beginRun('run', input.kind === 'file' ? `читается ${input.file.name}…` : 'анализ…');
+  // A file's topic comes from its name when the line is left empty, as
+  // orna-cli and the folder batch make it; a typed text has only the line.
+  worker.postMessage({
+    type: 'run',
+    id: state.runId,
+    input,
+    encoding,
+    topic: input.kind === 'file' && topic === '' ? null : topic,
+    ...listsOfRun(),
+  });
 }
 
 function finishRun() {
-  state.running = false;
+  state.running = null;
   $('run').disabled = false;
-  $('progress').hidden = true;
+  $('cancel').hidden = true;
+  $('progress').classList.add('idle');
 }
 
 $('run').addEventListener('click', startRun);
 $('text').addEventListener('keydown', (e) => {
   if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) startRun();
 });
+$('topic').addEventListener('keydown', (e) => {
+  if (e.key === 'Enter' && !e.isComposing) {
+    e.preventDefault();
+    startRun();
+  }
+});
+
+// Seconds from the click to the frame that shows what came.
+const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+const sinceClick = () => (performance.now() - state.clickedAt) / 1000;
 
 function onWorkerMessage(m) {
   if (m.id !== state.runId) return;
@@ -206,25 +328,41 @@ function onWorkerMessage(m) {
       finishRun();
       $('status').textContent = 'готов';
       showMessage(m.message);
+      $('message').focus?.();
       break;
     case 'result':
       // The verdict, protocol and summary; the marks and profile follow.
-      $('status').textContent = `вердикт за ${seconds(m.seconds)} с, готовится разбор текста…`;
-      $('status').dataset.seconds = String(m.seconds);
-      $('status').dataset.engineSeconds = String(m.engineSeconds);
       if (m.warning) showMessage(m.warning, 'warning');
       showResult(m);
+      $('status').dataset.engineSeconds = String(m.engineSeconds);
+      afterFrame(() => {
+        const s = sinceClick();
+        $('status').dataset.seconds = String(s);
+        if (state.running) $('status').textContent = `вердикт за ${formatSeconds(s)} с, готовится разбор текста…`;
+      });
       break;
     case 'explain':
       finishRun();
-      $('status').textContent = `готово за ${seconds(m.seconds)} с`;
       $('status').dataset.explainSeconds = String(m.explainSeconds);
       showExplanation(m.explain, m.text);
+      afterFrame(() => {
+        const s = sinceClick();
+        $('status').dataset.totalSeconds = String(s);
+        $('status').textContent = `готово за ${formatSeconds(s)} с`;
+      });
+      break;
+    case 'batch-start':
+      state.batch.header = m.csvHeader;
+      break;
+    case 'batch-row':
+      addBatchRow(m);
+      break;
+    case 'batch-done':
+      finishRun();
+      finishBatch();
       break;
   }
 }
-
-const seconds = (s) => s.toFixed(s < 1 ? 2 : 1).replace('.', ',');
 
 // --- Results -------------------------------------------------------------------------------
 
@@ -234,40 +372,60 @@ const VERDICTS = {
   unclassified: 'Вердикт: текст не удалось однозначно классифицировать',
 };
 
+// The heading as the desktop's summary writes it; a stopped run names the
+// gate that stopped it.
 function verdictLine(r) {
   if (r.verdict && VERDICTS[r.verdict]) return `${VERDICTS[r.verdict]}, шаг ${r.decided_at}`;
-  return 'Анализ остановлен: ' + (r.stopped || '').trim();
+  const step = r.steps?.step_text || '';
+  return 'Анализ остановлен: ' + (step || (r.stopped || '').trim() || 'причина не названа');
 }
+
+const FORMATS = { txt: 'текст', docx: 'документ Word', odt: 'документ OpenDocument', pdf: 'PDF', fb2: 'книга FB2', epub: 'книга EPUB', html: 'веб-страница' };
 
 function showResult(m) {
   const r = m.result;
   state.lastResult = r;
+  state.lastSource = m.source;
   $('results').hidden = false;
   const verdict = $('verdict');
   verdict.textContent = verdictLine(r);
   verdict.dataset.verdict = r.verdict ?? 'stopped';
-  const formats = { txt: 'текст', docx: 'документ Word', odt: 'документ OpenDocument', pdf: 'PDF', fb2: 'книга FB2', epub: 'книга EPUB', html: 'веб-страница' };
   const source = m.source.name
-    ? `${m.source.name} — ${formats[r.format] || r.format || 'текст'}${r.encoding ? ', ' + r.encoding.toUpperCase() : ''}`
+    ? `${m.source.name} — ${FORMATS[r.format] || r.format || 'текст'}${r.encoding ? ', ' + r.encoding.toUpperCase() : ''}`
     : 'текст из поля ввода';
   const topic = (r.topic || '').trim();
   $('verdict-path').textContent = `Текст: ${source}. ${topic ? `Тема: «${topic}».` : 'Тема не задана.'}`;
+  const path = runPath(r);
+  const reason = !r.verdict && r.stopped ? `Причина: ${r.stopped.trim()}` : '';
+  $('run-path').textContent = [path, reason].filter(Boolean).join(' ');
+  $('run-path').hidden = !$('run-path').textContent;
 
+  // The engine's dialogs whole, each as its window shows it.
   const dialogs = $('dialogs');
   dialogs.replaceChildren();
   for (const d of r.dialogs || []) {
-    const li = document.createElement('li');
-    const caption = document.createElement('strong');
-    caption.textContent = d.caption + ': ';
-    li.append(caption, d.text);
-    dialogs.append(li);
+    const box = document.createElement('div');
+    box.className = 'dialog';
+    box.dataset.caption = d.caption;
+    const parts = dialogParts(d);
+    if (parts.heading) {
+      const caption = document.createElement('p');
+      caption.className = 'dialog-caption';
+      caption.textContent = parts.heading;
+      box.append(caption);
+    }
+    for (const line of parts.lines) {
+      const p = document.createElement('p');
+      p.textContent = line;
+      box.append(p);
+    }
+    dialogs.append(box);
   }
 
   // Each line as the desktop's protocol window shows it: its stamp, then
   // the engine's text.
   state.stamps = r.protocol.map((line, i) => m.stamps?.[i] ?? '');
-  const protocol = $('protocol');
-  protocol.replaceChildren(
+  $('protocol').replaceChildren(
     ...r.protocol.map((line, i) => {
       const li = document.createElement('li');
       const stamp = document.createElement('span');
@@ -289,7 +447,15 @@ function showResult(m) {
   $('more-text').hidden = true;
   $('marks-note').textContent = 'Разбор текста и профиль готовятся…';
   delete $('marks-note').dataset.marked;
-  $('results').scrollIntoView({ behavior: 'smooth', block: 'start' });
+  // The verdict said to a screen reader, the focus on it, its first line at
+  // the top of the screen (a phone's too).
+  $('announce').textContent = verdict.textContent;
+  verdict.focus({ preventScroll: true });
+  showVerdict();
+}
+
+function showVerdict() {
+  $('verdict-card').scrollIntoView({ block: 'start' });
 }
 
 function showExplanation(explain, text) {
@@ -297,41 +463,177 @@ function showExplanation(explain, text) {
   if (!r || !explain) return;
   r.explain = explain;
   drawProfileChart($('profile-chart'), r);
-  renderMarkedText({
+  state.marked = renderMarkedText({
     container: $('marked-text'),
     legend: $('legend'),
     note: $('marks-note'),
     more: $('more-text'),
+    info: $('mark-info'),
+    prev: $('prev-mark'),
+    next: $('next-mark'),
     text,
     explain,
     stopped: !r.verdict,
   });
+  // Nothing drawn below moves the verdict; the focus stays on it.
+  const card = $('verdict-card').getBoundingClientRect();
+  if (card.top < 0 || card.top > innerHeight / 2) showVerdict();
 }
 
-// The desktop saves the protocol, stamps and all, as Windows-1251 with
-// CR LF; a browser saves
-// for any machine, phones included, so the page writes UTF-8 with a
-// byte-order mark (which Windows' Notepad and every browser take as UTF-8)
-// and keeps the CR LF line ends. The name is the one the desktop proposes
-// first: log, three dashes and the moment of saving with dashes between.
-function saveProtocol() {
-  const r = state.lastResult;
-  if (!r) return;
-  const now = new Date();
-  const pad = (n) => String(n).padStart(2, '0');
-  const stamp = `${pad(now.getDate())}-${pad(now.getMonth() + 1)}-${now.getFullYear()}-${now.getHours()}-${pad(now.getMinutes())}-${pad(now.getSeconds())}`;
-  const body = r.protocol.map((line, i) => (state.stamps[i] || '') + line + '\r\n').join('');
-  const blob = new Blob(['\uFEFF', body], { type: 'text/plain;charset=utf-8' });
+function download(parts, type, name) {
+  const blob = new Blob(parts, { type });
   const url = URL.createObjectURL(blob);
   const a = document.createElement('a');
   a.href = url;
-  a.download = `log---${stamp}.txt`;
+  a.download = name;
   document.body.append(a);
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
+
+// The moment of saving as the desktop's proposed protocol name writes it.
+function savingStamp() {
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${pad(now.getDate())}-${pad(now.getMonth() + 1)}-${now.getFullYear()}-${now.getHours()}-${pad(now.getMinutes())}-${pad(now.getSeconds())}`;
+}
+
+// The desktop saves the protocol, stamps and all, as Windows-1251 with
+// CR LF; a browser saves for any machine, phones included, so the page
+// writes UTF-8 with a byte-order mark (which Windows' Notepad and every
+// browser take as UTF-8) and keeps the CR LF line ends. The name is the one
+// the desktop proposes first: log, three dashes and the moment of saving.
+function saveProtocol() {
+  const r = state.lastResult;
+  if (!r) return;
+  const body = r.protocol.map((line, i) => (state.stamps[i] || '') + line + '\r\n').join('');
+  download(['\uFEFF', body], 'text/plain;charset=utf-8', `log---${savingStamp()}.txt`);
+}
 $('save-protocol').addEventListener('click', saveProtocol);
+
+// The whole result as one HTML file that opens anywhere without the page:
+// the verdict with its dialogs, the summary with its tables, the protocol,
+// the profile and the whole marked text, the page's own styles inside.
+async function saveResult() {
+  const r = state.lastResult;
+  if (!r) return;
+  let css = '';
+  try {
+    css = await (await fetch('styles.css')).text();
+  } catch {
+    // Without the styles the file still holds every figure.
+  }
+  const escape = (t) => String(t).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+  const protocol = r.protocol.map((line, i) => `<li><span class="stamp">${escape(state.stamps[i] || '')}</span><span class="line">${escape(line)}</span></li>`).join('');
+  const head = `<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>${escape($('verdict').textContent)}</title><style>${css}\n.saved .marked-text, .saved .protocol { max-height: none; }</style></head><body class="saved"><main>`;
+  const parts = [
+    head,
+    `<div class="verdict-card">${$('verdict-card').querySelector('h2').outerHTML}${$('verdict-path').outerHTML}${$('run-path').outerHTML}${$('dialogs').outerHTML}</div>`,
+    `<section class="panel"><h3>Сводка анализа</h3>${$('summary-chart').innerHTML}</section>`,
+    `<div class="panel"><h3>Протокол</h3><ol class="protocol">${protocol}</ol></div>`,
+    `<section class="panel"><h3>Профиль стиля вдоль текста</h3>${$('profile-chart').innerHTML}</section>`,
+    `<section class="panel"><h3>Разбор текста</h3><div class="legend">${[...$('legend').querySelectorAll('.legend-item')].map((l) => `<span class="legend-item">${l.querySelector('.sample').outerHTML}${escape(l.textContent.replace(/^слово/, ''))}</span>`).join('')}</div><p class="note">${escape($('marks-note').textContent)}</p><div class="marked-text">`,
+  ];
+  if (state.marked) for (const piece of state.marked.htmlPieces()) parts.push(piece);
+  parts.push('</div></section></main></body></html>');
+  download(parts, 'text/html;charset=utf-8', `result---${savingStamp()}.html`);
+}
+$('save-result').addEventListener('click', saveResult);
+
+// Printing takes the whole marked text, not only the part shown.
+function printResult() {
+  const more = $('more-text');
+  let guard = 0;
+  while (!more.hidden && guard++ < 1000) more.click();
+  window.print();
+}
+$('print-result').addEventListener('click', printResult);
+
+// --- Many files: the results table -----------------------------------------------
+
+function startBatch(files, topic, encoding) {
+  beginRun('batch', `файлов: ${count(files.length)}…`);
+  state.batch = { header: '', rows: new Array(files.length), files, done: 0 };
+  $('batch').hidden = false;
+  $('batch-table').tBodies[0].replaceChildren();
+  $('batch-note').textContent = `Анализируется ${count(files.length)} файлов; каждая строка появляется, как только её файл проанализирован.`;
+  $('save-csv').disabled = true;
+  // As in orna-cli --csv: each file's name makes its topic line unless a
+  // topic is typed.
+  worker.postMessage({ type: 'batch', id: state.runId, files, encoding, topic: topic === '' ? null : topic, ...listsOfRun() });
+}
+
+const VERDICT_WORDS = { free: 'свободные стили', formal: 'формальные стили', unclassified: 'не классифицирован' };
+
+function addBatchRow(m) {
+  const batch = state.batch;
+  const file = batch.files[m.index];
+  batch.rows[m.index] = m;
+  batch.done += 1;
+  const tr = document.createElement('tr');
+  const cell = (text, header = false) => {
+    const c = document.createElement(header ? 'th' : 'td');
+    if (header) c.scope = 'row';
+    c.textContent = text;
+    tr.append(c);
+    return c;
+  };
+  cell(file.webkitRelativePath || file.name, true);
+  if (m.error) {
+    const c = cell(m.error);
+    c.colSpan = 8;
+    c.className = 'row-error';
+    tr.append(document.createElement('td'));
+  } else {
+    // The cells as the CSV has them: the engine's row, split.
+    const cells = csvFields(m.row.csv);
+    cells.slice(1).forEach((c) => cell(c));
+    const open = document.createElement('button');
+    open.type = 'button';
+    open.className = 'link-button';
+    open.textContent = 'подробно';
+    open.setAttribute('aria-label', `Подробный анализ файла ${file.name}`);
+    open.addEventListener('click', () => {
+      setFiles([file]);
+      startRun();
+    });
+    const td = document.createElement('td');
+    td.append(open);
+    tr.append(td);
+    tr.dataset.verdict = m.row.verdict ?? 'stopped';
+  }
+  $('batch-table').tBodies[0].append(tr);
+}
+
+function finishBatch() {
+  const batch = state.batch;
+  const rows = batch.rows.filter(Boolean);
+  const done = rows.filter((r) => !r.error);
+  const tally = {};
+  for (const r of done) tally[r.row.verdict ?? 'stopped'] = (tally[r.row.verdict ?? 'stopped'] || 0) + 1;
+  const parts = Object.entries(tally).map(([k, n]) => `${VERDICT_WORDS[k] || 'остановлен'} — ${count(n)}`);
+  const failed = rows.length - done.length;
+  $('batch-note').textContent = `Проанализировано файлов: ${count(done.length)} из ${count(batch.files.length)}${parts.length ? ` (${parts.join(', ')})` : ''}.`
+    + (failed ? ` Не прочитано: ${count(failed)} — причина в строке файла; в таблицу CSV они не входят, как и у orna-cli.` : '');
+  $('save-csv').disabled = done.length === 0;
+  $('status').textContent = `готово за ${formatSeconds(sinceClick())} с`;
+  $('announce').textContent = $('batch-note').textContent;
+  $('batch-title').focus({ preventScroll: true });
+  $('batch').scrollIntoView({ block: 'start' });
+}
+
+// The table's CSV, byte for byte what orna-cli --csv prints for the same
+// files: the engine writes both.
+function batchCsv() {
+  const batch = state.batch;
+  return batch.header + batch.rows.filter((r) => r && !r.error).map((r) => r.row.csv).join('');
+}
+$('save-csv').addEventListener('click', () => {
+  if (!state.batch) return;
+  // The CSV's own byte-order mark comes with its header.
+  download([new TextEncoder().encode(batchCsv())], 'text/csv;charset=utf-8', `results---${savingStamp()}.csv`);
+});
 
 // The charts are drawn at their panels' widths: a turned phone or a resized
 // window draws them again.

@@ -1,39 +1,63 @@
 // The page's worker: reads a dropped document, runs the engine and sends the
 // result back, so that a long text or a large document never freezes the page.
-// The engine and its lists are made once and kept while the lists stay the same.
-import { createAnalyser, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
+// The engine loads once; an analyser over the shipped lists is kept for the
+// worker's life, and one over the user's own lists while they stay chosen.
+import { createAnalyser, loadEngine, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
-import { runText, packMarks } from './page-run.mjs';
+import { runText } from './page-run.mjs';
 
-let shipped = null;     // a promise of the lists that came with the page, fetched once
-let analyser = null;    // a promise of the analyser
-let analyserKey;        // which lists it was made with
+let engineModule = null;  // a promise of the loaded engine
+let shipped = null;       // a promise of the analyser over the shipped lists
+let own = null;           // { key, analyser: a promise } over the user's lists
 
-// key names the lists: null for the shipped ones, else the user's choice.
-// Promises are kept, so that a run that comes while the page still warms
-// up waits for the same analyser instead of making a second one.
-function analyserFor(userLists, key, listsFolder) {
-  if (!shipped) shipped = loadListsFromUrl(new URL('./lists/', self.location.href).href);
-  if (analyser && analyserKey === key) return analyser;
-  analyserKey = key;
-  analyser = shipped.then((shippedLists) => {
-    // The user's own lists replace the shipped ones of the same name; a list
-    // they did not choose is still the shipped one.
-    const lists = new Map(shippedLists);
-    if (userLists) {
-      const byLower = new Map([...shippedLists.keys()].map((name) => [name.toLowerCase(), name]));
+// A promise that is forgotten when it fails, so that the next run tries again
+// (the first visit offline, say) and nothing that worked is lost.
+function kept(make, forget) {
+  const promise = make();
+  promise.catch(forget);
+  return promise;
+}
+
+function engine() {
+  engineModule ??= kept(() => loadEngine(new URL('./engine/orna-engine.mjs', self.location.href).href), () => { engineModule = null; });
+  return engineModule;
+}
+
+// The shipped lists' bytes, fetched once and kept: the user's lists are
+// completed from them, offline too.
+let shippedLists = null;
+function shippedListBytes() {
+  shippedLists ??= kept(async () => {
+    const lists = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
+    if (lists.size === 0) throw new Error('нет связи с сервером страницы, а словарные списки ещё не сохранены в браузере');
+    return lists;
+  }, () => { shippedLists = null; });
+  return shippedLists;
+}
+
+function shippedAnalyser() {
+  shipped ??= kept(async () => createAnalyser({ lists: await shippedListBytes(), engine: await engine() }), () => { shipped = null; });
+  return shipped;
+}
+
+// key names the user's lists; null for the shipped ones. The user's lists
+// replace the shipped ones of the same name; a list they did not choose is
+// still the shipped one, read from the shipped files (the engine keeps them).
+async function analyserFor(userLists, key, listsFolder) {
+  if (!userLists) return shippedAnalyser();
+  if (own?.key !== key) {
+    own?.analyser.then((a) => a.dispose()).catch(() => {});
+    const promise = kept(async () => {
+      const base = await shippedListBytes().catch(() => new Map());
+      const lists = new Map(base);
+      const byLower = new Map([...base.keys()].map((name) => [name.toLowerCase(), name]));
       for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
-    }
-    // The engine's module and its .wasm lie in engine/ beside this worker.
-    // A folder the user chose is named in the messages about its lists.
-    return createAnalyser({ lists, listsFolder, engineUrl: new URL('./engine/orna-engine.mjs', self.location.href).href });
-  });
-  // A failed start is not kept: the next run tries again.
-  analyser.catch(() => {
-    if (analyserKey === key) analyser = null;
-    shipped = null;
-  });
-  return analyser;
+      // A folder the user chose is named in the messages about its lists.
+      return createAnalyser({ lists, listsFolder, engine: await engine() });
+    }, () => { if (own?.key === key) own = null; });
+    own = { key, analyser: promise };
+  }
+  return own.analyser;
 }
 
 // pdf.js runs inside this worker rather than in one of its own: its worker
@@ -55,20 +79,48 @@ self.addEventListener('message', async (e) => {
   if (m.type === 'warm') {
     // Everything a run may need is fetched while the page opens, so that a
     // page once loaded keeps working offline. A failure here shows at the run.
-    analyserFor(null, null).then(loadPdfjs).catch(() => {});
+    shippedAnalyser().then(loadPdfjs).catch(() => {});
     return;
   }
-  if (m.type !== 'run') return;
+  if (m.type === 'run') await runOne(m);
+  else if (m.type === 'batch') await runBatch(m);
+});
+
+async function analyserOf(m) {
+  try {
+    return await analyserFor(m.lists, m.listsKey ?? null, m.listsFolder || undefined);
+  } catch (err) {
+    throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
+  }
+}
+
+// A file's bytes, read here from the File the page hands over, so that the
+// page holds no copy of them; its document's text when it is one.
+async function readInput(file, analyser, progress) {
+  if (file.size > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
+  progress?.(3, `читается ${file.name}…`);
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch {
+    throw new DocumentError('браузер не дал содержимое файла (файл удалён, перемещён или недоступен)');
+  }
+  if (bytes.length === 0) throw new DocumentError('файл пуст: анализировать нечего');
+  const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
+  const doc = await extractDocument(bytes, {
+    pdfjs: needsPdf ? await loadPdfjs() : null,
+    detect: detectCyrillicEncoding,
+    readRtf: (rtf) => analyser.readRtf(rtf),
+  });
+  return { bytes, doc };
+}
+
+async function runOne(m) {
   const id = m.id;
   const progress = (value, status) => self.postMessage({ type: 'progress', id, value, status });
   try {
     progress(2, 'загружается анализатор…');
-    let engine;
-    try {
-      engine = await analyserFor(m.lists, m.listsKey ?? null, m.listsFolder || undefined);
-    } catch (err) {
-      throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
-    }
+    const analyser = await analyserOf(m);
     // The date-time stamp of each protocol line, as the desktop's protocol
     // window shows it and saves it; the result's protocol has none.
     const stamps = [];
@@ -79,8 +131,10 @@ self.addEventListener('message', async (e) => {
     const started = performance.now();
     const options = {
       topic,
+      encoding: m.encoding || undefined,
       explain: true,
       packMarks: true,
+      details: true,
       onProtocolLine: (message, stamp) => stamps.push(stamp),
       // The engine gives the share of the run done, 0 to 1.
       onProgress: (fraction) => progress(Math.max(5, Math.min(90, Math.round(fraction * 90))), 'анализ…'),
@@ -92,32 +146,53 @@ self.addEventListener('message', async (e) => {
     };
     let run;
     if (m.input.kind === 'file') {
-      const { name, bytes } = m.input;
-      if (bytes.length > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
-      progress(3, `читается ${name}…`);
-      const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
-      const doc = await extractDocument(bytes, {
-        pdfjs: needsPdf ? await loadPdfjs() : null,
-        detect: detectCyrillicEncoding,
-        readRtf: (rtf) => engine.readRtf(rtf),
-      });
-      run = await runText(engine, { name, bytes, doc, decodePlainText, options });
+      const { bytes, doc } = await readInput(m.input.file, analyser, progress);
+      run = await runText(analyser, { name: m.input.file.name, bytes, doc, decodePlainText, options });
     } else {
-      run = await runText(engine, { text: m.input.text, options });
+      run = await runText(analyser, { text: m.input.text, options });
     }
     const explained = run.result;
-    const given = explained.explain?.marks;
-    const { buffers, ...marks } = given && !Array.isArray(given)
-      ? { ...given, buffers: [given.starts.buffer, given.lengths.buffer, given.kinds.buffer, given.groupIds.buffer] }
-      : packMarks(given || []);
-    const explain = explained.explain ? { ...explained.explain, marks } : null;
+    const marks = explained.explain?.marks;
+    const buffers = marks ? [marks.starts.buffer, marks.lengths.buffer, marks.kinds.buffer, marks.groupIds.buffer] : [];
+    // The run's text goes to the page without a copy.
+    const text = explained.text ?? new Uint8Array(0);
+    buffers.push(text.buffer);
     const total = (performance.now() - started) / 1000;
     // explainSeconds: the engine's whole explained run, as orna-cli --explain makes it.
-    self.postMessage({ type: 'explain', id, explain, text: run.view(), explainSeconds: run.engineSeconds, seconds: total }, buffers);
+    self.postMessage({ type: 'explain', id, explain: explained.explain ?? null, text, explainSeconds: run.engineSeconds, seconds: total }, buffers);
   } catch (err) {
-    self.postMessage({ type: 'error', id, message: describeError(err, m.input) });
+    self.postMessage({ type: 'error', id, message: describeError(err, m.input.kind === 'file' ? m.input.file.name : null) });
   }
-});
+}
+
+// Many files, one after another, as the desktop's folder batch runs them:
+// each with its name as its topic line unless one was typed (as orna-cli
+// --topic), no result dialogs; each file's row goes to the page as it is
+// done, with its line of orna-cli --csv. A file that cannot be read gets its
+// message in the table and no line in the CSV, as orna-cli writes none.
+async function runBatch(m) {
+  const id = m.id;
+  try {
+    const analyser = await analyserOf(m);
+    self.postMessage({ type: 'batch-start', id, csvHeader: analyser.csvHeader() });
+    for (let i = 0; i < m.files.length; ++i) {
+      const file = m.files[i];
+      self.postMessage({ type: 'progress', id, value: Math.round((i / m.files.length) * 100), status: `файл ${i + 1} из ${m.files.length}: ${file.name}` });
+      const options = { topic: m.topic ?? undefined, encoding: m.encoding || undefined, details: true };
+      try {
+        const { bytes, doc } = await readInput(file, analyser);
+        const { result, warning } = await runText(analyser, { name: file.name, bytes, doc, decodePlainText, options });
+        const { protocol, steps, ...row } = result;
+        self.postMessage({ type: 'batch-row', id, index: i, row, stepText: steps?.step_text ?? '', warning: warning ? sentence(warning) : null });
+      } catch (err) {
+        self.postMessage({ type: 'batch-row', id, index: i, error: describeError(err, file.name) });
+      }
+    }
+    self.postMessage({ type: 'batch-done', id });
+  } catch (err) {
+    self.postMessage({ type: 'error', id, message: describeError(err, null) });
+  }
+}
 
 // The engine did not start: its lists are missing or broken (the message
 // names the file), or the engine itself did not load.
@@ -133,17 +208,21 @@ const sentence = (text) => {
   return (t.charAt(0).toUpperCase() + t.slice(1)).replace(/[^.!?]$/, '$&.');
 };
 
-function describeError(err, input) {
-  const name = input.kind === 'file' ? input.name : 'текст из поля ввода';
+// fileName: the file the run read, null for the text of the input field.
+function describeError(err, fileName) {
+  const name = fileName ?? 'текст из поля ввода';
   if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message.replace(/[.\s]+$/, '')}.`;
   if (err instanceof ListsError) {
-    const why = err.message.replace(/[.\s]+$/, '');
+    // A fetch that failed offline says so in the browser's own words, in English.
+    const why = /fetch|network|load failed/i.test(err.message)
+      ? 'нет связи с сервером страницы, а анализатор ещё не сохранён в браузере; откройте страницу, когда сеть появится'
+      : err.message.replace(/[.\s]+$/, '');
     return err.own ? `Ваши списки слов не приняты: ${why}. Выберите исправленные списки или вернитесь к поставляемым.`
-      : `Анализатор не загрузился: ${why}. Обновите страницу.`;
+      : `Анализатор не загрузился: ${why}.`;
   }
   // The analyser's own reasons for a text it does not read (a NUL byte, too
   // large) name the file themselves.
   if (err && err.name === 'TextReadError') return sentence(err.message);
   const message = err && err.message ? err.message : String(err);
-  return `Анализ ${input.kind === 'file' ? 'файла ' + name : 'текста'} не выполнен: ${message}`;
+  return `Анализ ${fileName ? 'файла ' + name : 'текста'} не выполнен: ${message}`;
 }

@@ -53,6 +53,7 @@ export async function launchChromium() {
   });
   return {
     context,
+    userDataDir,
     async close() {
       await context.close();
       fs.rmSync(userDataDir, { recursive: true, force: true });
@@ -104,7 +105,7 @@ export async function runPage(page, { file, text, topic, drop = false }) {
     verdictText: document.getElementById('verdict').textContent,
     protocol: [...document.querySelectorAll('#protocol li .line')].map((line) => line.textContent),
     stamps: [...document.querySelectorAll('#protocol li .stamp')].map((stamp) => stamp.textContent),
-    counts: Object.fromEntries([...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.textContent)])),
+    counts: Object.fromEntries([...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.dataset.value)])),
     marked: Number(document.getElementById('marks-note').dataset.marked),
     markedSpans: document.querySelectorAll('#marked-text span').length,
     message: document.getElementById('message').hidden ? null : document.getElementById('message').textContent,
