@@ -212,7 +212,9 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
   return {
     // The header line of orna-cli --csv (its byte-order mark first), which
     // the rows of details' csv follow.
-    csvHeader: () => engine.csvHeader(),
+    // The engine's UTF-8 comes through a TextDecoder, which drops a leading
+    // byte-order mark: it is put back.
+    csvHeader: () => engine.csvHeader().replace(/^\uFEFF?/, '\uFEFF'),
 
     // The object orna-cli --json --no-stamp [--explain] FILE prints for a
     // plain-text file of these bytes. options: fileName (the record's

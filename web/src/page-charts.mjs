@@ -34,9 +34,12 @@ function html(name, attrs = {}, ...children) {
   return e;
 }
 
-// Figures as the protocol writes them: a decimal comma; whole numbers with a
-// thin space between thousands, as Russian writes them.
-export const figure = (v, digits = 4) => Number(v).toFixed(digits).replace('.', ',').replace('-', '−');
+// Figures as the protocol and the desktop's summary write them: four places
+// at most, no trailing zeros, a decimal comma (6 → «6», 0.24 → «0,24»); with
+// digits, that many places (the ends of a scale). Whole numbers with a space
+// between thousands, as Russian writes them.
+export const figure = (v, digits) =>
+  (digits === undefined ? String(Number(Number(v).toFixed(4))) : Number(v).toFixed(digits)).replace('.', ',');
 export const count = (n) => Number(n).toLocaleString('ru-RU');
 
 // A table of rows under a caption; the first row is the header.

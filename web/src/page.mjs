@@ -332,7 +332,12 @@ function onWorkerMessage(m) {
       break;
     case 'result':
       // The verdict, protocol and summary; the marks and profile follow.
-      if (m.warning) showMessage(m.warning, 'warning');
+      // orna-cli's warnings on standard error: letters lost to Windows-1251,
+      // a text that does not read as Russian prose.
+      {
+        const warnings = [m.warning, ...(m.result.warnings || [])].filter(Boolean);
+        if (warnings.length) showMessage(warnings.join(' '), 'warning');
+      }
       showResult(m);
       $('status').dataset.engineSeconds = String(m.engineSeconds);
       afterFrame(() => {

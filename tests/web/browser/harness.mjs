@@ -7,11 +7,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
-  '.svg': 'image/svg+xml', '.qlv': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.map': 'application/json',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.qlv': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.map': 'application/json',
 };
 
 export function serve(folder) {
@@ -111,4 +112,29 @@ export async function runPage(page, { file, text, topic, drop = false }) {
     message: document.getElementById('message').hidden ? null : document.getElementById('message').textContent,
     messageKind: document.getElementById('message').dataset.kind ?? null,
   }));
+}
+
+// What orna-cli says of a file, run from the project folder root for its
+// lists: the JSON object of --json --explain --no-stamp.
+export function cliRun(root, cli, file, { topic, lists, encoding } = {}) {
+  const args = ['--json', '--explain', '--no-stamp'];
+  if (topic !== undefined) args.push('--topic', topic);
+  if (lists) args.push('--lists', lists);
+  if (encoding) args.push('--encoding', encoding);
+  return JSON.parse(execFileSync(cli, [...args, file], { cwd: root, maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] }).toString());
+}
+
+// Drops a file on the text area as a file manager would, from inside the
+// page (so that it can come in the same task as a click).
+export async function fileHandle(page, file) {
+  const b64 = fs.readFileSync(file).toString('base64');
+  return page.evaluateHandle(([name, data]) => new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name), [path.basename(file), b64]);
+}
+
+// The tables of the summary, by caption: their rows of cells, header first.
+export function summaryTables(page) {
+  return page.evaluate(() => Object.fromEntries([...document.querySelectorAll('#summary-chart table')].map((t) => [
+    t.caption.textContent,
+    [...t.rows].map((r) => [...r.cells].map((c) => c.textContent)),
+  ])));
 }
