@@ -37,6 +37,8 @@ cp "$root"/lists/*.qlv "$out/lists/"
 # worker imports at run time from engine/.
 cp "$engine_dir/orna-engine.mjs" "$engine_dir/orna-engine.wasm" "$out/engine/"
 cp -r "$root"/help/. "$out/help/"
+# The manual opens beside the page: its page about the page gets a way back.
+sed -i 's|<!--page-link-->|<a class="back" href="../index.html">← Вернуться к анализатору</a> |' "$out/help/web.html"
 # Installable and offline: the manifest with its icons, and the service
 # worker with the list of every file of the site and a version made from
 # their contents, so that a new build replaces the cache of the old one.

@@ -76,8 +76,11 @@ function scale({ width, title, boundary, zones, points, range }) {
     const px = x(p.value);
     const last = i === points.length - 1;
     svg.append(el('circle', { cx: px, cy: top + bar - 11, r: last ? 7 : 5, fill: last ? '#202020' : '#6e6e6e', stroke: '#fff', 'stroke-width': 1.5 }));
-    const anchor = px < left + 40 ? 'start' : px > width - right - 40 ? 'end' : 'middle';
-    svg.append(el('text', { x: px, y: last ? top + bar + 18 : top - 10, 'text-anchor': anchor, class: last ? 'chart-value' : 'chart-note' }, p.label));
+    // The label kept inside the chart: about 7 pixels a character.
+    const half = (p.label.length * 7) / 2;
+    const anchor = px - half < 0 ? 'start' : px + half > width ? 'end' : 'middle';
+    const tx = anchor === 'start' ? Math.max(0, px - 8) : anchor === 'end' ? Math.min(width, px + 8) : px;
+    svg.append(el('text', { x: tx, y: last ? top + bar + 18 : top - 10, 'text-anchor': anchor, class: last ? 'chart-value' : 'chart-note' }, p.label));
   });
   // The ends of the scale.
   svg.append(el('text', { x: left, y: height - 2, class: 'axis' }, figure(low, 1)));
@@ -348,7 +351,7 @@ export function drawProfileChart(container, r) {
   }
   const key = (cls, text) => html('span', { class: cls }, text);
   const legend = html('p', { class: 'chart-legend' },
-    key('key blue', 'средняя длина слова окна (левая шкала, граница 6,0)'),
+    key('key blue', 'средняя длина слова окна (левая шкала, граница 6)'),
     key('key orange', 'разность долей групп окна, % (правая шкала, граница 0; пунктир)'));
   const rows = profile.map((w, i) => [String(i + 1), `${count(w.start + 1)}–${count(w.end)}`, figure(w.avg_word_length), figure(w.share_difference)]);
   const details = html('details', { class: 'profile-table' },

@@ -129,7 +129,7 @@ export function renderMarkedText({ container, legend, note, more, info, prev, ne
   if (nextButton) nextButton.onclick = () => step(true);
 
   container.replaceChildren();
-  info.textContent = '';
+  info.textContent = marks.count ? 'Нажмите на отмеченное слово или на кнопку, чтобы узнать, какая группа его отметила.' : '';
   more.onclick = showMore;
   if (bytes.length) showMore();
   else more.hidden = true;

@@ -25,6 +25,7 @@ const requests = recordRequests(browser.context, origin);
 // Each shot: the viewport, where on the page it stands, the file.
 const shots = [
   { width: 1366, height: 768, at: null, name: 'web-page-1366' },
+  { width: 1366, height: 768, at: 'summary-chart', name: 'web-page-1366-summary' },
   { width: 1366, height: 768, at: 'results', name: 'web-page-1366-results' },
   { width: 1366, height: 768, at: 'profile-chart', name: 'web-page-1366-text' },
   { width: 390, height: 844, at: 'results', name: 'web-page-phone' },
@@ -37,12 +38,26 @@ try {
     await page.fill('#topic', 'роман и документы');
     await page.fill('#text', text);
     await page.click('#run');
-    await page.waitForFunction(() => document.getElementById('verdict').textContent !== '', null, { timeout: 120000 });
-    await page.waitForTimeout(800);  // the smooth scroll to the results
+    await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, { timeout: 120000 });
     await page.evaluate((at) => (at ? document.getElementById(at).scrollIntoView({ block: 'start' }) : window.scrollTo(0, 0)), shot.at);
     await page.screenshot({ path: path.join(out, `${shot.name}.png`) });
     await page.close();
   }
+  // The results table of many files, and the manual on a phone.
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.goto(origin + '/index.html');
+  const many = fs.existsSync(corpus)
+    ? ['art/art_0003.txt', 'jour/jour_0008.txt', 'jour/jour_0016.txt', 'off/off_0002.txt', 'sci/sci_0004.txt', 'art/art_0134.txt'].map((f) => path.join(corpus, f))
+    : sources;
+  await page.setInputFiles('#file', many);
+  await page.click('#run');
+  await page.waitForFunction(() => !document.getElementById('save-csv').disabled, null, { timeout: 120000 });
+  await page.screenshot({ path: path.join(out, 'web-page-batch.png') });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto(origin + '/help/web.html');
+  await page.screenshot({ path: path.join(out, 'web-help-phone.png') });
+  await page.close();
   // The manual shows two of them from its own folder.
   if (!process.argv[2]) {
     for (const name of ['web-page-1366', 'web-page-phone'])
