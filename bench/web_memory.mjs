@@ -51,17 +51,26 @@ await page.fill('#topic', 'т');
 await page.setInputFiles('#file', file);
 await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
 const before = renderers(browser.userDataDir);
-await page.click('#run');
-await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, { timeout: 600000 });
-await page.waitForTimeout(2000);
-const after = renderers(browser.userDataDir);
+// Two runs of the same text: the second shows whether a run leaves anything
+// behind for the next.
+const after = [];
+for (let run = 0; run < 2; ++run) {
+  await page.evaluate(() => { delete document.getElementById('marks-note').dataset.marked; });
+  await page.click('#run');
+  await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, { timeout: 600000 });
+  await page.waitForTimeout(2000);
+  after.push(renderers(browser.userDataDir));
+}
 await browser.close();
 server.close();
 fs.rmSync(dir, { recursive: true, force: true });
 
 // The tab's renderer is the one that grew.
-const tab = after.reduce((a, b) => (b.peak > a.peak ? b : a));
-const start = before.find((p) => p.pid === tab.pid) || { rss: 0 };
 const m = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
-console.log(`text ${(size / 1048576).toFixed(1)} MiB; renderer before the run ${m(start.rss)}`);
-console.log(`peak ${m(tab.peak)} (${(tab.peak * 1024 / size).toFixed(1)}x the text), after the run ${m(tab.rss)} (${(tab.rss * 1024 / size).toFixed(1)}x)`);
+const times = (kib) => `${((kib * 1024) / size).toFixed(1)}x the text`;
+after.forEach((processes, run) => {
+  const tab = processes.reduce((a, b) => (b.peak > a.peak ? b : a));
+  const start = before.find((p) => p.pid === tab.pid) || { rss: 0 };
+  if (run === 0) console.log(`text ${(size / 1048576).toFixed(1)} MiB; the tab before the run ${m(start.rss)}`);
+  console.log(`run ${run + 1}: peak ${m(tab.peak)}, ${m(tab.peak - start.rss)} over the open page (${times(tab.peak - start.rss)}); after it ${m(tab.rss)}`);
+});

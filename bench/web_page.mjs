@@ -87,7 +87,7 @@ console.log(`8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores,
 console.log(`orna-cli (native, whole process)          ${f(median(native))} s`);
 console.log(`orna-cli --json --explain                  ${f(median(nativeExplain))} s`);
 console.log(`page worker: the engine's run              ${f(median(engine))} s   ${f(median(engine) / median(native))}x`);
-console.log(`page worker: bytes to verdict              ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
+console.log(`page status: click to verdict drawn       ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
 console.log(`page: click to verdict shown               ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);
 console.log(`page worker: the engine's explained run    ${f(median(explained))} s   ${f(median(explained) / median(nativeExplain))}x of --explain`);
 console.log(`page: click to marked text and profile     ${f(median(marked))} s   ${f(median(marked) / median(nativeExplain))}x of --explain`);

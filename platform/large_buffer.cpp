@@ -58,6 +58,12 @@ std::size_t LargeScratchBytes() {
 
 void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release) {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  // WebAssembly has no pages to map: emscripten's mmap hands out memory of
+  // its heap that an munmap of part of it (the trimmed ends) or from inside
+  // it never gives back, so every block mapped here would stay taken and
+  // the heap would grow by a few texts a run. There the heap's own
+  // allocator serves.
+#ifndef __EMSCRIPTEN__
   if (size >= kLargeBufferBytes) {
     const std::size_t whole = (size + kHugePage - 1) / kHugePage * kHugePage;
     // The smallest spare block that holds it, if it is not twice too large.
@@ -89,6 +95,9 @@ void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release) {
       return p;  // fresh pages are zero
     }
   }
+#else
+  (void)kHugePage;
+#endif
   void* const p = zeroed ? std::calloc(size, 1) : std::malloc(size);
   if (p == nullptr) throw std::bad_alloc();
   release = LargeRelease(0);

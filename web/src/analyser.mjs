@@ -127,12 +127,30 @@ function documentLines(text) {
     .join('\r\n');
 }
 
-// Loads the engine (orna-engine.mjs of engineUrl and the .wasm beside it).
-export async function loadEngine(engineUrl) {
+// Loads the engine's code (orna-engine.mjs of engineUrl and the .wasm beside
+// it, compiled once): instantiate() makes an engine of it, with a heap of its
+// own, as often as wanted and without fetching anything again. A WebAssembly
+// heap never shrinks, and a run on a large text grows it: a host that runs
+// text after text takes a fresh engine when a run has grown the last one.
+export async function loadEngineCode(engineUrl) {
   const moduleUrl = new URL(engineUrl ?? DEFAULT_ENGINE_URL, globalThis.location?.href ?? import.meta.url);
   const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
   const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
-  return createOrnaEngine({ wasmBinary });
+  const compiled = await WebAssembly.compile(wasmBinary);
+  return {
+    instantiate: () =>
+      createOrnaEngine({
+        instantiateWasm(imports, receiveInstance) {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receiveInstance(instance, compiled));
+          return {};
+        },
+      }),
+  };
+}
+
+// Loads the engine: one instance of loadEngineCode's.
+export async function loadEngine(engineUrl) {
+  return (await loadEngineCode(engineUrl)).instantiate();
 }
 
 // Makes an analyser over the word lists (a Map or object of file name →
@@ -288,6 +306,10 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     readRtf(bytes) {
       return engine.readRtf(toBytes(bytes));
     },
+
+    // The size of the engine's heap in bytes, which runs grow and nothing
+    // shrinks.
+    heapBytes: () => engine.HEAPU8.length,
 
     // Frees the engine's copy of the lists; the analyser is unusable after.
     dispose() {

@@ -41,7 +41,9 @@ function startWorker() {
     finishRun();
     showMessage('Анализатор не запустился: ' + (e.message || 'ошибка загрузки модуля анализа') + '. Обновите страницу.');
   });
-  worker.postMessage({ type: 'warm' });
+  // A worker made while the service worker controls the page has its
+  // requests served from the cache, offline too.
+  worker.postMessage({ type: 'warm', cached: Boolean(navigator.serviceWorker?.controller) });
 }
 startWorker();
 

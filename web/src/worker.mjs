@@ -2,13 +2,19 @@
 // result back, so that a long text or a large document never freezes the page.
 // The engine loads once; an analyser over the shipped lists is kept for the
 // worker's life, and one over the user's own lists while they stay chosen.
-import { createAnalyser, loadEngine, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
+import { createAnalyser, loadEngineCode, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
 import { runText } from './page-run.mjs';
 
-let engineModule = null;  // a promise of the loaded engine
+let engineCode = null;    // a promise of the engine's compiled code, fetched once
 let shipped = null;       // a promise of the analyser over the shipped lists
 let own = null;           // { key, analyser: a promise } over the user's lists
+
+// The heap an engine starts with is 64 MiB (web/engine/CMakeLists.txt), and
+// a run reuses what the run before it took. A run that left it past twice
+// that had a large text (above some 10 MiB): the next run takes a fresh
+// engine, so that the old heap goes once the browser collects it.
+const GROWN_HEAP_BYTES = 128 * 1024 * 1024;
 
 // A promise that is forgotten when it fails, so that the next run tries again
 // (the first visit offline, say) and nothing that worked is lost.
@@ -18,9 +24,23 @@ function kept(make, forget) {
   return promise;
 }
 
-function engine() {
-  engineModule ??= kept(() => loadEngine(new URL('./engine/orna-engine.mjs', self.location.href).href), () => { engineModule = null; });
-  return engineModule;
+// A fresh engine, from the code fetched and compiled once.
+async function engine() {
+  engineCode ??= kept(() => loadEngineCode(new URL('./engine/orna-engine.mjs', self.location.href).href), () => { engineCode = null; });
+  return (await engineCode).instantiate();
+}
+
+// After a run: an analyser whose engine's heap the run grew is let go (its
+// heap with it), so that the next text starts from a small heap again and
+// the tab keeps only what one run needs. The lists stay in this worker.
+async function releaseGrown() {
+  for (const [promise, forget] of [[shipped, () => { shipped = null; }], [own?.analyser, () => { own = null; }]]) {
+    const analyser = await promise?.catch(() => null);
+    if (analyser && analyser.heapBytes() > GROWN_HEAP_BYTES) {
+      forget();
+      analyser.dispose();
+    }
+  }
 }
 
 // The shipped lists' bytes, fetched once and kept: the user's lists are
@@ -79,11 +99,15 @@ self.addEventListener('message', async (e) => {
   if (m.type === 'warm') {
     // Everything a run may need is fetched while the page opens, so that a
     // page once loaded keeps working offline. A failure here shows at the run.
-    shippedAnalyser().then(loadPdfjs).catch(() => {});
+    // A worker the service worker serves finds the PDF reader in its cache
+    // when a PDF comes, and does not hold it in memory before.
+    const warming = shippedAnalyser();
+    if (!m.cached) warming.then(loadPdfjs).catch(() => {});
     return;
   }
   if (m.type === 'run') await runOne(m);
   else if (m.type === 'batch') await runBatch(m);
+  await releaseGrown();
 });
 
 async function analyserOf(m) {
@@ -173,9 +197,14 @@ async function runOne(m) {
 async function runBatch(m) {
   const id = m.id;
   try {
-    const analyser = await analyserOf(m);
+    let analyser = await analyserOf(m);
     self.postMessage({ type: 'batch-start', id, csvHeader: analyser.csvHeader() });
     for (let i = 0; i < m.files.length; ++i) {
+      // A large file grew the engine's heap: the next file takes a fresh one.
+      if (analyser.heapBytes() > GROWN_HEAP_BYTES) {
+        await releaseGrown();
+        analyser = await analyserOf(m);
+      }
       const file = m.files[i];
       self.postMessage({ type: 'progress', id, value: Math.round((i / m.files.length) * 100), status: `файл ${i + 1} из ${m.files.length}: ${file.name}` });
       const options = { topic: m.topic ?? undefined, encoding: m.encoding || undefined, details: true };

@@ -92,6 +92,30 @@ for (const c of decided) {
   });
 }
 
+test('«Сохранить результат» saves the whole result: verdict, dialogs, summary, protocol and every marked word', async () => {
+  const file = path.join(texts, 'jour_0016.txt');
+  const shown = await runPage(page, { file });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-result')]);
+  assert.match(download.suggestedFilename(), /^result---.*\.html$/);
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  const resultPage = await browser.context.newPage();
+  await resultPage.setContent(saved);
+  const inside = await resultPage.evaluate(() => ({
+    verdict: document.querySelector('h2').textContent,
+    tables: [...document.querySelectorAll('table caption')].map((c) => c.textContent),
+    protocol: [...document.querySelectorAll('.protocol .line')].map((l) => l.textContent),
+    marks: document.querySelectorAll('.marked-text span').length,
+    text: document.querySelector('.marked-text').textContent.length,
+  }));
+  await resultPage.close();
+  assert.equal(inside.verdict, shown.verdictText);
+  assert.deepEqual(inside.tables, ['Первый критерий', 'Второй критерий', 'Три голоса', 'Надёжные группы']);
+  assert.deepEqual(inside.protocol, shown.protocol);
+  assert.equal(inside.marks, shown.markedSpans);
+  // The HTML parser reads CR LF as one line break.
+  assert.equal(inside.text, await page.evaluate(() => document.getElementById('marked-text').textContent.replace(/\r\n/g, '\n').length));
+});
+
 test('the unclassified dialog is shown whole, and the verdict gets the focus and is announced', async () => {
   const file = path.join(texts, 'art_0134.txt');
   const shown = await runPage(page, { file });
