@@ -15,7 +15,7 @@ const $ = (id) => document.getElementById(id);
 const MAX_FILE_BYTES = 128 * 1024 * 1024;
 const LIST_NAME = /\.qlv$/i;
 // What a folder gives that the analyser reads; the rest of it is left out.
-const TEXT_NAME = /\.(txt|text|docx|odt|epub|fb2|zip|pdf|html?|xhtml)$/i;
+const TEXT_NAME = /\.(txt|text|docx|odt|rtf|epub|fb2|zip|pdf|html?|xhtml)$/i;
 
 const state = {
   files: [],           // the File objects chosen or dropped, until the text area is edited
@@ -96,7 +96,7 @@ function clearResults() {
   $('status').textContent = 'готов';
 }
 
-const DEFAULT_SOURCE = 'Текст, документ Word или OpenDocument, книга FB2 или EPUB, PDF, веб-страница';
+const DEFAULT_SOURCE = 'Текст, документ Word, OpenDocument или RTF, книга FB2 или EPUB, PDF, веб-страница';
 
 function setFiles(files) {
   state.files = files;
@@ -387,7 +387,7 @@ function verdictLine(r) {
   return 'Анализ остановлен: ' + (step || (r.stopped || '').trim() || 'причина не названа');
 }
 
-const FORMATS = { txt: 'текст', docx: 'документ Word', odt: 'документ OpenDocument', pdf: 'PDF', fb2: 'книга FB2', epub: 'книга EPUB', html: 'веб-страница' };
+const FORMATS = { txt: 'текст', docx: 'документ Word', odt: 'документ OpenDocument', rtf: 'документ RTF', pdf: 'PDF', fb2: 'книга FB2', epub: 'книга EPUB', html: 'веб-страница' };
 
 function showResult(m) {
   const r = m.result;

@@ -148,9 +148,9 @@ test('a pasted text without a topic stops with the gate named, its warning whole
 
 test('a new input clears the last results: an error leaves no verdict, and a file chosen during a run stops it', async () => {
   await runPage(page, { file: path.join(documents, 'source/sci_0036.txt') });
-  const shown = await runPage(page, { file: path.join(documents, 'documents/jour_0117.rtf') });
+  const shown = await runPage(page, { file: path.join(documents, 'documents/jour_0117.doc') });
   assert.equal(shown.messageKind, 'error');
-  assert.match(shown.message, /RTF/);
+  assert.match(shown.message, /Word 97–2003/);
   assert.equal(await page.isHidden('#results'), true);
   assert.equal(shown.verdictText, '');
 
