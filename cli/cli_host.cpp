@@ -89,7 +89,10 @@ void FileRunner::RunFile(const std::string& file, const std::string* stdinText, 
   if (run.record.outcome.listError) result.exit = kExitListError;
   for (const std::string& warning : run.record.warnings)
     result.out.Err("orna-cli: " + file + ": " + cp1251::ToUtf8(warning) + "\n");
-  if (options_.json || options_.csv) result.record = std::move(run.record);
+  if (options_.json || options_.csv) {
+    run.record.fileName = file;
+    result.record = std::move(run.record);
+  }
 }
 
 StandardInputTexts::StandardInputTexts(const batch::NameList& files) {

@@ -1,6 +1,7 @@
 #include "report/batch_table.h"
 
 #include "platform/cp1251.h"
+#include "report/file_name_text.h"
 #include "report/prose_check.h"
 
 namespace orna::report {
@@ -21,7 +22,10 @@ bool LooksLikeFormula(const std::string& cell) {
 }
 
 std::string CsvField(const std::string& cell, bool text) {
-  std::string value = text && LooksLikeFormula(cell) ? "'" + cell : cell;
+  // A name's control characters (a line break, an escape) are written out,
+  // so that a row stays one line of printable text.
+  std::string value = text ? FileNameCell(cell) : cell;
+  if (text && LooksLikeFormula(value)) value.insert(0, 1, '\'');
   if (value.find_first_of(";\"\r\n") == std::string::npos) return value;
   std::string quoted = "\"";
   for (char c : value) {
@@ -168,7 +172,17 @@ std::string BatchCsvLine(const BatchRow& row, const RegionalSettings& settings) 
 }
 
 std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings) {
-  return BatchCsvLine(BatchRowOf(run), settings);
+  if (run.fileName.empty()) return BatchCsvLine(BatchRowOf(run), settings);
+  // The name as the file system has it; the row's own is Windows-1251.
+  std::vector<std::string> cells = BatchCells(BatchRowOf(run), settings);
+  const size_t slash = run.fileName.rfind('/');
+  cells[kColumnFile] = run.fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i) line += ';';
+    line += CsvField(cells[i], i == kColumnFile || i == kColumnTopic);
+  }
+  return line + "\r\n";
 }
 
 std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "engine/fixed4.h"
 #include "platform/cp1251.h"
+#include "report/file_name_text.h"
 
 namespace orna::report {
 namespace {
@@ -41,7 +43,7 @@ ordered_json MetricValue(Fixed4 value) {
 // A JSON string literal, with every control character but \n, \r and \t
 // written as \u00XX, as scripts have always had it; the library writes
 // backspace and form feed as \b and \f.
-void RenderString(const std::string& utf8, std::string& out) {
+void RenderValidString(const std::string& utf8, std::string& out) {
   const std::string quoted = ordered_json(utf8).dump(-1, ' ', /*ensure_ascii=*/false);
   for (size_t i = 0; i < quoted.size(); ++i) {
     if (quoted[i] != '\\') {
@@ -56,6 +58,40 @@ void RenderString(const std::string& utf8, std::string& out) {
       out += escaped;
     }
   }
+}
+
+// A file name's bytes that are no UTF-8 are held as lone surrogates
+// (report/file_name_text.h), which JSON writes as \udcXX escapes.
+void RenderString(const std::string& text, std::string& out) {
+  if (!HasEscapedBytes(text)) {
+    RenderValidString(text, out);
+    return;
+  }
+  std::string literal = "\"";
+  size_t run = 0;
+  const auto flush = [&](size_t end) {
+    if (end == run) return;
+    std::string quoted;
+    RenderValidString(text.substr(run, end - run), quoted);
+    literal.append(quoted, 1, quoted.size() - 2);
+  };
+  for (size_t i = 0; i < text.size();) {
+    if (HasEscapedBytes(std::string_view(text).substr(i, 3))) {
+      flush(i);
+      char escape[8];
+      const unsigned surrogate = ((static_cast<unsigned char>(text[i]) & 0x0Fu) << 12) |
+                                 ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+      std::snprintf(escape, sizeof escape, "\\u%04x", surrogate);
+      literal += escape;
+      i += 3;
+      run = i;
+    } else {
+      ++i;
+    }
+  }
+  flush(text.size());
+  out += literal + "\"";
 }
 
 void Render(const ordered_json& value, std::string& out) {
@@ -126,7 +162,7 @@ ordered_json JsonReport(const RunRecord& record) {
   for (const std::string& line : record.protocol) protocol.push_back(Text(line));
 
   ordered_json report;
-  report["file"] = Text(record.file);
+  report["file"] = record.fileName.empty() ? Text(record.file) : ordered_json(FileNameText(record.fileName));
   report["topic"] = Text(record.topic);
   report["verdict"] = VerdictName(record.outcome.verdict);
   report["decided_at"] = TextOrNull(StepSpelling(record.outcome.decidedAt));

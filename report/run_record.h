@@ -53,6 +53,9 @@ struct SourceRecord {
 
 struct RunRecord {
   std::string file;                   // the text's file name as given, Windows-1251
+  // The name as the file system has it (any bytes), where the host knows it:
+  // the JSON and CSV reports give this one (report/file_name_text.h).
+  std::string fileName;
   std::string topic;                  // the topic line the run read, Windows-1251
   RunOutcome outcome;
   RunFigures figures;

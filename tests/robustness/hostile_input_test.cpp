@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +329,31 @@ TEST(HostileCli, AFileThatDoesNotFitInMemoryIsSkipped) {
     EXPECT_FALSE(Contains(r.out, "\"file\":\"big.txt\""));
     EXPECT_TRUE(Contains(r.out, "\"file\":\"small.txt\"")) << r.out;
   }
+}
+
+// The file fields of --json and --csv carry the name as the file system has
+// it: names outside Windows-1251 stay apart, a byte that is no UTF-8 is the
+// \udcXX of Python's os.fsdecode, and a control character never breaks a
+// CSV row. The topic line keeps what the code page gives.
+TEST(HostileCli, FileNamesReachJsonAndCsvAsTheFileSystemHasThem) {
+  Scratch s;
+  const std::vector<std::pair<std::string, std::string>> names = {
+      // the name, and how the JSON string and the CSV cell write it
+      {"日本.txt", "日本.txt"}, {"αβγ.txt", "αβγ.txt"}, {"😀.txt", "😀.txt"},
+      {"bad\xff\xfe.txt", "bad\\udcff\\udcfe.txt"}, {"line\nbreak.txt", "line\\u000abreak.txt"},
+  };
+  for (const auto& [name, written] : names) s.Write(name, FreeText());
+  const CliResult json = RunCli({"--json", "--lists", kFixtureLists, "--batch", "."}, s.Path());
+  const CliResult csv = RunCli({"--csv", "--lists", kFixtureLists, "--batch", "."}, s.Path());
+  ASSERT_EQ(json.status, 0) << json.err;
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  for (const auto& [name, written] : names) {
+    const std::string jsonForm = name == "line\nbreak.txt" ? "line\\nbreak.txt" : written;
+    EXPECT_TRUE(Contains(json.out, "\"file\":\"./" + jsonForm + "\"")) << jsonForm << "\n" << json.out;
+    EXPECT_TRUE(Contains(csv.out, "\r\n" + written + ";")) << written << "\n" << csv.out;
+  }
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), static_cast<long>(names.size()) + 1);
+  EXPECT_TRUE(Contains(json.out, "\"topic\":\"  ??\"")) << "the topic line keeps the code page's '?'";
 }
 
 TEST(HostileCli, HugeStandardInputIsRefused) {
