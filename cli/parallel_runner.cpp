@@ -28,21 +28,6 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
   if (!options.csv) std::fputc('\n', stdout);
 }
 
-// The reason a write failed, in Russian, as the loader words a read's.
-std::string WriteErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "нет места на устройстве";
-    case EDQUOT: return "превышена дисковая квота";
-    case EFBIG: return "файл превысил допустимый размер";
-    case EIO: return "ошибка ввода-вывода";
-    case EBADF: return "стандартный вывод закрыт";
-    case EPIPE: return "читающая сторона канала закрыла его";
-    case EACCES: case EPERM: return "нет прав на запись";
-    case EROFS: return "файловая система только для чтения";
-    default: return "ошибка записи";
-  }
-}
-
 // Whether everything written to standard output so far has reached it. A
 // write that failed ends the series: no later output could be trusted to
 // follow the lines before it.
@@ -50,7 +35,8 @@ bool OutputWritten() {
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
   const int error = errno;
-  std::fprintf(stderr, "orna-cli: не удалось записать вывод: %s\n", WriteErrorText(error).c_str());
+  const std::string reason = fs::WriteErrorText(error);
+  std::fprintf(stderr, "orna-cli: не удалось записать вывод: %s\n", reason.empty() ? "ошибка записи" : reason.c_str());
   return false;
 }
 
@@ -115,8 +101,12 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
   for (size_t i = 0; i < ring; ++i) results.emplace_back(/*keepOutput=*/true);
   std::vector<char> done(ring, 0);
   std::mutex mutex;
-  std::condition_variable ready;    // a file is done
-  std::condition_variable written;  // a slot is free again, or the writer stopped
+  // One pair of conditions per slot, so that each hand-over wakes the one
+  // thread waiting for it: with one pair for all, every file written woke
+  // every thread that ran a ring ahead (over 100 000 empty files --jobs 8
+  // was four times slower than --jobs 1).
+  std::vector<std::condition_variable> ready(ring);    // the slot's file is done
+  std::vector<std::condition_variable> written(ring);  // the slot is free again, or the writer stopped
   size_t writtenCount = 0;          // under mutex
   bool writerStopped = false;       // under mutex
   std::atomic<size_t> nextFile{0};
@@ -130,7 +120,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
         if (i >= count) break;
         {
           std::unique_lock<std::mutex> lock(mutex);
-          written.wait(lock, [&] { return writerStopped || i < writtenCount + ring; });
+          written[i % ring].wait(lock, [&] { return writerStopped || i < writtenCount + ring; });
           if (writerStopped) break;
         }
         FileResult& result = results[i % ring];
@@ -146,7 +136,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
           std::lock_guard<std::mutex> lock(mutex);
           done[i % ring] = 1;
         }
-        ready.notify_one();
+        ready[i % ring].notify_one();
       }
     });
   }
@@ -158,7 +148,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
   for (size_t i = 0; i < count; ++i) {
     {
       std::unique_lock<std::mutex> lock(mutex);
-      ready.wait(lock, [&] { return done[i % ring] != 0; });
+      ready[i % ring].wait(lock, [&] { return done[i % ring] != 0; });
     }
     FileResult& result = results[i % ring];
     result.out.Flush();
@@ -176,8 +166,12 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
       writtenCount = i + 1;
       if (!goesOn) writerStopped = true;
     }
-    written.notify_all();
-    if (!goesOn) break;
+    if (goesOn) {
+      written[i % ring].notify_all();  // file i + ring may take the slot (one thread waits for it at most)
+    } else {
+      for (std::condition_variable& slot : written) slot.notify_all();
+      break;
+    }
   }
   stopAfter.store(0);
   for (std::thread& t : threads) t.join();

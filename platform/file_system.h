@@ -25,12 +25,25 @@ struct ReadResult {
   int errorCode = 0;  // errno, when not Ok
 };
 
-// Reads a whole file. Files above maxBytes are refused before reading.
-ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
+// How long a pipe or a device may keep a read waiting for its next bytes: a
+// named pipe whose writer holds it open and writes nothing would otherwise
+// stop the program for good.
+inline constexpr int kIdleReadSeconds = 10;
+
+// Reads a whole file. Files above maxBytes are refused before reading; a file
+// that is not a regular one (a pipe, a device) is Unreadable with ETIMEDOUT
+// when it gives no byte for idleSeconds.
+ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX,
+                         int idleSeconds = kIdleReadSeconds);
 
 // Why a file could not be read (the errorCode of a ReadResult), in Russian
 // UTF-8: the texts and the word lists give the same reasons, and the C
 // library's own text would come in English.
 std::string ReadErrorText(int errorCode);
+
+// Why a write failed (an errno), in Russian UTF-8, as ReadErrorText words a
+// read's reasons; empty for a code it does not know, where the caller has
+// only its own words.
+std::string WriteErrorText(int errorCode);
 
 }  // namespace orna::fs

@@ -1,5 +1,7 @@
 #include "ui/batch_results_window.h"
 
+#include <cerrno>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QStyle>
@@ -34,6 +36,7 @@
 #include <limits>
 #include <tuple>
 
+#include "platform/file_system.h"
 #include "ui/chart_style.h"
 #include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
@@ -637,11 +640,12 @@ bool BatchResultsWindow::SaveCsv() {
   // Written aside and moved into place, so a failed save leaves an older
   // file of that name whole.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-                                              static_cast<qint64>(csv.size()) ||
-      !file.commit()) {
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !file.commit()) {
+    const std::string own = fs::WriteErrorText(errno);  // Qt's text is English, or "Unknown error"
     ShowErrorBox(this, QStringLiteral("Не удалось сохранить таблицу в файл %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+                           .arg(QDir::toNativeSeparators(path), own.empty() ? file.errorString() : QString::fromStdString(own)));
     return false;
   }
   return true;

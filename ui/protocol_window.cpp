@@ -1,5 +1,7 @@
 #include "ui/protocol_window.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHideEvent>
@@ -187,11 +189,15 @@ void ProtocolWindow::saveProtocol() {
   const std::string bytes = protocol_.FileBytes();
   // Unbuffered, so that a short write (a full disk) is seen here and not
   // lost in a buffer flushed by commit().
+  errno = 0;
   bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
   if (ok) ok = file.commit();
   if (!ok) {
-    const QString reason = file.errorString();
+    // The system's reason in Russian, as a load gives it; Qt's own text is
+    // English, and "Unknown error" for a full disk.
+    const std::string own = fs::WriteErrorText(errno);
+    const QString reason = own.empty() ? file.errorString() : QString::fromStdString(own);
     file.cancelWriting();
     widgets::ShowErrorBox(
         this,

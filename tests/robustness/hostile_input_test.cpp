@@ -206,6 +206,23 @@ TEST(HostileText, NamedPipeWithoutWriterDoesNotHang) {
   EXPECT_TRUE(r.text.empty());
 }
 
+// A writer that holds the pipe open and writes nothing: the read ends after
+// its idle deadline, with a reason.
+TEST(HostileText, NamedPipeWithASilentWriterEndsAtItsDeadline) {
+  Scratch s;
+  const auto fifo = s / "pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // holds a writer end open
+  ASSERT_GE(writer, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const fs::ReadResult silent = fs::ReadWholeFile(fifo.string(), kMaxTextBytes, /*idleSeconds=*/1);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_EQ(silent.status, fs::ReadStatus::Unreadable);
+  EXPECT_EQ(fs::ReadErrorText(silent.errorCode),
+            "это канал или устройство, из которого 10 с не приходит ни байта (в него никто не пишет)");
+  close(writer);
+}
+
 // Long lines, Ctrl-Z and lone CRs in a text reach the end of a run.
 TEST(HostileText, OddTextsRunToTheEnd) {
   std::string longLine;

@@ -161,6 +161,8 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   QCOMPARE(rec.dialogs.size(), size_t(1));
   QCOMPARE(rec.dialogs[0].caption, kTitle);
   QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
+  // The system's reason, in Russian (Qt's own said "Unknown error").
+  QVERIFY2(rec.dialogs[0].text.endsWith(QStringLiteral(": файл превысил допустимый размер")), qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.protocol.Lines().size(), lines);
   // The window shows them all when it opens (a hidden window holds none).
   s.windows->protocolWindow->show();
