@@ -138,6 +138,9 @@ class Run {
   // Opens a list for a step; a list that exists but cannot be read is
   // reported and stops the run here, a missing one is left to the step.
   ListOpening OpenList(RunStep step, const std::string& path, ListFile& list);
+  // Opens a list as the run has it: from the lists its trace read at its
+  // start, or else from the folder or the options' bytes.
+  ListOpening OpenRunList(const std::string& path, ListFile& list, std::string& error) const;
 
   bool InputChecks();
   void Stage1();
@@ -190,9 +193,14 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
                       W(" не является числом. Анализ прерван"));
 }
 
+ListOpening Run::OpenRunList(const std::string& path, ListFile& list, std::string& error) const {
+  if (options_.trace && options_.trace->lists.Taken()) return options_.trace->lists.Open(path, list, error);
+  return OpenWordList(Resolved(path), list, error, options_.listBytes.get());
+}
+
 ListOpening Run::OpenList(RunStep step, const std::string& path, ListFile& list) {
   std::string error;
-  const ListOpening opening = OpenWordList(Resolved(path), list, error, options_.listBytes.get());
+  const ListOpening opening = OpenRunList(path, list, error);
   if (opening == ListOpening::Unreadable) FailUnreadableList(step, path, error);
   return opening;
 }
@@ -202,7 +210,12 @@ RunOutcome Run::Execute() {
   s_.SourceText = host_.Text();
   listsDir_ = options_.listsDir.empty() ? DefaultListsFolder(s_.StartDir) : options_.listsDir;
   RunTrace* const trace = options_.trace;
-  if (trace) *trace = RunTrace{};
+  if (trace) {
+    // The lists the explanation will need, read now, once: the run reads
+    // them from here too, so that both see the same bytes.
+    *trace = RunTrace{};
+    trace->lists = ReadRunLists([this](const char* name) { return Resolved(ListPath(name)); }, options_.listBytes);
+  }
   NormaliseText(s_.SourceText, trace ? &trace->normalised : nullptr);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
@@ -222,7 +235,7 @@ RunOutcome Run::Execute() {
   Stage1();
   workStarts_.emplace(s_.WorkText);
   if (!outcome_.listError && Stage2() == Next::Continue && Stage3() == Next::Continue) Stage4();
-  // The explanation counts in WorkText itself what the run did not locate.
+  // The explanation counts in WorkText itself what the run did not count.
   if (trace && trace->preprocessed &&
       (outcome_.steps.reachedSureGroups || !trace->weak.located.complete || !trace->strong.located.complete)) {
     trace->workText = s_.WorkText;
@@ -260,23 +273,22 @@ void Run::Stage1() {
   Line("  *** Этап 1. Предварительная обработка текста ***");
   host_.StepProgress();
 
-  Line("  Шаг 1.1. Удаление знаков препинания");
   // WorkText starts as a copy of SourceText; step 1.1 makes it from SourceText in one pass.
-  RunTrace* const trace = options_.trace;
-  bool traced = RemovePunctuationAndLineBreaks(s_, s_.SourceText, trace);
-  Line("  Шаг 1.1 - выполнен");
-
-  Line("  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");
-  traced = RemoveInitialsAndProperNames(s_, trace) && traced;
-  Line("  Шаг 1.2 - выполнен");
-
-  Line("  Шаг 1.3. Удаление служебных слов");
   const std::string path = ListPath(lists::kServiceWords);
-  std::string error;
-  bool serviceTraced = true;
-  const ListUse use = RemoveServiceWords(s_, Resolved(path), error, options_.listBytes.get(), trace, &serviceTraced);
-  if (trace) trace->preprocessed = traced && serviceTraced;
-  switch (use) {
+  const Stage1Result stage = orna::Stage1(
+      s_, s_.SourceText, [&](ListFile& list, std::string& error) { return OpenRunList(path, list, error); },
+      options_.trace, [this](Stage1Step step, bool done) {
+        switch (step) {
+          case Stage1Step::Punctuation:
+            Line(done ? "  Шаг 1.1 - выполнен" : "  Шаг 1.1. Удаление знаков препинания");
+            break;
+          case Stage1Step::Capitals:
+            Line(done ? "  Шаг 1.2 - выполнен" : "  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");
+            break;
+          case Stage1Step::ServiceWords: Line("  Шаг 1.3. Удаление служебных слов"); break;
+        }
+      });
+  switch (stage.serviceWords) {
     case ListUse::Done:
       Line("  Шаг 1.3 - выполнен");
       Line("  Результат предварительной обработки сохранен");
@@ -289,7 +301,7 @@ void Run::Stage1() {
       Line("  Шаг 1.3 не выполнен: не найден список служебных слов для очистки. При анализе возможны погрешности");
       break;
     case ListUse::Unreadable:
-      FailUnreadableList(RunStep::ServiceWords, path, error);
+      FailUnreadableList(RunStep::ServiceWords, path, stage.error);
       break;
   }
 }

@@ -10,7 +10,7 @@
 
 #include "engine/capitals_pass.h"
 #include "engine/list_passes.h"
-#include "engine/lists_folder.h"
+#include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/run_trace.h"
 #include "engine/word_list.h"
@@ -22,81 +22,6 @@ namespace orna {
 namespace {
 
 constexpr std::uint32_t kNoSource = std::numeric_limits<std::uint32_t>::max();
-
-// A buffer of the run with, for every byte, its offset in the loaded text.
-struct Tracked {
-  std::string text;
-  std::vector<std::uint32_t> from;
-};
-
-std::string ListPathFor(const AnalysisOptions& options, const std::string& startDir, const char* name) {
-  const std::string folder = options.listsDir.empty() ? DefaultListsFolder(startDir) : options.listsDir;
-  return ResolvedAgainst(startDir, folder + "/" + name);
-}
-
-// The entries of a list in file order, as every step reads them; false when
-// the list is missing or cannot be read.
-bool ReadEntries(const AnalysisOptions& options, const std::string& startDir, const char* name,
-                 std::vector<std::string>& entries) {
-  ListFile list;
-  std::string error;
-  if (OpenWordList(ListPathFor(options, startDir, name), list, error, options.listBytes.get()) != ListOpening::Opened)
-    return false;
-  std::string entry;
-  while (list.NextEntry(entry)) entries.push_back(entry);
-  return true;
-}
-
-// The normalisation of a run (NormaliseText) and then the removal of
-// punctuation and line breaks (step 1.1), byte by byte. The normalisation:
-// "¬" and tabs go, a CR after a hyphen takes the hyphen, itself and the next
-// byte that stays, and ё, Ё and "…" become е, Е and ".". Step 1.1: the marks
-// and CR go, an LF becomes a space, a run of spaces one space, and two spaces
-// lead.
-Tracked WithoutMarks(std::string_view text) {
-  std::array<std::uint8_t, 256> kind{};  // 0 stays, 1 a space, 2 goes
-  kind[' '] = kind['\n'] = 1;
-  for (const char* mark : kPunctuationMarks) kind[static_cast<unsigned char>(mark[0])] = 2;
-  kind['\r'] = 2;
-  // The hyphen a CR takes back is one step 1.1 deletes anyway, and it
-  // changes nothing there: the two steps run as one pass if the hyphens at
-  // the end of the normalised text are counted.
-  static_assert(std::string_view(kPunctuationMarks[8]) == "-");
-  const size_t n = text.size();
-  Tracked out;
-  out.text.resize(n + 2);
-  out.from.resize(n + 2);
-  char* const t = out.text.data();
-  std::uint32_t* const f = out.from.data();
-  t[0] = t[1] = ' ';
-  f[0] = f[1] = kNoSource;
-  size_t o = 2;
-  bool afterSpace = true, skipNext = false;
-  size_t trailingHyphens = 0;  // at the end of the normalised text
-  for (size_t r = 0; r < n; ++r) {
-    char c = text[r];
-    if (c == '\xAC' || c == '\t') continue;
-    if (skipNext) {
-      skipNext = false;
-      continue;
-    }
-    if (c == '\r' && trailingHyphens > 0) {
-      --trailingHyphens;
-      skipNext = true;
-      continue;
-    }
-    c = c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c == '\x85' ? '.' : c;
-    trailingHyphens = c == '-' ? trailingHyphens + 1 : 0;
-    const std::uint8_t k = kind[static_cast<unsigned char>(c)];
-    t[o] = k == 1 ? ' ' : c;
-    f[o] = static_cast<std::uint32_t>(r);
-    o += k == 0 || (k == 1 && !afterSpace);
-    if (k != 2) afterSpace = k == 1;
-  }
-  out.text.resize(o);
-  out.from.resize(o);
-  return out;
-}
 
 std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {
   // Letters and digits, and a hyphen between two of them (по-русски).
@@ -128,27 +53,6 @@ bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::stri
     capitals = capitals && c == upper[i];
   }
   return plain || capitals;
-}
-
-// RemovalS with " " + E and the length of E, call by call, for a service list
-// with entries that do not end with a space, which the one-pass removal does
-// not take: the deleted bytes but the space are the service word's.
-void RemoveEntriesCallByCall(Tracked& t, const std::vector<std::string>& entries, std::uint32_t firstGroup,
-                             std::vector<ExplainMark>& marks) {
-  for (std::uint32_t k = 0; k < entries.size(); ++k) {
-    const std::string& e = entries[k];
-    const std::string pattern = " " + e;
-    for (size_t from = 0, q; (q = t.text.find(pattern, from)) != std::string::npos;) {
-      const size_t count = std::min(e.size(), t.text.size() - q);
-      if (count >= 2 && t.from[q + 1] != kNoSource) {
-        const std::uint32_t first = t.from[q + 1], last = t.from[q + count - 1];
-        marks.push_back({first, last - first + 1, MarkKind::Service, false, firstGroup + k});
-      }
-      t.text.erase(q, count);
-      t.from.erase(t.from.begin() + static_cast<std::ptrdiff_t>(q), t.from.begin() + static_cast<std::ptrdiff_t>(q + count));
-      from = q + 1 >= pattern.size() ? q + 1 - pattern.size() : 0;
-    }
-  }
 }
 
 bool ByStart(const ExplainMark& a, const ExplainMark& b) { return a.start < b.start; }
@@ -288,9 +192,9 @@ const char* MarkKindName(MarkKind kind) {
   return "";
 }
 
-std::vector<std::string> PunctuationEntries(const AnalysisOptions& options, const std::string& startDir) {
+std::vector<std::string> PunctuationEntries(const RunLists& lists) {
   std::vector<std::string> entries;
-  ReadEntries(options, startDir, lists::kPunctuation, entries);
+  lists.Entries(lists::kPunctuation, entries);
   return entries;
 }
 
@@ -374,88 +278,6 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
 
 namespace {
 
-// The explanation from a pass of its own over the text: for a run that kept
-// no trace, or one whose passes could not tell what they did.
-Explanation ExplainByOwnPass(std::string_view text, const std::vector<std::string>& reliableGroups,
-                             const AnalysisOptions& options, const std::string& startDir) {
-  Explanation result;
-  std::vector<ExplainMark>& marks = result.marks;
-  // Each kind's marks are found apart and sorted by start, then merged.
-  std::vector<size_t> runs{0};
-  const auto closeRun = [&] {
-    std::sort(marks.begin() + static_cast<std::ptrdiff_t>(runs.back()), marks.end(), ByStart);
-    runs.push_back(marks.size());
-  };
-
-  // The preprocessing as a run does it, each byte's offset carried along.
-  Tracked work = WithoutMarks(text);
-  RemoveCapitalisedWords(work.text, work.from);
-  std::vector<std::string> serviceEntries;
-  if (ReadEntries(options, startDir, lists::kServiceWords, serviceEntries)) {
-    const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());
-    for (const std::string& e : serviceEntries) result.groups.push_back(WithoutFinalSpace(e));
-    std::vector<RemovedWord> removed;
-    const size_t before = work.text.size();
-    if (RemoveEntriesLocated(work.text, serviceEntries, removed)) {
-      std::vector<std::uint8_t> gone(before, 0);
-      for (const RemovedWord& r : removed) {
-        std::fill(gone.begin() + r.space, gone.begin() + r.end, 1);
-        if (r.end > r.space + 1 && work.from[r.space + 1] != kNoSource) {
-          const std::uint32_t first = work.from[r.space + 1], last = work.from[r.end - 1];
-          marks.push_back({first, last - first + 1, MarkKind::Service, false, firstGroup + r.entry});
-        }
-      }
-      size_t w = 0;
-      for (size_t i = 0; i < before; ++i) {
-        work.from[w] = work.from[i];
-        w += !gone[i];
-      }
-      work.from.resize(w);
-    } else {
-      RemoveEntriesCallByCall(work, serviceEntries, firstGroup, marks);
-    }
-  }
-  closeRun();
-
-  // The group passes on the preprocessed text: 3.1, 3.2, and the reliable
-  // groups of 4.13, each list on a fresh copy as the run counts them.
-  const auto locate = [&](const std::vector<std::string>& groups, MarkKind kind) {
-    const auto firstGroup = static_cast<std::uint32_t>(result.groups.size());
-    std::vector<std::string> patterns, upper;
-    for (const std::string& g : groups) {
-      patterns.push_back(" " + g);
-      upper.push_back(cp1251::Upper(g));
-      result.groups.push_back(g);
-    }
-    std::vector<GroupHit> hits;
-    LocateGroupsIn(work.text, patterns, hits);
-    // In text order, so that the offsets and the text are read in one sweep.
-    std::sort(hits.begin(), hits.end(), [](const GroupHit& a, const GroupHit& b) { return a.at < b.at; });
-    std::int32_t joinedHere = 0;
-    for (const GroupHit& h : hits) {
-      const std::uint32_t at = work.from[h.at];
-      if (at == kNoSource) continue;  // never: a hit takes a letter of the text
-      const bool joined = !BeginsWithGroup(text, at, groups[h.pattern], upper[h.pattern]);
-      marks.push_back({at, WordLengthAt(text, at), kind, joined, firstGroup + h.pattern});
-      joinedHere += joined;
-    }
-    runs.push_back(marks.size());
-    if (kind == MarkKind::Weak || kind == MarkKind::Strong) result.joined += joinedHere;
-    return static_cast<std::int32_t>(hits.size());
-  };
-  std::vector<std::string> low, high;
-  if (ReadEntries(options, startDir, lists::kLow, low)) result.weak = locate(low, MarkKind::Weak);
-  if (ReadEntries(options, startDir, lists::kHigh, high)) result.strong = locate(high, MarkKind::Strong);
-  if (!reliableGroups.empty()) locate(reliableGroups, MarkKind::Reliable);
-
-  // Merged by start; on one start the kinds keep the order above (weak,
-  // strong, reliable: a service word is never counted), as the merge is stable.
-  for (size_t k = 2; k < runs.size(); ++k)
-    std::inplace_merge(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(runs[k - 1]),
-                       marks.begin() + static_cast<std::ptrdiff_t>(runs[k]), ByStart);
-  return result;
-}
-
 // Marks stably in order of start, eleven bits at a time: a long text has
 // hundreds of thousands of them.
 void SortByStart(std::vector<ExplainMark>& marks) {
@@ -479,7 +301,7 @@ void SortByStart(std::vector<ExplainMark>& marks) {
 // the service-word removal took and where steps 3.1 and 3.2 hit, led back
 // through the sets of bytes each deletion kept to the text as loaded.
 Explanation ExplainFromTrace(std::string_view text, const std::vector<std::string>& reliableGroups,
-                             const AnalysisOptions& options, const std::string& startDir, const RunTrace& trace) {
+                             const RunTrace& trace) {
   Explanation result;
 
   // The group hits, at their places in WorkText, weak before strong before
@@ -506,8 +328,9 @@ Explanation ExplainFromTrace(std::string_view text, const std::vector<std::strin
       count = addHits(groups, p.located.hits, kind);
       return;
     }
+    // Not counted by the run, which stopped before: the list as the run read it.
     std::vector<std::string> groups;
-    if (ReadEntries(options, startDir, list, groups)) count = locate(groups, kind);
+    if (trace.lists.Entries(list, groups)) count = locate(groups, kind);
   };
 
   if (trace.serviceListRead)
@@ -578,17 +401,31 @@ Explanation ExplainFromTrace(std::string_view text, const std::vector<std::strin
   return result;
 }
 
+// The trace of stage 1 done here on the text as the run got it, by the
+// run's own normalisation and stage 1 with the run's lists, for a run that
+// stopped at its input checks before it did that stage.
+RunTrace TraceOfStage1(std::string_view text, const RunLists& lists) {
+  RunTrace trace;
+  trace.lists = lists;
+  std::string normalised(text);
+  NormaliseText(normalised, &trace.normalised);
+  RunState state;
+  Stage1(state, normalised,
+         [&lists](ListFile& list, std::string& error) { return lists.Open(lists::kServiceWords, list, error); }, &trace);
+  trace.workText = std::move(state.WorkText);
+  trace.hasWorkText = true;
+  return trace;
+}
+
 }  // namespace
 
-Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
-                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings,
-                    const RunTrace* trace) {
-  Explanation result = trace && trace->preprocessed
-                           ? ExplainFromTrace(text, reliableGroups, options, startDir, *trace)
-                           : ExplainByOwnPass(text, reliableGroups, options, startDir);
-  result.profile = ProfileOf(text, result.marks, PunctuationEntries(options, startDir), settings, &result.words);
-  // The passes keep their large blocks for the next pass of a run; the
-  // window's thread runs no analysis that would give them back.
+Explanation Explain(std::string_view text, const RunTrace& trace, const std::vector<std::string>& reliableGroups,
+                    const ExplainSettings& settings) {
+  Explanation result = trace.preprocessed ? ExplainFromTrace(text, reliableGroups, trace)
+                                          : ExplainFromTrace(text, reliableGroups, TraceOfStage1(text, trace.lists));
+  result.profile = ProfileOf(text, result.marks, PunctuationEntries(trace.lists), settings, &result.words);
+  // The passes keep their large blocks for the next pass of a run; no run
+  // may follow on this thread to give them back.
   ReleaseLargeScratch();
   return result;
 }

@@ -3,14 +3,11 @@
 // along a long text.
 //
 // The run's buffers lose every link to positions in the text once the
-// preprocessing has removed marks and words. A run that kept a trace
-// (RunTrace) tells which bytes each of its deletions kept and where its
-// group counts hit, and the marks are led back from there to the text as it
-// was loaded; without one, this is a pass of its own over that text: the
-// same normalisation, preprocessing and group passes, done by the same code,
-// with each byte's offset in the loaded text carried along. Either way the
-// weak and strong counts are the run's own sums of the first group passes,
-// hit for hit.
+// preprocessing has removed marks and words. The run's trace (RunTrace)
+// tells which bytes each of its deletions kept and where its group counts
+// hit, and the marks are led back from there to the text as it was loaded.
+// The weak and strong counts are thus the run's own sums of the first group
+// passes, hit for hit.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +17,7 @@
 
 #include "engine/analysis.h"
 #include "engine/fixed4.h"
+#include "engine/run_trace.h"
 
 namespace orna {
 
@@ -73,25 +71,30 @@ struct Explanation {
   std::vector<ProfileWindow> profile;
 };
 
-// The explanation of text (Windows-1251, line breaks CR LF, as the run got
-// it) with the lists a run with options and startDir reads. reliableGroups
-// are the groups step 4.13 took, in its order (empty when the run did not get
-// there). A list that is missing or unreadable gives no marks of its kind.
-// With the trace the run kept (AnalysisOptions::trace), the explanation
-// takes the run's own preprocessing and first group counts from it instead
-// of doing them again; the result is the same.
-Explanation Explain(std::string_view text, const std::vector<std::string>& reliableGroups,
-                    const AnalysisOptions& options, const std::string& startDir, const ExplainSettings& settings = {},
-                    const RunTrace* trace = nullptr);
+// The explanation of a run from what the run used, and nothing else (no
+// file is read):
+// - text: the text as the run got it (RunHost::Text: Windows-1251, line
+//   breaks CR LF), which the run itself empties; the host keeps a copy;
+// - trace: what the run kept (AnalysisOptions::trace set for the run), with
+//   the lists as the run read them;
+// - reliableGroups: the groups step 4.13 took, in its order
+//   (ReliableGroupsOf(outcome.steps); empty when the run did not get there).
+// A list that was missing or unreadable gives no marks of its kind. A run
+// that stopped at its input checks is explained as if its stage 1 had run:
+// the explanation does that stage itself, the same way, with the run's lists.
+// The profile's window is settings.windowWords. Any thread; the trace and
+// the text are only read.
+Explanation Explain(std::string_view text, const RunTrace& trace, const std::vector<std::string>& reliableGroups,
+                    const ExplainSettings& settings = {});
 
 // The profile alone, for marks already found (as when the window size changes).
 std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<ExplainMark>& marks,
                                      const std::vector<std::string>& punctuation, const ExplainSettings& settings,
                                      std::uint32_t* words = nullptr);
 
-// The entries of the punctuation list a run with options and startDir reads
-// (empty when it is missing), for ProfileOf.
-std::vector<std::string> PunctuationEntries(const AnalysisOptions& options, const std::string& startDir);
+// The entries of the punctuation list of a run's lists (RunTrace::lists;
+// empty when it is missing), for ProfileOf.
+std::vector<std::string> PunctuationEntries(const RunLists& lists);
 
 // The groups step 4.13 took, in its order; empty when the run did not get there.
 std::vector<std::string> ReliableGroupsOf(const StepFigures& steps);

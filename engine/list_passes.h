@@ -61,8 +61,7 @@ struct GroupHit {
   std::uint32_t pattern;
 };
 
-// Where the hits of a group count lie; complete when every hit is there (a
-// list counted call by call tells none).
+// Where the hits of a group count lie; complete when every hit is there.
 struct LocatedGroups {
   bool complete = false;
   std::vector<GroupHit> hits;  // pass by pass, not in text order
@@ -101,6 +100,18 @@ bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& ent
 // whole words), false when the list was done otherwise and removed is empty.
 bool RemoveEntries(RunState& state, const std::vector<std::string>& entries,
                    std::vector<RemovedWord>* removed = nullptr);
+
+// RemoveEntries on text for any list, telling what it did: kept learns which
+// bytes of text stayed, removed each hit that took more than its space. A
+// list of whole-word entries is told word by word, as RemoveEntriesLocated
+// tells it. A list with other entries is removed call by call, each hit told
+// as the one RemovalS it is (an entry of two words is one hit), in list
+// order; a hit may take bytes that earlier hits brought together: then
+// space + 1 and end - 1 are the first byte it took after the space and the
+// last, in text, and bytes between them may have gone before. False, with
+// text as RemoveEntries leaves it and nothing told, when it cannot tell.
+bool RemoveEntriesTold(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed,
+                       KeptBytes& kept);
 
 // RemovalS(state, b, 1, false) for every one-byte string b in order.
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);

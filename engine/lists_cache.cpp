@@ -7,10 +7,8 @@
 namespace orna {
 
 std::shared_ptr<const ListBytes> ListsCache::Refresh(const std::string& folder) {
-  static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
-                                           lists::kLowExtended, lists::kHighExtended, lists::kSure};
   bool changed = !current_;
-  for (const char* name : kNames) {
+  for (const char* name : lists::kAll) {
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {

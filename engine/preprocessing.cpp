@@ -4,7 +4,6 @@
 #include "engine/list_passes.h"
 #include "engine/primitives.h"
 #include "engine/word_list.h"
-#include "platform/file_system.h"
 
 namespace orna {
 
@@ -29,36 +28,47 @@ bool RemoveInitialsAndProperNames(RunState& state, RunTrace* trace) {
   return true;
 }
 
-ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error,
-                           const ListBytes* inMemory, RunTrace* trace, bool* traced) {
-  if (traced) *traced = true;
+Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& openServiceWords, RunTrace* trace,
+                    const std::function<void(Stage1Step, bool done)>& step) {
+  const auto tell = [&](Stage1Step s, bool done) {
+    if (step) step(s, done);
+  };
+  Stage1Result result;
+  tell(Stage1Step::Punctuation, false);
+  bool told = RemovePunctuationAndLineBreaks(state, source, trace);
+  tell(Stage1Step::Punctuation, true);
+
+  tell(Stage1Step::Capitals, false);
+  told = RemoveInitialsAndProperNames(state, trace) && told;
+  tell(Stage1Step::Capitals, true);
+
+  tell(Stage1Step::ServiceWords, false);
   ListFile list;
-  switch (OpenWordList(path, list, error, inMemory)) {
-    case ListOpening::Missing:
-      if (trace) trace->withoutServiceWords.Reset(state.WorkText.size());
-      return ListUse::Missing;
-    case ListOpening::Unreadable:
-      if (trace) trace->withoutServiceWords.Reset(state.WorkText.size());
-      return ListUse::Unreadable;
+  switch (openServiceWords(list, result.error)) {
+    case ListOpening::Missing: result.serviceWords = ListUse::Missing; break;
+    case ListOpening::Unreadable: result.serviceWords = ListUse::Unreadable; break;
     case ListOpening::Opened: break;
   }
+  if (result.serviceWords != ListUse::Done) {
+    if (trace) {
+      trace->withoutServiceWords.Reset(state.WorkText.size());
+      trace->preprocessed = told;
+    }
+    return result;
+  }
   // RemovalS with " " + entry and the entry's length, for every entry in
-  // order, done as one pass over the words.
+  // order, done as one pass over the words where the list allows it.
   std::vector<std::string> entries;
   while (list.NextEntry(state.ListLine)) entries.push_back(state.ListLine);
   if (!trace) {
     RemoveEntries(state, entries);
-    return ListUse::Done;
+    return result;
   }
-  const size_t before = state.WorkText.size();
-  const bool told = RemoveEntries(state, entries, &trace->serviceWordsRemoved);
-  if (traced) *traced = told;
-  KeptBytes& kept = trace->withoutServiceWords;
-  kept.Reset(before);
-  for (const RemovedWord& r : trace->serviceWordsRemoved) kept.DropRange(r.space, r.end);
+  told = RemoveEntriesTold(state.WorkText, entries, trace->serviceWordsRemoved, trace->withoutServiceWords) && told;
   trace->serviceListRead = true;
   trace->serviceEntries = std::move(entries);
-  return ListUse::Done;
+  trace->preprocessed = told;
+  return result;
 }
 
 }  // namespace orna

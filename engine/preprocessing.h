@@ -3,6 +3,7 @@
 // the service words, all on WorkText.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,26 @@ bool RemoveInitialsAndProperNames(RunState& state, RunTrace* trace = nullptr);
 
 enum class ListUse { Done, Missing, Unreadable };
 
-// Removes every entry of the service-word list at path; a missing list or one
-// that cannot be read leaves WorkText as it is. error gets the reason. A
-// trace learns the list and the words taken; traced tells whether it could.
-ListUse RemoveServiceWords(RunState& state, const std::string& path, std::string& error,
-                           const ListBytes* inMemory = nullptr, RunTrace* trace = nullptr, bool* traced = nullptr);
+// Opens the service-word list for step 1.3 (as OpenWordList does).
+using ListOpener = std::function<ListOpening(ListFile& list, std::string& error)>;
+
+// The steps of stage 1, for a caller that tells them as they go.
+enum class Stage1Step { Punctuation, Capitals, ServiceWords };
+
+struct Stage1Result {
+  ListUse serviceWords = ListUse::Done;  // how step 1.3 went; WorkText stays as step 1.2 left it unless Done
+  std::string error;                     // why the list could not be read
+};
+
+// Stage 1, the one way both a run and the search tool's group share do it:
+// WorkText := source (the normalised text) without punctuation and line
+// breaks (step 1.1), then without initials, proper names and abbreviations
+// (step 1.2), then without the service words of the list that
+// openServiceWords opens (step 1.3). step, when given, is told as each step
+// begins and as steps 1.1 and 1.2 end, so that a run writes its lines in
+// their places. A trace learns what every pass kept and took (see RunTrace)
+// and whether they all could tell it (preprocessed).
+Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& openServiceWords,
+                    RunTrace* trace = nullptr, const std::function<void(Stage1Step, bool done)>& step = {});
 
 }  // namespace orna

@@ -111,4 +111,45 @@ ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& e
   return ListOpening::Opened;
 }
 
+ListOpening RunLists::Open(const std::string& path, ListFile& list, std::string& error) const {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!bytes) return ListOpening::Missing;  // none were read: never the disk
+  if (const auto found = unreadable.find(name); found != unreadable.end()) {
+    error = found->second;
+    return ListOpening::Unreadable;
+  }
+  return OpenWordList(name, list, error, bytes.get());
+}
+
+bool RunLists::Entries(const char* name, std::vector<std::string>& entries) const {
+  ListFile list;
+  std::string error;
+  if (Open(name, list, error) != ListOpening::Opened) return false;
+  std::string entry;
+  while (list.NextEntry(entry)) entries.push_back(entry);
+  return true;
+}
+
+RunLists ReadRunLists(const std::function<std::string(const char*)>& pathOf,
+                      const std::shared_ptr<const ListBytes>& inMemory) {
+  RunLists lists;
+  if (inMemory) {
+    lists.bytes = inMemory;
+    return lists;
+  }
+  auto bytes = std::make_shared<ListBytes>();
+  for (const char* name : lists::kAll) {
+    ListFile list;
+    std::string error;
+    switch (OpenWordList(pathOf(name), list, error)) {
+      case ListOpening::Opened: (*bytes)[name] = list.Bytes(); break;
+      case ListOpening::Missing: break;
+      case ListOpening::Unreadable: lists.unreadable[name] = error; break;
+    }
+  }
+  lists.bytes = std::move(bytes);
+  return lists;
+}
+
 }  // namespace orna

@@ -2,8 +2,11 @@
 // beginning; nothing is cached between uses or runs.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/run_state.h"
 
@@ -18,6 +21,7 @@ inline constexpr const char* kHigh = "lettershigh.qlv";
 inline constexpr const char* kLowExtended = "letterslowadd.qlv";
 inline constexpr const char* kHighExtended = "lettershighadd.qlv";
 inline constexpr const char* kSure = "letterssure.qlv";
+inline constexpr const char* kAll[] = {kServiceWords, kPunctuation, kLow, kHigh, kLowExtended, kHighExtended, kSure};
 }  // namespace lists
 
 // Parses a threshold token: an optional sign, digits with an optional decimal
@@ -32,6 +36,8 @@ class ListFile {
   bool Open(const std::string& path, std::string& error);
   // Takes the bytes a file of the list would hold.
   void OpenBytes(std::string bytes);
+  // The list's bytes as taken (up to a Ctrl-Z), for OpenBytes elsewhere.
+  const std::string& Bytes() const { return data_; }
 
   // The next entry of an ordinary list; false when the list is done.
   bool NextEntry(std::string& entry);
@@ -70,5 +76,31 @@ using ListBytes = std::map<std::string, std::string>;
 // of path's file name comes from there instead (path still names it).
 ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& error,
                          const ListBytes* inMemory = nullptr);
+
+// The seven lists of one run, read once at its start, so that all that reads
+// them afterwards (the run's steps, the explanation of its text) sees the
+// same bytes however the files change in between, and nothing reads them
+// from disk again.
+struct RunLists {
+  // The lists that could be read, by file name; a name absent is a list that
+  // does not exist.
+  std::shared_ptr<const ListBytes> bytes;
+  // The lists that exist but could not be read, with the reason: a run
+  // reports each at the step that needs it, as if it had opened it there.
+  std::map<std::string, std::string> unreadable;
+
+  bool Taken() const { return bytes != nullptr; }
+  // OpenWordList on these lists: the file name of path names the list.
+  ListOpening Open(const std::string& path, ListFile& list, std::string& error) const;
+  // The entries of an ordinary list in file order; false when it is missing
+  // or unreadable.
+  bool Entries(const char* name, std::vector<std::string>& entries) const;
+};
+
+// Reads the seven lists as OpenWordList opens them: pathOf gives the path of
+// each (by its file name). With inMemory the lists are those, and nothing is
+// read.
+RunLists ReadRunLists(const std::function<std::string(const char*)>& pathOf,
+                      const std::shared_ptr<const ListBytes>& inMemory);
 
 }  // namespace orna

@@ -84,14 +84,16 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
   } releaseScratch;
 
   // Stage 1 of a run, silently, on WorkText; SourceText stays as it is.
-  state.WorkText = text;
-  NormaliseText(state.WorkText);
+  std::string normalised = text;
+  NormaliseText(normalised);
   state.HitCount = 0;
   state.ToolGroupCount = 0;
-  RemovePunctuationAndLineBreaks(state);
-  RemoveInitialsAndProperNames(state);
-  std::string error;
-  switch (RemoveServiceWords(state, serviceWordsPath, error)) {
+  const Stage1Result stage = Stage1(state, normalised, [&serviceWordsPath](ListFile& list, std::string& error) {
+    return OpenWordList(serviceWordsPath, list, error);
+  });
+  std::string().swap(normalised);
+  const std::string& error = stage.error;
+  switch (stage.serviceWords) {
     case ListUse::Done:
       break;
     case ListUse::Missing:

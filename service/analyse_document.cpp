@@ -86,8 +86,7 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   if (request.explain) {
     ExplainSettings settings;
     settings.windowWords = request.explainWindow;
-    result.record.explanation = Explain(loadedText, ReliableGroupsOf(result.record.outcome.steps), options,
-                                        state_.StartDir, settings, &trace);
+    result.record.explanation = Explain(loadedText, trace, ReliableGroupsOf(result.record.outcome.steps), settings);
   }
   return result;
 }

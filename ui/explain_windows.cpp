@@ -25,10 +25,10 @@ ExplainWindows::ExplainWindows(const RegionalSettings& settings, QWidget* owner)
 
 ExplainWindows::~ExplainWindows() = default;
 
-void ExplainWindows::SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
-                            const std::string& startDir, const QString& textName) {
+void ExplainWindows::SetRun(const QString& documentText, const RunOutcome& outcome,
+                            std::shared_ptr<const RunTrace> trace, const QString& textName) {
   if (!outcome.passedChecks) return;  // as the summary: nothing was analysed
-  run_.SetRun(documentText, outcome, options, startDir, textName);
+  run_.SetRun(documentText, outcome, std::move(trace), textName);
 }
 
 void ExplainWindows::ShowTextExplanation() {

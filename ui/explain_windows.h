@@ -25,9 +25,10 @@ class ExplainWindows {
   ExplainWindows(const RegionalSettings& settings, QWidget* owner);
   ~ExplainWindows();
 
-  // A run that got past its input checks: its text as the text box held it.
-  void SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
-              const std::string& startDir, const QString& textName);
+  // A run that got past its input checks: its text as the text box held it
+  // and the trace it kept.
+  void SetRun(const QString& documentText, const RunOutcome& outcome, std::shared_ptr<const RunTrace> trace,
+              const QString& textName);
   void ShowTextExplanation();
   void ShowStyleProfile();
 

@@ -15,21 +15,19 @@ ExplainedRun::ExplainedRun() {
   if (words >= kMinimumWindowWords) settings_.windowWords = words;
 }
 
-void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
-                          const std::string& startDir, const QString& textName) {
+void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome, std::shared_ptr<const RunTrace> trace,
+                          const QString& textName) {
   hasRun_ = true;
   text_ = widgets::DocumentTextToCp1251(documentText);
   outcome_ = outcome;
-  options_ = options;
-  startDir_ = startDir;
+  trace_ = trace ? std::move(trace) : std::make_shared<const RunTrace>();
   textName_ = textName;
   explanation_.reset();
   Changed();
 }
 
 const Explanation& ExplainedRun::Get() {
-  if (!explanation_)
-    explanation_ = Explain(text_, ReliableGroupsOf(outcome_.steps), options_, startDir_, settings_);
+  if (!explanation_) explanation_ = Explain(text_, *trace_, ReliableGroupsOf(outcome_.steps), settings_);
   return *explanation_;
 }
 
@@ -39,7 +37,7 @@ void ExplainedRun::SetWindowWords(std::uint32_t words) {
   QSettings().setValue(kWindowWordsKey, words);
   // Only the profile depends on it; the marks stay.
   if (explanation_)
-    explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(options_, startDir_), settings_);
+    explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(trace_->lists), settings_);
 }
 
 void ExplainedRun::ShowPassage(std::uint32_t start, std::uint32_t end) {

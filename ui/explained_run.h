@@ -1,11 +1,14 @@
 // The last analysed text kept for the windows that explain the run ("Разбор
 // текста", "Профиль стиля"): the main window empties its text box after a
-// run, so the text the run read is kept here, with the run's outcome, and the
-// explanation is made from it the first time a window asks.
+// run, so the text the run read is kept here, with the run's outcome and its
+// trace (which holds the lists as the run read them), and the explanation is
+// made from them the first time a window asks: nothing is read from disk for
+// it, so lists edited after the run do not change it.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +22,10 @@ class ExplainedRun {
  public:
   ExplainedRun();
 
-  // A new run: its text as the text box held it, its outcome, the lists it
-  // read and how the summary names the text. Every listener is told.
-  void SetRun(const QString& documentText, const RunOutcome& outcome, const AnalysisOptions& options,
-              const std::string& startDir, const QString& textName);
+  // A new run: its text as the text box held it, its outcome, the trace it
+  // kept and how the summary names the text. Every listener is told.
+  void SetRun(const QString& documentText, const RunOutcome& outcome, std::shared_ptr<const RunTrace> trace,
+              const QString& textName);
   bool HasRun() const { return hasRun_; }
 
   // The run's text, Windows-1251 with CR LF line breaks, as the run read it.
@@ -51,8 +54,7 @@ class ExplainedRun {
   bool hasRun_ = false;
   std::string text_;
   RunOutcome outcome_;
-  AnalysisOptions options_;
-  std::string startDir_;
+  std::shared_ptr<const RunTrace> trace_;
   QString textName_;
   ExplainSettings settings_;
   std::optional<Explanation> explanation_;

@@ -411,7 +411,7 @@ void MainWindow::showBatchEnd(const BatchView& view) {
   if (view.summary) {
     const QString name = ShownPath(view.summaryFile);
     analysisSummaryWindow_->ShowRun(*view.summary, name);
-    explainWindows_->SetRun(widgets::FromCp1251(view.summaryText), *view.summary, options_, state_.StartDir, name);
+    explainWindows_->SetRun(widgets::FromCp1251(view.summaryText), *view.summary, view.summaryTrace, name);
   }
 }
 
@@ -494,14 +494,19 @@ RunOutcome MainWindow::runAnalysis(bool quiet) {
   const QString name = analysedTextName();
   QString runText;
   lastLetters_ = {};
-  runJob(Phase::Running, [this, quiet, &outcome, &runText] {
+  // Every run keeps its trace: the explanation may be asked for at any time
+  // after it, and is made from the run alone.
+  auto trace = std::make_shared<RunTrace>();
+  runJob(Phase::Running, [this, quiet, &outcome, &runText, &trace] {
     GuiThreadRunHost host(job_, *this, [this, &runText] { return runText = documentText(); });
     ProtocolRelay relay(job_, protocol_);
-    outcome = Analysis(state_, host, relay.ForRun(), options_, quiet);
+    AnalysisOptions traced = options_;
+    traced.trace = trace.get();
+    outcome = Analysis(state_, host, relay.ForRun(), traced, quiet);
     // SourceText is the text the run read, normalised.
     lastLetters_ = report::CountLetters(state_.SourceText);
   });
-  explainWindows_->SetRun(runText, outcome, options_, state_.StartDir, name);
+  explainWindows_->SetRun(runText, outcome, std::move(trace), name);
   return outcome;
 }
 

@@ -113,13 +113,18 @@ void WindowBatch::Run(const std::vector<BatchEntry>& entries) {
 
     const std::string topic = view_.topic;
     clearedText_.clear();
-    RunOutcome outcome = Analysis(state_, host, relay, options_, /*Quiet=*/true);
+    // Each run keeps its trace, for the explanation of the last one.
+    auto trace = std::make_shared<RunTrace>();
+    AnalysisOptions traced = options_;
+    traced.trace = trace.get();
+    RunOutcome outcome = Analysis(state_, host, relay, traced, /*Quiet=*/true);
     relay.Clear();  // its lines are on their way to the program's protocol
     const bool notProse = !report::ProseWarnings(report::CountLetters(state_.SourceText), outcome).empty();
     rows_.push_back(report::BatchRowOf(entry.name, topic, outcome, notProse));
     const bool listError = outcome.listError;
     if (outcome.passedChecks) {
       view_.summary = std::move(outcome);
+      view_.summaryTrace = std::move(trace);
       // A run that got past its checks ends by emptying the box.
       view_.summaryText.swap(clearedText_);
       view_.summaryFile = entry.path;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/analysis.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "engine/run_trace.h"
 #include "protocol/protocol.h"
 #include "report/batch_table.h"
 #include "widgets/worker_job.h"
@@ -50,6 +52,7 @@ struct BatchView {
   // The last run that passed its input checks, the text it read (Windows-1251,
   // CR LF) and its file, for the windows that show and explain the last run.
   std::optional<RunOutcome> summary;
+  std::shared_ptr<const RunTrace> summaryTrace;  // what that run kept for its explanation
   std::string summaryText;
   QString summaryFile;
 };

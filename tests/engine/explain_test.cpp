@@ -31,11 +31,30 @@ std::ostream& operator<<(std::ostream& os, const Mark& m) {
   return os << "{" << m.word << " " << MarkKindName(m.kind) << " " << m.group << (m.joined ? " joined" : "") << "}";
 }
 
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
 std::vector<Mark> MarksOf(const std::string& cp1251Text, const Explanation& e) {
   std::vector<Mark> out;
   for (const ExplainMark& m : e.marks)
     out.push_back({cp1251::ToUtf8(cp1251Text.substr(m.start, m.length)), m.kind, cp1251::ToUtf8(e.GroupOf(m)), m.joined});
   return out;
+}
+
+// The explanation of text through a run of it that keeps its trace, as every
+// host explains: a text too short for the input checks is explained as if
+// its stage 1 had run.
+Explanation ExplainRun(RunFixture& fx, const std::string& cp1251Text, const std::vector<std::string>& reliable = {},
+                       const ExplainSettings& settings = {}, RunOutcome* outcome = nullptr) {
+  RunTrace trace;
+  fx.options.trace = &trace;
+  const RunOutcome out = fx.Run(cp1251::ToUtf8(cp1251Text), " ", true);
+  fx.options.trace = nullptr;
+  if (outcome) *outcome = out;
+  return Explain(cp1251Text, trace, reliable.empty() ? ReliableGroupsOf(out.steps) : reliable, settings);
 }
 
 // The sum a group step wrote to the protocol ("  Шаг 3.1 - выполнен. Сумма - N. ..."), or -1.
@@ -58,7 +77,7 @@ TEST(Explain, MarksEachKindAtItsWordInTheLoadedText) {
   fx.WriteList("srv.qlv", {"и ", "а также "});
   const std::string text = cp1251::FromUtf8(
       "Он видел информацию и МИР, а также конструкцию.\r\nПо-мирному ко машина. ИНФО «инфа» Мирный");
-  const Explanation e = Explain(text, {}, fx.options, fx.state.StartDir);
+  const Explanation e = ExplainRun(fx, text);
   const std::vector<Mark> want = {
       {"видел", MarkKind::Strong, "вид", false},
       {"информацию", MarkKind::Weak, "инф", false},
@@ -91,9 +110,12 @@ TEST(Explain, CountsEqualTheSumsTheRunWrote) {
   for (int i = 0; i < 60; ++i)
     text += "Иван И. Петров сказал: мирная информация, и конь-огонь ходит.\r\nКонтора по-мирному "
             "— это «ИНФОРМАЦИЯ» и мир-инф и кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь\r\n";
+  RunTrace trace;
+  fx.options.trace = &trace;
   const RunOutcome outcome = fx.Run(text, "тема");
+  fx.options.trace = nullptr;
   ASSERT_TRUE(outcome.passedChecks);
-  const Explanation e = Explain(cp1251::FromUtf8(text), ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir);
+  const Explanation e = Explain(cp1251::FromUtf8(text), trace, ReliableGroupsOf(outcome.steps));
   EXPECT_EQ(e.weak, ProtocolSum(fx.Lines(), "3.1"));
   EXPECT_EQ(e.strong, ProtocolSum(fx.Lines(), "3.2"));
   EXPECT_GT(e.weak, 0);
@@ -104,7 +126,7 @@ TEST(Explain, ReliableGroupsAreMarkedWhenTheRunTookThem) {
   RunFixture fx;
   WriteLists(fx);
   const std::string text = cp1251::FromUtf8("ходок мирный ходил выход");
-  const Explanation e = Explain(text, {cp1251::FromUtf8("ход"), cp1251::FromUtf8("мир")}, fx.options, fx.state.StartDir);
+  const Explanation e = ExplainRun(fx, text, {cp1251::FromUtf8("ход"), cp1251::FromUtf8("мир")});
   std::vector<Mark> reliable;
   for (const Mark& m : MarksOf(text, e))
     if (m.kind == MarkKind::Reliable) reliable.push_back(m);
@@ -123,7 +145,7 @@ TEST(Explain, ProfileWindowsAlongALongText) {
   for (int i = 0; i < 2000; ++i) text += "мирный ";
   text = cp1251::FromUtf8(text);
   ExplainSettings settings;
-  const Explanation e = Explain(text, {}, fx.options, fx.state.StartDir, settings);
+  const Explanation e = ExplainRun(fx, text, {}, settings);
   EXPECT_EQ(e.words, 4000u);
   struct Want {
     std::uint32_t firstWord;
@@ -200,225 +222,29 @@ TEST(Explain, ProfileWindowsAgreeWithAPlainReadingOfTheText) {
   }
 }
 
-// The explanation taken from the run's trace must be the one a pass of its
-// own gives, mark for mark and window for window.
-void ExpectSameExplanation(const Explanation& traced, const Explanation& own, const std::string& what) {
-  ASSERT_EQ(traced.marks.size(), own.marks.size()) << what;
-  for (size_t i = 0; i < own.marks.size(); ++i) {
-    const ExplainMark &a = traced.marks[i], &b = own.marks[i];
-    ASSERT_TRUE(a.start == b.start && a.length == b.length && a.kind == b.kind && a.joined == b.joined &&
-                traced.GroupOf(a) == own.GroupOf(b))
-        << what << ": mark " << i << " at " << a.start << "/" << b.start;
-  }
-  EXPECT_EQ(traced.weak, own.weak) << what;
-  EXPECT_EQ(traced.strong, own.strong) << what;
-  EXPECT_EQ(traced.joined, own.joined) << what;
-  EXPECT_EQ(traced.words, own.words) << what;
-  ASSERT_EQ(traced.profile.size(), own.profile.size()) << what;
-  for (size_t i = 0; i < own.profile.size(); ++i) {
-    const ProfileWindow &a = traced.profile[i], &b = own.profile[i];
-    EXPECT_TRUE(a.start == b.start && a.end == b.end && a.weak == b.weak && a.strong == b.strong &&
-                a.avgWordLength == b.avgWordLength && a.shareDifference == b.shareDifference)
-        << what << ": window " << i;
-  }
-}
-
-struct TracedRun {
-  RunOutcome outcome;
-  bool preprocessed = false;
-  Explanation traced, own;
-};
-
-TracedRun ExplainBothWays(RunFixture& fx, const std::string& utf8Text, const std::string& utf8Topic) {
-  TracedRun r;
-  RunTrace trace;
-  fx.options.trace = &trace;
-  r.outcome = fx.Run(utf8Text, utf8Topic, true);
-  fx.options.trace = nullptr;
-  r.preprocessed = trace.preprocessed;
-  const std::string text = cp1251::FromUtf8(utf8Text);
-  const std::vector<std::string> reliable = ReliableGroupsOf(r.outcome.steps);
-  r.traced = Explain(text, reliable, fx.options, fx.state.StartDir, {}, &trace);
-  r.own = Explain(text, reliable, fx.options, fx.state.StartDir);
-  return r;
-}
-
-std::string Repeated(const std::string& piece, size_t bytes) {
-  std::string out;
-  while (out.size() < bytes) out += piece;
-  return out;
-}
-
-TEST(ExplainTrace, GivesWhatAPassOfItsOwnGives) {
-  // A text long enough for the input checks, with everything stage 1 takes
-  // out or joins: names, initials and abbreviations, line breaks, marks,
-  // hyphens inside words and at line ends (one of them doubled before an
-  // empty line, so that two hyphens go), tabs, "¬", "ё" and "…", service
-  // words of one and of two words.
-  const std::string mixed = Repeated(
-      "Иван И. Петров сказал: мирная информация, и конь-огонь ходит… Ёлка ещё\r\nКонтора по-мирному "
-      "— это «ИНФОРМАЦИЯ» и мир-инф а также кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь ВУЗ Мирный\r\n",
-      14000);  // UTF-8 bytes: some 7000 characters
-  struct Case {
-    const char* what;
-    std::function<void(RunFixture&)> lists;
-    std::string text, topic;
-    bool preprocessed;  // whether the run's trace could be used
-  };
-  const auto standard = [](RunFixture& fx) {
-    WriteLists(fx, {"инф", "кон", "ма", "коа", "ко"}, {"вид", "мир", "инф", "кон"}, {"инф"}, {"мир"},
-               {"ход", "0.3", "мир", "2"});
-    fx.WriteList("srv.qlv", {"и ", "а также ", "по "});
-  };
-  const std::vector<Case> cases = {
-      {"every kind of removal", standard, mixed, "тема", true},
-      {"the topic takes its groups out again", standard, mixed, "информация мир", true},
-      {"a service entry that is no whole word, removed call by call",
-       [&](RunFixture& fx) {
-         standard(fx);
-         fx.WriteList("srv.qlv", {"и ", "по"});
-       },
-       mixed, "тема", false},
-      {"no service-word list",
-       [&](RunFixture& fx) {
-         standard(fx);
-         fx.RemoveList("srv.qlv");
-       },
-       mixed, "тема", true},
-      {"group entries with a space, counted call by call",
-       [&](RunFixture& fx) {
-         standard(fx);
-         fx.WriteList("letterslow.qlv", {"инф", "мирная инф", "ко"});
-       },
-       mixed, "тема", true},
-      {"a run stopped before the group counts (no punctuation list)",
-       [&](RunFixture& fx) {
-         standard(fx);
-         fx.RemoveList("punct.qlv");
-       },
-       mixed, "тема", true},
-      {"a weak list that is missing",
-       [&](RunFixture& fx) {
-         standard(fx);
-         fx.RemoveList("letterslow.qlv");
-       },
-       mixed, "тема", true},
-      {"reliable groups", [](RunFixture& fx) { WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир"}, {"мир", "1", "ход", "1"}); },
-       WordsText({{"мирок", 400}, {"ходок", 400}, {"информ", 420}, {"слово", 300}}), "", true},
-      {"a text too short for the input checks", standard, "короткий текст", "тема", false},
-      {"no topic", standard, mixed, "", false},
-  };
-  for (const Case& c : cases) {
-    RunFixture fx;
-    c.lists(fx);
-    const TracedRun r = ExplainBothWays(fx, c.text, c.topic.empty() && c.preprocessed ? " " : c.topic);
-    EXPECT_EQ(r.preprocessed, c.preprocessed) << c.what;
-    ExpectSameExplanation(r.traced, r.own, c.what);
-    EXPECT_FALSE(r.own.marks.empty() && c.preprocessed) << c.what;
-  }
-}
-
-// Random texts of the words and the bytes stage 1 works on (names,
-// initials, marks inside words, hyphens at line ends, tabs, "¬", "ё", runs
-// of blanks): the trace and a pass of its own give the same explanation.
-TEST(ExplainTrace, AgreesOnRandomTexts) {
-  const std::vector<std::string> pieces = {
-      "информация", "мир", "мирный", "конь", "кон", "ход", "ходок", "и", "а", "также", "по", "ИНФО", "Мир",
-      "И.", "П.", "ВУЗ", "по-мирному", "инфор-\r\nмация", "мир--\r\n\r\nный", "ё", "Ёлка", "…", "«ко»",
-      "(ма)", "ко,на", "\t", "\xC2\xAC", "\r\n", "\n", "  ", "12", "-", "—", ".", "_", "Иван"};
-  std::mt19937 random(1217);
+// The explanation is made from what the run read, never from the lists as
+// they are later: lists changed or gone after the run change nothing.
+TEST(Explain, ListsChangedAfterTheRunDoNotChangeIt) {
   RunFixture fx;
-  WriteLists(fx, {"инф", "кон", "ма", "коа", "ко"}, {"вид", "мир", "инф", "кон"}, {"инф"}, {"мир"},
-             {"ход", "0.3", "мир", "2"});
-  fx.WriteList("srv.qlv", {"и ", "а также ", "по ", "а "});
-  int traced = 0;
-  for (int round = 0; round < 40; ++round) {
-    std::string text;
-    while (text.size() < 15000) {
-      text += pieces[random() % pieces.size()];
-      if (random() % 3 != 0) text += ' ';
-    }
-    const TracedRun r = ExplainBothWays(fx, text, round % 2 ? "мирная информация" : "тема");
-    traced += r.preprocessed;
-    ExpectSameExplanation(r.traced, r.own, "round " + std::to_string(round));
-  }
-  EXPECT_GT(traced, 30);
-}
-
-// Over the labelled corpus beside the sources, with the shipped lists: the
-// weak and strong counts equal the sums of steps 3.1 and 3.2 in every run,
-// and every mark stands at a word of the text that begins with its group,
-// except those marked joined, whose causes are tallied and printed.
-TEST(ExplainCorpus, AgreesWithTheRunOnEveryText) {
-  const std::filesystem::path corpus = std::filesystem::path(ORNA_TEST_DATA_DIR) / ".." / ".." / "shared" / "corpus";
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no ../shared/corpus";
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-
-  RunFixture fx;
-  fx.options.listsDir = (std::filesystem::path(ORNA_TEST_DATA_DIR) / ".." / "lists").string();
-  std::map<std::string, int> causes;
-  std::map<std::string, std::vector<std::string>> examples;
-  int runs = 0, marks = 0, joined = 0, textsWithJoins = 0, traced = 0, reliableRuns = 0;
-  for (const auto& path : files) {
-    const TextLoadResult loaded = LoadTextFile(path.string());
-    ASSERT_EQ(loaded.status, TextLoadStatus::Ok) << path;
-    const std::string topic = FileNameTopicLine(fx.state, cp1251::FromUtf8(path.filename().string()));
+  WriteLists(fx, {"инф", "кон"}, {"мир", "вид"});
+  fx.WriteList("srv.qlv", {"и ", "а также "});
+  const std::string text = cp1251::FromUtf8(Repeated("Он видел информацию и мир, а также конструкцию. ", 6000));
+  for (const char* topic : {"тема", ""}) {  // a whole run, and one stopped at its input checks
     RunTrace trace;
     fx.options.trace = &trace;
-    const RunOutcome outcome = fx.Run(cp1251::ToUtf8(loaded.text), cp1251::ToUtf8(topic), true);
+    const RunOutcome outcome = fx.Run(cp1251::ToUtf8(text), topic, true);
     fx.options.trace = nullptr;
-    const int low = ProtocolSum(fx.Lines(), "3.1"), high = ProtocolSum(fx.Lines(), "3.2");
-    const Explanation e = Explain(loaded.text, ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir);
-    // What the run's trace gives is the same, on every text.
-    ExpectSameExplanation(Explain(loaded.text, ReliableGroupsOf(outcome.steps), fx.options, fx.state.StartDir, {},
-                                  &trace),
-                          e, path.filename().string());
-    traced += trace.preprocessed;
-    reliableRuns += !ReliableGroupsOf(outcome.steps).empty();
-    if (low >= 0) {
-      ++runs;
-      EXPECT_EQ(e.weak, low) << path;
-      EXPECT_EQ(e.strong, high) << path;
-    }
-    const std::string& t = loaded.text;
-    int joinedHere = 0;
-    for (const ExplainMark& m : e.marks) {
-      if (m.kind == MarkKind::Service) continue;
-      ++marks;
-      ASSERT_LE(m.start + m.length, t.size());
-      const std::string& group = e.GroupOf(m);
-      const std::string upper = cp1251::Upper(group);
-      std::string at = t.substr(m.start, group.size());
-      for (char& c : at) c = c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c;
-      const bool begins = at == group || at == upper;
-      EXPECT_EQ(begins, !m.joined) << path << " at " << m.start;
-      if (begins) continue;
-      ++joined;
-      ++joinedHere;
-      // Why the word the run counted is not the word a reader sees there.
-      const std::string piece = t.substr(m.start, 40);
-      std::string cause = "the remaining letters of a word counted before joined this one";
-      if (piece.find("-\r\n") != std::string::npos && piece.find("-\r\n") < group.size() + 2)
-        cause = "a word hyphenated at a line end, joined by the normalisation";
-      else if (m.length < group.size() && m.start + m.length < t.size() &&
-               std::string(",:\";()[]-\xAB\xBB\x91\x92{}<>").find(t[m.start + m.length]) != std::string::npos)
-        cause = "a punctuation mark inside the word, removed so that its pieces joined";
-      ++causes[cause];
-      if (examples[cause].size() < 3)
-        examples[cause].push_back(path.filename().string() + ": «" + cp1251::ToUtf8(piece.substr(0, 20)) + "» as " +
-                                  cp1251::ToUtf8(group));
-    }
-    textsWithJoins += joinedHere > 0;
-  }
-  std::cout << files.size() << " texts, " << runs << " runs with steps 3.1 and 3.2, " << marks
-            << " weak, strong and reliable marks, " << joined << " of them joined, in " << textsWithJoins
-            << " texts; " << traced << " runs traced, " << reliableRuns << " with reliable groups\n";
-  for (const auto& [cause, n] : causes) {
-    std::cout << "  " << n << " × " << cause << "\n";
-    for (const std::string& ex : examples[cause]) std::cout << "      " << ex << "\n";
+    const Explanation before = Explain(text, trace, ReliableGroupsOf(outcome.steps));
+    fx.WriteList("letterslow.qlv", {"мир"});
+    fx.RemoveList("srv.qlv");
+    fx.RemoveList("punct.qlv");
+    const Explanation after = Explain(text, trace, ReliableGroupsOf(outcome.steps));
+    EXPECT_EQ(MarksOf(text, after), MarksOf(text, before)) << topic;
+    EXPECT_GT(before.weak, 0) << topic;
+    EXPECT_EQ(after.weak, before.weak) << topic;
+    EXPECT_EQ(after.groups, before.groups) << topic;
+    WriteLists(fx, {"инф", "кон"}, {"мир", "вид"});
+    fx.WriteList("srv.qlv", {"и ", "а также "});
   }
 }
 

@@ -105,6 +105,20 @@ TEST(ListPasses, RemoveEntriesMatchesCallByCall) {
     RemoveEntries(fast, entries);
     for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
     EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << ShowList(entries) << " on " << Show(text);
+    // Told as it goes, whatever the entries: the same text, the bytes it
+    // says it kept are that text, and every hit it tells lies in the text.
+    std::string told = text;
+    std::vector<RemovedWord> removed;
+    KeptBytes kept;
+    ASSERT_TRUE(RemoveEntriesTold(told, entries, removed, kept));
+    EXPECT_EQ(Show(told), Show(lit.WorkText)) << ShowList(entries) << " on " << Show(text);
+    std::vector<std::uint32_t> at(told.size());
+    for (std::uint32_t k = 0; k < at.size(); ++k) at[k] = k;
+    kept.MapBack(at.data(), at.size());
+    std::string keptBytes;
+    for (const std::uint32_t a : at) keptBytes += a < text.size() ? text[a] : '?';
+    EXPECT_EQ(Show(keptBytes), Show(told)) << ShowList(entries) << " on " << Show(text);
+    for (const RemovedWord& r : removed) EXPECT_TRUE(r.space < r.end && r.end <= text.size() && r.entry < entries.size());
     if (HasFailure()) return;
   }
 }

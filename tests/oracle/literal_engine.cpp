@@ -101,6 +101,15 @@ bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std
   for (const std::string& e : entries) literal::RemovalS(state, " " + e, static_cast<std::int32_t>(e.size()), false);
   return false;
 }
+bool RemoveEntriesTold(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed,
+                       KeptBytes&) {
+  removed.clear();
+  RunState state;
+  state.WorkText = std::move(text);
+  RemoveEntries(state, entries, nullptr);
+  text = std::move(state.WorkText);
+  return false;
+}
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   for (const std::string& b : bytes) literal::RemovalS(state, b, 1, false);
 }

@@ -4,7 +4,7 @@ if(TARGET orna_oracle)
   return()
 endif()
 set(ORNA_ORACLE_DIR ${CMAKE_SOURCE_DIR}/tests/oracle)
-add_library(orna_oracle STATIC ${ORNA_ORACLE_DIR}/literal_primitives.cpp)
+add_library(orna_oracle STATIC ${ORNA_ORACLE_DIR}/literal_primitives.cpp ${ORNA_ORACLE_DIR}/explain_by_own_pass.cpp)
 target_link_libraries(orna_oracle PUBLIC orna_engine)
 
 # A whole engine that runs on the literal primitives: the engine's own sources

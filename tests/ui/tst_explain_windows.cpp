@@ -41,6 +41,16 @@ int ProtocolSum(const QStringList& messages, const QString& step) {
 }
 
 // The background the view gives the character at position p of its document.
+// A run of the fixture that keeps its trace, as the window's runs do.
+RunOutcome RunTraced(RunFixture& fx, const std::string& text, std::shared_ptr<const RunTrace>& kept) {
+  auto trace = std::make_shared<RunTrace>();
+  fx.options.trace = trace.get();
+  const RunOutcome out = fx.Run(text, " ", true);
+  fx.options.trace = nullptr;
+  kept = std::move(trace);
+  return out;
+}
+
 QColor BackgroundAt(QPlainTextEdit* view, int p) {
   const QTextBlock block = view->document()->findBlock(p);
   const int column = p - block.position();
@@ -147,10 +157,11 @@ class ExplainWindowsTest : public QObject {
     RunFixture fx;
     WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир"}, {"лад", "50", "мир", "1", "инф", "20"});
     const std::string text = WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}});
-    const RunOutcome out = fx.Run(text, " ", true);
+    std::shared_ptr<const RunTrace> trace;
+    const RunOutcome out = RunTraced(fx, text, trace);
     QVERIFY(out.steps.reachedSureGroups);
     ui::ExplainedRun run;
-    run.SetRun(QString::fromStdString(text), out, fx.options, fx.state.StartDir, QStringLiteral("слова"));
+    run.SetRun(QString::fromStdString(text), out, trace, QStringLiteral("слова"));
     ui::TextExplanationWindow window(run, RegionalSettings::Russian(), nullptr);
     QCOMPARE(window.reliableList_->count(), 3);
     QVERIFY(window.reliableList_->item(0)->text().startsWith(QStringLiteral("«лад»: 850 слов, доля 85 %, порог 50 % — достигнут")));
@@ -173,11 +184,12 @@ class ExplainWindowsTest : public QObject {
     std::string words;
     for (int i = 0; i < 2000; ++i) words += "инфор ";
     for (int i = 0; i < 2000; ++i) words += "мирок ";
-    const RunOutcome out = fx.Run(words, " ", true);
+    std::shared_ptr<const RunTrace> trace;
+    const RunOutcome out = RunTraced(fx, words, trace);
     QVERIFY(out.passedChecks);
     ui::ExplainedRun run;
     run.SetWindowWords(1000);
-    run.SetRun(QString::fromStdString(words), out, fx.options, fx.state.StartDir, QStringLiteral("слова"));
+    run.SetRun(QString::fromStdString(words), out, trace, QStringLiteral("слова"));
     ui::StyleProfileWindow window(run, RegionalSettings::Russian(), nullptr);
     QVERIFY(window.wordLengthSeries_ != nullptr);
     QCOMPARE(window.wordLengthSeries_->count(), 7);
@@ -236,9 +248,9 @@ class ExplainWindowsTest : public QObject {
     run.SetWindowWords(1000);
 
     // A short text has no profile, and says why.
-    const RunOutcome shortRun = fx.Run(WordsText({{"инфор", 500}, {"мирок", 500}}), " ", true);
-    run.SetRun(QString::fromStdString(WordsText({{"инфор", 500}, {"мирок", 500}})), shortRun, fx.options,
-               fx.state.StartDir, QStringLiteral("короткий"));
+    const RunOutcome shortRun = RunTraced(fx, WordsText({{"инфор", 500}, {"мирок", 500}}), trace);
+    run.SetRun(QString::fromStdString(WordsText({{"инфор", 500}, {"мирок", 500}})), shortRun, trace,
+               QStringLiteral("короткий"));
     window.Refresh();
     QVERIFY(window.Windows().empty());
     QVERIFY(!window.chartView_->isVisibleTo(&window));

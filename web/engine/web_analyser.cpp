@@ -290,7 +290,7 @@ class WebAnalyser {
       ExplainSettings settings;
       settings.windowWords = options["explainWindow"].as<unsigned>();
       record.explanation =
-          Explain(loadedText, ReliableGroupsOf(record.outcome.steps), runOptions, state.StartDir, settings, &trace);
+          Explain(loadedText, trace, ReliableGroupsOf(record.outcome.steps), settings);
       if (options["packMarks"].as<bool>()) {
         result.set("marks", PackedMarks(*record.explanation));
         record.explanation->marks.clear();  // the line's "marks" stays empty
