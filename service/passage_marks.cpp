@@ -3,9 +3,6 @@
 #include <limits>
 
 #include "engine/lists_folder.h"
-#include "engine/normalisation.h"
-#include "engine/preprocessing.h"
-#include "engine/run_state.h"
 #include "engine/run_trace.h"
 #include "engine/word_list.h"
 
@@ -26,31 +23,17 @@ Explanation MarkPassage(std::string_view passage, const AnalysisOptions& options
   text.append(passage);
   text.append(kLineBreak);
 
-  // Stage 1 of a run, step by step as the run takes it, each step telling
-  // the trace what it kept.
-  RunState state;
-  state.StartDir = startDir;
-  state.SourceText = text;
-  RunTrace trace;
-  NormaliseText(state.SourceText, &trace.normalised);
-  bool traced = RemovePunctuationAndLineBreaks(state, state.SourceText, &trace);
-  traced = RemoveInitialsAndProperNames(state, &trace) && traced;
+  // The lists as a run with these options reads them; with no stage 1 in
+  // the trace, the explanation does the run's own stage 1 over the text and
+  // counts steps 3.1 and 3.2 in its result, with the same passes.
   const std::string folder = options.listsDir.empty() ? DefaultListsFolder(startDir) : options.listsDir;
-  std::string error;
-  bool serviceTraced = true;
-  RemoveServiceWords(state, ResolvedAgainst(startDir, folder + "/" + lists::kServiceWords), error,
-                     options.listBytes.get(), &trace, &serviceTraced);
-  trace.preprocessed = traced && serviceTraced;
-  // No group count ran: the explanation counts steps 3.1 and 3.2 in the
-  // preprocessed text itself, with the same passes.
-  trace.workText = std::move(state.WorkText);
-  trace.hasWorkText = true;
+  RunTrace trace;
+  trace.lists = ReadRunLists(
+      [&](const char* name) { return ResolvedAgainst(startDir, folder + "/" + name); }, options.listBytes);
 
   ExplainSettings settings;
   settings.minimumWords = std::numeric_limits<std::uint32_t>::max();  // a passage has no profile
-  AnalysisOptions lists = options;
-  lists.trace = nullptr;
-  Explanation explanation = Explain(text, {}, lists, startDir, settings, &trace);
+  Explanation explanation = Explain(text, trace, {}, settings);
   // Back to offsets in the passage; what stands around it holds no word.
   const auto shift = static_cast<std::uint32_t>(kSentenceEnd.size());
   size_t kept = 0;
