@@ -12,10 +12,12 @@
 #include "bench/bench_text.h"
 #include "engine/analysis.h"
 #include "engine/capitals_pass.h"
+#include "engine/explain.h"
 #include "engine/list_passes.h"
 #include "engine/normalisation.h"
 #include "engine/preprocessing.h"
 #include "engine/primitives.h"
+#include "engine/run_trace.h"
 #include "engine/word_list.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -103,6 +105,49 @@ void BM_WholeRun(benchmark::State& st) {
   SetBytes(st);
 }
 BENCHMARK(BM_WholeRun)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
+
+// The same run keeping its trace, as every run of the desktop does (its
+// explanation may be asked for after any run), and the explanation made
+// from that trace afterwards.
+void BM_WholeRunTraced(benchmark::State& st) {
+  const std::string& text = BenchText(static_cast<size_t>(st.range(0)));
+  FixedClock clock({});
+  AnalysisOptions options;
+  options.listsDir = bench::ListsDir();
+  for (auto _ : st) {
+    Protocol protocol(clock, RegionalSettings::Russian());
+    RunState state;
+    state.StartDir = fs::CurrentDirectory();
+    QuietHost host(text);
+    RunTrace trace;
+    options.trace = &trace;
+    const RunOutcome outcome = Analysis(state, host, protocol, options, true);
+    benchmark::DoNotOptimize(outcome);
+    benchmark::DoNotOptimize(trace);
+  }
+  SetBytes(st);
+}
+BENCHMARK(BM_WholeRunTraced)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
+
+void BM_ExplainFromTrace(benchmark::State& st) {
+  const std::string& text = BenchText(static_cast<size_t>(st.range(0)));
+  FixedClock clock({});
+  AnalysisOptions options;
+  options.listsDir = bench::ListsDir();
+  Protocol protocol(clock, RegionalSettings::Russian());
+  RunState state;
+  state.StartDir = fs::CurrentDirectory();
+  QuietHost host(text);
+  RunTrace trace;
+  options.trace = &trace;
+  const RunOutcome outcome = Analysis(state, host, protocol, options, true);
+  for (auto _ : st) {
+    const Explanation e = Explain(text, trace, ReliableGroupsOf(outcome.steps));
+    benchmark::DoNotOptimize(e);
+  }
+  SetBytes(st);
+}
+BENCHMARK(BM_ExplainFromTrace)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
 
 #ifdef ORNA_BENCH_LITERAL
 // Both engines through the same recording host, so the two rows compare.

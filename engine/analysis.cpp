@@ -383,8 +383,15 @@ Next Run::CountGroupList(const GroupCountStep& step) {
   RunTrace::GroupPass* traced = nullptr;
   if (options_.trace && step.step == RunStep::WeakGroups) traced = &options_.trace->weak;
   if (options_.trace && step.step == RunStep::StrongGroups) traced = &options_.trace->strong;
-  CountGroupsIn(s_, s_.WorkText, patterns, step.counter, &*workStarts_, traced ? &traced->located : nullptr);
-  if (traced) traced->patterns = patterns;
+  const std::vector<std::int32_t> counts =
+      CountGroupsIn(s_, s_.WorkText, patterns, step.counter, &*workStarts_, traced ? &traced->located : nullptr);
+  if (traced) {
+    // A list the one pass cannot take is counted call by call, which tells
+    // no places: they are found by the same calls on a copy that carries them.
+    if (!traced->located.complete)
+      traced->located.complete = LocateCountedGroups(s_.WorkText, patterns, counts, traced->located.hits);
+    traced->patterns = patterns;
+  }
 
   s_.*step.sum = s_.*step.count;
   SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));

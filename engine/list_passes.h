@@ -61,7 +61,8 @@ struct GroupHit {
   std::uint32_t pattern;
 };
 
-// Where the hits of a group count lie; complete when every hit is there.
+// Where the hits of a group count lie; complete when every hit is there (a
+// list counted call by call tells none: see LocateCountedGroups).
 struct LocatedGroups {
   bool complete = false;
   std::vector<GroupHit> hits;  // pass by pass, not in text order
@@ -80,6 +81,11 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
 // words a list counted in the text they were counted in.
 std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vector<std::string>& patterns,
                                          std::vector<GroupHit>& hits);
+
+// LocateGroupsIn, for a list whose counts are known: true when it gives
+// those counts (then hits are where they lie).
+bool LocateCountedGroups(std::string_view text, const std::vector<std::string>& patterns,
+                         const std::vector<std::int32_t>& counts, std::vector<GroupHit>& hits);
 
 // A word the service-word removal took out: the bytes [space, end) of the
 // text before the removal (the space in front of the word and the word), and

@@ -96,6 +96,10 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, 
   }
   return hits;
 }
+bool LocateCountedGroups(std::string_view, const std::vector<std::string>&, const std::vector<std::int32_t>&,
+                         std::vector<GroupHit>&) {
+  return false;
+}
 bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std::vector<RemovedWord>* removed) {
   if (removed) removed->clear();
   for (const std::string& e : entries) literal::RemovalS(state, " " + e, static_cast<std::int32_t>(e.size()), false);
