@@ -15,11 +15,12 @@ engine=$root/build-web/engine
 bash "$root/scripts/build-wasm.sh" "$engine"
 export ORNA_ENGINE=$engine/orna-engine.mjs
 cd "$root"
-node --test tests/web/node/*_test.mjs
-
-# The page: its document readers against orna-cli, then the page built into
-# build-web/site (npm ci from web/package-lock.json, esbuild) and driven in
-# Debian's headless Chromium, which must make no request to another origin.
+# The page built into build-web/site (npm ci from web/package-lock.json,
+# esbuild) first: the node entry reads documents with the page's packages.
 site=$root/build-web/site
 bash "$root/scripts/build-web.sh" "$site"
+node --test tests/web/node/*_test.mjs
+
+# The page: its document readers against orna-cli, then the page driven in
+# Debian's headless Chromium, which must make no request to another origin.
 ORNA_WEB_SITE=$site node --test tests/web/page/*_test.mjs tests/web/browser/*_test.mjs

@@ -87,8 +87,13 @@ test('what orna-cli refuses the page refuses, saying why', async () => {
     ['hostile/encrypted.docx', /зашифрован/],
     ['hostile/truncated.docx', /повреждён или обрезан/],
     ['hostile/scan.pdf', /нет текстового слоя/],
-    ['documents/jour_0117.doc', /Word 97–2003 \(\.doc\) не читаются/],
   ];
+  // orna-cli reads Word 97–2003 with a library the page has no build of:
+  // the page alone refuses it, naming the way out.
+  await assert.rejects(
+    read(path.join(fixtures, 'documents/jour_0117.doc')),
+    (e) => e instanceof DocumentError && /Word 97–2003 \(\.doc\) не читаются/.test(e.message),
+  );
   for (const [name, reason] of table) {
     await assert.rejects(read(path.join(fixtures, name)), (e) => e instanceof DocumentError && reason.test(e.message), name);
     const refused = (() => {
