@@ -28,8 +28,11 @@ packages+=(dpkg-dev file lintian python3-venv python3-pip python3-setuptools pyt
 # The engine as WebAssembly for the page (scripts/build-wasm.sh) and node for
 # its tests; emscripten brings node and the acorn its optimiser needs.
 packages+=(emscripten nodejs)
-# orna-server's HTTP (cpp-httplib) and the load test of bench/server_load.sh.
-packages+=(libcpp-httplib-dev wrk)
+# orna-server's HTTP (cpp-httplib) and the load test of bench/server_load.sh;
+# LibreOffice without its windows and its Python bridge, for the test that
+# drives LibreOffice's own LanguageTool client against the server (about
+# 80 MiB to fetch, under a minute to install here).
+packages+=(libcpp-httplib-dev wrk libreoffice-writer-nogui python3-uno)
 # GNU time: bench/measure.sh takes each process's peak memory from it.
 packages+=(time)
 # The web page: npm installs its packages from web/package-lock.json, and its
