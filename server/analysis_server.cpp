@@ -277,6 +277,9 @@ void AnalysisServer::Impl::Install() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // An answer goes out whole at once; without this, Nagle's algorithm and
+  // the client's delayed acknowledgement hold every small answer 40 ms.
+  http.set_tcp_nodelay(true);
   http.set_default_headers({{"Access-Control-Allow-Origin", "*"}, {"Vary", "Origin"}});
 
   // Before a body is read: a body announced larger than its route takes is
