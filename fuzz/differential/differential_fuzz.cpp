@@ -1,7 +1,9 @@
 // The fast primitives and whole-list passes against the literal primitives
-// called as described, on whatever bytes the fuzzer makes; any difference in
-// a buffer or counter aborts. The last byte picks what is compared, the
-// bytes before it the arguments, the rest from the start is the text.
+// called as described, and the explanation from a run's trace against the
+// one by a pass of its own, on whatever bytes the fuzzer makes; any
+// difference in a buffer, counter or mark aborts. The last byte picks what is
+// compared, the bytes before it the arguments, the rest from the start is
+// the text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,10 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis.h"
 #include "engine/capitals_pass.h"
+#include "engine/explain.h"
 #include "engine/list_passes.h"
 #include "engine/normalisation.h"
 #include "engine/primitives.h"
+#include "engine/run_trace.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/regional_settings.h"
+#include "protocol/protocol.h"
+#include "tests/oracle/explain_by_own_pass.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/whole_run.h"
 
@@ -47,13 +57,80 @@ std::string Piece(FuzzedDataProvider& in, size_t maxLength) {
   return s;
 }
 
+class TextHost final : public RunHost {
+ public:
+  TextHost(const std::string& text, const std::string& topic) : text_(text), topic_(topic) {}
+  std::string Text() override { return text_; }
+  std::string TopicLine() override { return topic_; }
+  void StepProgress() override {}
+  void SetProgressToMaximum() override {}
+  void SetStatus(const std::string&) override {}
+  void SetButtonEnabled(Button, bool) override {}
+  void ClearText() override {}
+  void ClearTopicLine() override {}
+  void ShowMessageDialog(const std::string&, const std::string&) override {}
+  void ShowUnclassifiedDialog() override {}
+
+ private:
+  const std::string &text_, &topic_;
+};
+
+// A fast run of text that keeps its trace, explained from it and by a pass
+// of its own over the text with the lists the run read.
+void SameExplanation(const std::string& text, const std::string& topic, std::shared_ptr<const ListBytes> lists) {
+  static const FixedClock clock({});
+  Protocol protocol(clock, RegionalSettings::Russian());
+  RunState state;
+  TextHost host(text, topic);
+  AnalysisOptions options;
+  options.listsDir = ORNA_FIXTURE_LISTS_DIR;
+  options.listBytes = std::move(lists);
+  RunTrace trace;
+  options.trace = &trace;
+  const RunOutcome outcome = Analysis(state, host, protocol, options, true);
+  const std::vector<std::string> reliable = ReliableGroupsOf(outcome.steps);
+  ExplainSettings settings;
+  settings.windowWords = 10;
+  settings.minimumWords = 20;
+  const Explanation traced = Explain(text, trace, reliable, settings);
+  const Explanation own = ExplainByOwnPass(text, reliable, trace.lists, settings);
+  if (traced.marks.size() != own.marks.size() || traced.weak != own.weak || traced.strong != own.strong ||
+      traced.joined != own.joined || traced.words != own.words || traced.profile.size() != own.profile.size())
+    Differ("Explain", text);
+  for (size_t i = 0; i < own.marks.size(); ++i) {
+    const ExplainMark &a = traced.marks[i], &b = own.marks[i];
+    if (a.start != b.start || a.length != b.length || a.kind != b.kind || a.joined != b.joined ||
+        traced.GroupOf(a) != own.GroupOf(b))
+      Differ("Explain's marks", text);
+  }
+  for (size_t i = 0; i < own.profile.size(); ++i) {
+    const ProfileWindow &a = traced.profile[i], &b = own.profile[i];
+    if (a.start != b.start || a.end != b.end || a.weak != b.weak || a.strong != b.strong ||
+        a.avgWordLength != b.avgWordLength || a.shareDifference != b.shareDifference)
+      Differ("Explain's profile", text);
+  }
+}
+
+// The fixture lists by file name.
+const ListBytes& FixtureLists() {
+  static const ListBytes lists = [] {
+    ListBytes bytes;
+    for (const char* name : lists::kAll) {
+      const fs::ReadResult read = fs::ReadWholeFile(std::string(ORNA_FIXTURE_LISTS_DIR) + "/" + name);
+      if (read.status == fs::ReadStatus::Ok) bytes[name] = read.bytes;
+    }
+    return bytes;
+  }();
+  return lists;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   // Whole runs (the last case) are slow beside the rest: one input in 16.
   const int pick = in.ConsumeIntegralInRange<int>(0, 15);
-  const int what = pick == 15 ? 7 : pick % 7;
+  const int what = pick == 15 ? 7 : pick == 14 ? 8 : pick % 7;
   RunState fast, lit;
   switch (what) {
     case 0: {  // RemovalS and RemovalSKW
@@ -257,6 +334,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       CleanText(normal);
       literal::CleanText(literalNormal);
       if (normal != literalNormal) Differ("CleanText", text);
+      break;
+    }
+    case 8: {  // the explanation from the trace, with the fixture lists or lists of other shapes
+      auto lists = std::make_shared<ListBytes>(FixtureLists());
+      static const char kLetters[] = "\xE0\xE1\xE8\xEF\xF0 ";
+      const auto words = [&in](size_t most) {
+        std::string s;
+        for (size_t n = in.ConsumeIntegralInRange<size_t>(1, most); n > 0; --n)
+          s.push_back(kLetters[in.ConsumeIntegral<unsigned char>() % (sizeof kLetters - 1)]);
+        return s;
+      };
+      if (in.ConsumeBool()) {  // service entries, whole words or not
+        std::string srv;
+        for (int k = in.ConsumeIntegralInRange<int>(0, 5); k > 0; --k) srv += words(6) + (in.ConsumeBool() ? " " : "") + "\r\n";
+        (*lists)["srv.qlv"] = srv;
+      }
+      if (in.ConsumeBool()) {  // groups with a space among them
+        std::string low;
+        for (int k = in.ConsumeIntegralInRange<int>(0, 4); k > 0; --k) low += words(5) + "\r\n";
+        (*lists)["letterslow.qlv"] = low;
+      }
+      for (const char* name : {"punct.qlv", "lettershigh.qlv"})
+        if (in.ConsumeIntegralInRange<int>(0, 9) == 0) lists->erase(name);
+      const std::string topic = in.ConsumeBool() ? Piece(in, 8) : std::string(" ");
+      const bool repeat = in.ConsumeBool();
+      const std::string piece = in.ConsumeRemainingBytesAsString().substr(0, 1500);
+      std::string text = piece;
+      while (repeat && !piece.empty() && text.size() < 5100) text += piece;
+      SameExplanation(text, topic, std::move(lists));
       break;
     }
     default: {  // whole runs with the fixture lists, the text repeated past the minimum length
