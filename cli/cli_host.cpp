@@ -6,6 +6,7 @@
 #include <new>
 
 #include "documents/document_text.h"
+#include "engine/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "service/analyse_document.h"
 
@@ -84,6 +85,19 @@ void FileRunner::RunFile(const std::string& file, const std::string* stdinText, 
   if (!run.read) {
     result.out.Err("orna-cli: " + run.readFailure + "\n");
     result.exit = kExitUnreadableFile;
+    // A batch with documents goes on past a file it cannot read, as the
+    // window's does: a protocol line and a row of the table say why.
+    if (options_.batchDir && options_.documents) {
+      result.skipped = true;
+      const std::string name = file.substr(file.rfind('/') + 1);
+      const std::string reason = documents::DocumentReadReason(run.unread);
+      session_.protocol().AddProtocolLine(report::UnreadFileLine(name, reason));
+      if (options_.csv) {
+        const std::string topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
+                                                 : FileNameTopicLine(topicState_, documents::TopicFileName(file));
+        result.unreadRow = report::UnreadBatchRow(cp1251::FromUtf8(file), topic, reason);
+      }
+    }
     return;
   }
   if (run.record.outcome.listError) result.exit = kExitListError;

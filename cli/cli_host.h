@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"
+#include "report/batch_table.h"
 #include "report/run_record.h"
 #include "service/analyse_document.h"
 
@@ -48,7 +49,11 @@ struct FileResult {
   explicit FileResult(bool keepOutput) : out(keepOutput) {}
   Output out;
   int exit = kExitOk;  // kExitUnreadableFile or kExitListError stops the files after it; kExitOutOfMemory does not
+  // A file a batch with documents could not read: kExitUnreadableFile, but
+  // the files after it are analysed (with --csv its row is unreadRow).
+  bool skipped = false;
   std::optional<report::RunRecord> record;  // with --json or --csv, for a file that was read
+  std::optional<report::BatchRow> unreadRow;  // with --csv, for a file skipped so
 };
 
 // What one thread of runs holds: its own run state and protocol. All files
@@ -72,6 +77,9 @@ class FileRunner {
   // The runs of this runner share one run state and one protocol, as the
   // files of one orna-cli call always have.
   service::AnalysisSession session_;
+  // Where the topic line of a file that was not read is made (no run took
+  // place, so the session's state is left as the last run left it).
+  RunState topicState_;
   Output* out_ = nullptr;
 };
 

@@ -28,6 +28,12 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
   if (!options.csv) std::fputc('\n', stdout);
 }
 
+// The CSV row of a file a batch with documents could not read.
+void WriteUnreadRow(const report::BatchRow& row, const RegionalSettings& settings) {
+  const std::string line = report::BatchCsvLine(row, settings);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 // Whether everything written to standard output so far has reached it. A
 // write that failed ends the series: no later output could be trusted to
 // follow the lines before it.
@@ -40,11 +46,13 @@ bool OutputWritten() {
   return false;
 }
 
-// The status of the series so far after a file ended with exit: a file that
-// did not fit in memory is remembered, any other failure ends the series.
-bool GoesOn(int exit, int& seriesExit) {
-  if (exit == kExitOutOfMemory) {
-    seriesExit = kExitOutOfMemory;
+// The status of the series so far after a file ended: a file that did not
+// fit in memory, or that a batch with documents could not read, is
+// remembered, any other failure ends the series.
+bool GoesOn(const FileResult& result, int& seriesExit) {
+  const int exit = result.exit;
+  if (exit == kExitOutOfMemory || result.skipped) {
+    if (seriesExit == kExitOk || exit == kExitOutOfMemory) seriesExit = exit;
     return true;
   }
   if (exit != kExitOk) {
@@ -61,8 +69,9 @@ int RunOnOneThread(const batch::NameList& files, const StandardInputTexts& stdin
     FileResult result(/*keepOutput=*/false);
     runner.Run(std::string(files[i]), stdinTexts.For(i), result);
     if (result.record) WriteRecord(*result.record, options, settings);
+    if (result.unreadRow) WriteUnreadRow(*result.unreadRow, settings);
     if (!OutputWritten()) return kExitWriteFailed;
-    if (!GoesOn(result.exit, seriesExit)) break;
+    if (!GoesOn(result, seriesExit)) break;
   }
   return seriesExit;
 }
@@ -126,7 +135,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
         FileResult& result = results[i % ring];
         if (i <= stopAfter.load()) {
           runner.Run(std::string(files[i]), stdinTexts.For(i), result);
-          if (result.exit != kExitOk && result.exit != kExitOutOfMemory) {
+          if (result.exit != kExitOk && result.exit != kExitOutOfMemory && !result.skipped) {
             size_t seen = stopAfter.load();
             while (i < seen && !stopAfter.compare_exchange_weak(seen, i)) {
             }
@@ -156,8 +165,9 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
       report::CarryOverInSequence(*result.record, lastComputed);
       WriteRecord(*result.record, options, settings);
     }
+    if (result.unreadRow) WriteUnreadRow(*result.unreadRow, settings);
     const bool outputWritten = OutputWritten();
-    const bool goesOn = GoesOn(result.exit, exitCode) && outputWritten;
+    const bool goesOn = GoesOn(result, exitCode) && outputWritten;
     if (!outputWritten) exitCode = kExitWriteFailed;
     result = FileResult(true);  // free what a written file held
     {

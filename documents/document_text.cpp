@@ -184,6 +184,20 @@ std::string DocumentReadFailure(const std::string& file, const DocumentText& res
   return TextLoadFailure(file, text);
 }
 
+std::string DocumentReadReason(const DocumentText& result) {
+  switch (result.status) {
+    case ReadStatus::Ok: return {};
+    case ReadStatus::Missing: return "файл не найден";
+    case ReadStatus::Unreadable: return result.error.empty() ? "ошибка чтения" : result.error;
+    case ReadStatus::TooLarge:
+      return result.format.empty() ? "файл слишком велик (больше 128 МиБ)"
+                                   : "текст документа больше 128 МиБ (распакованный или извлечённый)";
+    case ReadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты)";
+    case ReadStatus::Refused: return result.error;
+  }
+  return {};
+}
+
 std::string LostLettersWarning(const std::string& file, const DocumentText& result) {
   if (!result.ManyLettersLost()) return {};
   const unsigned percent = static_cast<unsigned>((result.lostLetters * 100 + result.letters / 2) / result.letters);

@@ -61,6 +61,10 @@ DocumentText ReadDocumentBytes(std::string bytes, const ReadOptions& options = {
 // TextLoadFailure words the cases both know; empty when it was read.
 std::string DocumentReadFailure(const std::string& file, const DocumentText& result);
 
+// Why the file was not read, in Russian UTF-8, without the file's name (for
+// a table that names the file in a column of its own); empty when it was.
+std::string DocumentReadReason(const DocumentText& result);
+
 // The warning for a text that lost more than 1 % of its letters, Russian UTF-8.
 std::string LostLettersWarning(const std::string& file, const DocumentText& result);
 

@@ -85,6 +85,19 @@ BatchRow BatchRowOf(const RunRecord& run) {
   return BatchRowOf(run.file, run.topic, run.outcome, !run.warnings.empty());
 }
 
+BatchRow UnreadBatchRow(std::string file, std::string topic, std::string reason) {
+  BatchRow row;
+  row.file = std::move(file);
+  row.topic = std::move(topic);
+  row.unread = reason.empty() ? std::string("не удалось прочитать") : std::move(reason);
+  return row;
+}
+
+std::string UnreadFileLine(const std::string& fileName, const std::string& reason) {
+  return cp1251::W("  Файл ") + cp1251::FromUtf8(fileName) + cp1251::W(" не прочитан: ") + cp1251::FromUtf8(reason) +
+         cp1251::W(". Файл пропущен");
+}
+
 std::string VerdictText(Verdict verdict) {
   switch (verdict) {
     case Verdict::Free: return "свободные стили";
@@ -98,6 +111,7 @@ std::string VerdictText(Verdict verdict) {
 std::string VerdictText(const RunOutcome& outcome) { return VerdictText(outcome.verdict); }
 
 std::string StepText(const BatchRow& row, const RegionalSettings& settings) {
+  if (!row.unread.empty()) return "файл не прочитан: " + row.unread;
   if (row.decidedAt != RunStep::None) return std::string(StepSpelling(row.decidedAt));
   const std::string spelling(StepSpelling(row.stoppedAt));
   const std::string step = row.stoppedAt == RunStep::GroupSharesGate ? "этап " + spelling : "шаг " + spelling;
@@ -131,7 +145,7 @@ std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSet
       return cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1));
     }
     case kColumnTopic: return cp1251::ToUtf8(row.topic);
-    case kColumnVerdict: return VerdictText(row.verdict);
+    case kColumnVerdict: return row.unread.empty() ? VerdictText(row.verdict) : std::string();
     case kColumnStep: return StepText(row, settings);
     case kColumnAvgWordLength: return Figure(row.point.avgWordLength, settings);
     case kColumnLowShare: return Figure(row.point.lowShare, settings);

@@ -55,12 +55,22 @@ struct BatchRow {
   enum class InputCheck : unsigned char { None, NoText, ShortText, NoTopic } inputCheck = InputCheck::None;
   bool notProse = false;  // the run had warnings that the text does not look like Russian prose
   CriteriaPoint point;
+  // Why the file was not read, UTF-8, without its name: a batch with
+  // documents goes on past such a file, which had no run. Empty for a run.
+  std::string unread;
 };
 BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outcome, bool notProse = false);
 BatchRow BatchRowOf(const RunRecord& run);
+// The row of a file a batch with documents could not read: its name and
+// topic, no verdict, no figures, the reason in the step column.
+BatchRow UnreadBatchRow(std::string file, std::string topic, std::string reason);
+// The protocol line that stands for such a file's run, Windows-1251:
+// "  Файл NAME не прочитан: REASON. Файл пропущен".
+std::string UnreadFileLine(const std::string& fileName, const std::string& reason);
 
 // "свободные стили", "формальные стили", "не классифицирован", or
-// "остановлен" for a run that reached no verdict.
+// "остановлен" for a run that reached no verdict; a file that was not read
+// has no verdict at all (an empty cell).
 std::string VerdictText(const RunOutcome& outcome);
 std::string VerdictText(Verdict verdict);
 

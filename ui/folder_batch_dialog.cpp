@@ -357,6 +357,7 @@ void FolderBatchDialog::runFolderBatch() {
     // A document's topic is made from its name as a .txt's would be.
     const std::string topicName = documents::TopicFileName(name.toStdString());
     entry.topic = CleanFileNameTopic(state_, widgets::ToCp1251(QString::fromStdString(topicName)));
+    entry.goesOnIfUnread = documentsCheck_->isChecked();
     entries.push_back(std::move(entry));
   }
   host_.runBatch(BatchFolder_, std::move(entries));

@@ -8,6 +8,7 @@
 
 #include "documents/document_text.h"
 #include "platform/cp1251.h"
+#include "report/batch_table.h"
 #include "report/prose_check.h"
 #include "ui/document_source.h"
 #include "widgets/cp1251_text.h"
@@ -89,6 +90,15 @@ void WindowBatch::Run(const std::vector<BatchEntry>& entries) {
 
     documents::DocumentText loaded = documents::ReadDocumentFile(QFile::encodeName(entry.path).toStdString());
     const QString problem = LoadFailureMessage(ShownPath(entry.path), loaded);
+    if (!problem.isEmpty() && entry.goesOnIfUnread) {
+      const std::string name = widgets::FromCp1251(entry.name).toStdString();
+      const std::string reason = documents::DocumentReadReason(loaded);
+      relay.AddProtocolLine(report::UnreadFileLine(name, reason));
+      relay.Clear();
+      rows_.push_back(report::UnreadBatchRow(entry.name, view_.topic, reason));
+      Publish(false);
+      continue;
+    }
     if (!problem.isEmpty()) {
       // The batch ends at a file it cannot load, after the box that says so.
       Dialog([this, problem] { screen_.showBatchErrorBox(problem); });

@@ -33,6 +33,9 @@ struct BatchEntry {
   QString path;       // the folder, "/" and the name as listed
   std::string name;   // the name as listed, Windows-1251 (the table's file column)
   std::string topic;  // the name cleaned into a topic line, before the topic line lower-cases it
+  // A batch with documents goes on past a file it cannot read: a protocol
+  // line and a row of the table say why, and no box stops the batch.
+  bool goesOnIfUnread = false;
 };
 
 // What the main window shows of a batch at one moment: its text box, topic

@@ -443,7 +443,7 @@ def _client_of(client: Any) -> Tuple[Any, bool]:
 
 def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optional[PathLike] = None,
                   topic: Optional[str] = None, quiet: bool = False, ship: bool = False, details: bool = False,
-                  errors: str = "raise", files_per_partition: Optional[int] = None,
+                  errors: Optional[str] = None, files_per_partition: Optional[int] = None,
                   encoding: Optional[str] = None, documents: bool = False, progress: Progress = None
                   ) -> pd.DataFrame:
     """Analyses every file of ``paths`` on a Dask cluster; one row per file,
@@ -466,7 +466,7 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
       mounted at the same place; the client makes the paths absolute). Shipped files are read a few partitions ahead of
       the workers, not all at once, and scattered to them.
     - ``details``: add the object columns ``dialogs`` and ``protocol``.
-    - ``errors``: ``"raise"`` (the default) raises the :class:`OSError` of the
+    - ``errors``: ``"raise"`` (the default without ``documents``) raises the :class:`OSError` of the
       first file that cannot be read in the order of ``paths`` (whichever
       partition fails first), as orna-cli stops there, and starts no partition
       after it; the rows of every file before it are not lost: they come with
@@ -474,7 +474,10 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
       A list that cannot be read (:class:`orna.ListError`) ends the run the
       same way. ``"keep"`` gives such a file a row with its message in a
       column ``error`` (None for the others) and the machine that could not
-      read it in ``host``, its other fields empty, and goes on. On a cluster
+      read it in ``host``, its other fields empty, and goes on: the default
+      with ``documents=True``, as a folder batch with documents goes on past
+      a file it cannot read in the window and in ``orna-cli --batch
+      --documents``. On a cluster
       the exception names the machine too (``host``, and a note).
     - ``files_per_partition``: how many files one task analyses; default a
       few partitions per worker thread, at most 500 files each.
@@ -495,6 +498,8 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
     another worker before its rows count (a machine that does not see the
     shared storage should not turn good files into errors).
     """
+    if errors is None:
+        errors = "keep" if documents else "raise"
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')
     # Lists that would stop every run are refused here, before any task, not
@@ -778,7 +783,7 @@ def _read_partition_size(files: int) -> int:
 
 
 def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[str] = None, quiet: bool = False,
-               details: bool = False, errors: str = "raise", files_per_partition: Optional[int] = None,
+               details: bool = False, errors: Optional[str] = None, files_per_partition: Optional[int] = None,
                encoding: Optional[str] = None, documents: bool = False) -> Any:
     """The analysis of every file of ``paths`` as a lazy
     ``dask.dataframe.DataFrame``: nothing runs until it is asked for
@@ -797,10 +802,14 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     The lists are checked and the paths expanded on the client, now; a file
     that cannot be read fails its partition with ``errors="raise"`` (and the
     computation with it), so for a long run ``errors="keep"`` keeps every row
-    done; :func:`analyse_paths` hands the rows done to its exception.
+    done; :func:`analyse_paths` hands the rows done to its exception. With
+    ``documents=True`` errors are kept unless ``errors="raise"`` is given,
+    as in :func:`analyse_paths`.
     """
     import dask.dataframe as dd
 
+    if errors is None:
+        errors = "keep" if documents else "raise"
     if errors not in ("raise", "keep"):
         raise ValueError('errors must be "raise" or "keep"')
     if files_per_partition is not None and files_per_partition < 1:

@@ -186,6 +186,24 @@ check "json: a DjVu says so" contains "$work/out" '"format":"djvu","encoding":nu
 "$cli" --lists "$lists" "$docs/hostile/scan.djvu" > /dev/null 2> "$work/err"; rc=$?
 check "a DjVu scan exits 3" status_is $rc 3
 check "a DjVu scan says there is no text layer" contains "$work/err" "в DjVu нет текстового слоя"
+# A batch with documents goes on past a file it cannot read: a row with the
+# reason and a protocol line for it, the files after it analysed, exit 3 at
+# the end. Without --documents the batch still ends at a .txt it cannot read.
+mkdir -p "$work/badfolder"
+cp "$docs/source/sci_0036.txt" "$work/badfolder/a.txt"
+cp "$docs/documents/jour_0117.doc" "$work/badfolder/b.doc"
+cp "$docs/hostile/password.docx" "$work/badfolder/c.docx"
+printf 'x\0y' > "$work/badfolder/d.txt"
+cp "$docs/source/jour_0117.txt" "$work/badfolder/e.txt"
+"$cli" --csv --lists "$lists" --batch "$work/badfolder" --documents > "$work/out" 2> "$work/err"; rc=$?
+check "batch --documents: a file not read exits 3 at the end" status_is $rc 3
+check "batch --documents: a row for every file" bash -c "[ \$(wc -l < '$work/out') -eq 6 ]"
+check "batch --documents: the reason in the step column" contains "$work/out" "c.docx;  c;;файл не прочитан: документ защищён паролем"
+check "batch --documents: the files after it analysed" contains "$work/out" "e.txt;  e;не классифицирован;4.14"
+"$cli" --no-stamp --lists "$lists" --batch "$work/badfolder" --documents > "$work/out" 2> /dev/null
+check "batch --documents: a protocol line for it" contains "$work/out" "  Файл d.txt не прочитан: файл не похож на текст (в нём есть нулевые байты). Файл пропущен"
+"$cli" --csv --lists "$lists" --batch "$work/badfolder" > "$work/out" 2> /dev/null; rc=$?
+check "batch without documents ends at the file" bash -c "[ $rc -eq 3 ] && [ \$(wc -l < '$work/out') -eq 2 ]"
 printf 'αβγδ %.0s' $(seq 1 2000) > "$work/greek.txt"
 "$cli" --lists "$lists" --topic ' ' --quiet "$work/greek.txt" > /dev/null 2> "$work/err"; rc=$?
 check "lost letters: the run goes on" status_is $rc 0

@@ -184,6 +184,16 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     frame = orna.dask.analyse_paths("*.txt", lists=lists)
     assert frame["file"].tolist() == everything
     assert frame.loc[everything.index(texts["free.txt"]), "verdict"] == "free"
+    # A folder with documents goes on past a file it cannot read, as the
+    # window's batch and orna-cli --batch --documents do: a row with the reason.
+    (tmp_path / "sub" / "d.doc").write_bytes((DOCUMENTS / "documents" / "jour_0117.doc").read_bytes())
+    (tmp_path / "sub" / "e.docx").write_bytes((DOCUMENTS / "hostile" / "password.docx").read_bytes())
+    frame = orna.dask.analyse_paths("sub", lists=lists, documents=True)
+    assert [os.path.basename(f) for f in frame["file"]] == ["a.txt", "B.txt", "c.docx", "d.doc", "e.docx"]
+    assert frame["format"].tolist()[2:4] == ["docx", "doc"]
+    assert frame["error"].tolist()[:4] == [None] * 4 and "защищён паролем" in frame["error"].tolist()[4]
+    with pytest.raises(OSError, match="защищён паролем"):
+        orna.dask.analyse_paths("sub", lists=lists, documents=True, errors="raise")
 
 
 @pytest.mark.parametrize("ship", [False, True])

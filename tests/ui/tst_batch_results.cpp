@@ -225,11 +225,17 @@ class BatchResultsTest : public QObject {
     StartFolder start;
     TextFolder texts(start);
     if (documents) {
-      // Documents made by LibreOffice, one in a code page the bytes must give away.
+      // Documents made by LibreOffice and pdf2djvu, one in a code page the
+      // bytes must give away, and two that cannot be read: the batch goes on
+      // past them, each with its row.
       const QString fixtures = QStringLiteral(ORNA_SOURCE_DIR "/tests/documents/fixtures/");
       const QString added[][2] = {{"documents/jour_0117.docx", "Менеджеры_НАСА.docx"},
                                   {"documents/sci_0036.odt", "пространство (ядро).odt"},
                                   {"documents/sci_0036.pdf", "ядро.pdf"},
+                                  {"documents/jour_0117.doc", "НАСА 97.doc"},
+                                  {"documents/sci_0036.djvu", "ядро.djvu"},
+                                  {"hostile/password.docx", "закрытый.docx"},
+                                  {"hostile/scan.djvu", "скан.djvu"},
                                   {"koi8-r/jour_0117.txt", "КОИ-8.txt"}};
       for (const auto& a : added) {
         QVERIFY(QFile::copy(fixtures + a[0], texts.path + QLatin1Char('/') + a[1]));
@@ -251,6 +257,14 @@ class BatchResultsTest : public QObject {
     QCOMPARE(fromWindow.count("\r\n"), texts.names.size() + 1);
     // The name with the separator in it is quoted, and kept from being read as a formula.
     QVERIFY(fromWindow.contains(QStringLiteral("\"'=итог; версия 2.txt\"").toUtf8()));
+    if (documents) {
+      QVERIFY(fromWindow.contains(
+          QStringLiteral("закрытый.docx;  закрытый;;файл не прочитан: документ защищён паролем").toUtf8()));
+      QVERIFY(fromWindow.contains(QStringLiteral("скан.djvu;  скан;;файл не прочитан: в DjVu нет текстового слоя").toUtf8()));
+      QVERIFY(s.Messages().contains(QStringLiteral(
+          "  Файл скан.djvu не прочитан: в DjVu нет текстового слоя (похоже, это скан без распознанного текста): "
+          "текста для анализа нет. Файл пропущен")));
+    }
 
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -261,7 +275,8 @@ class BatchResultsTest : public QObject {
     if (documents) arguments << QStringLiteral("--documents");
     cli.start(QStringLiteral(ORNA_CLI_PATH), arguments);
     QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    // A file not read is told of in the exit status, at the end.
+    QCOMPARE(cli.exitCode(), documents ? 3 : 0);
     QCOMPARE(cli.readAllStandardOutput(), fromWindow);
   }
 };

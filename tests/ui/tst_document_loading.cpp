@@ -314,6 +314,7 @@ class DocumentLoading : public QObject {
     QFile::copy(kFixtures + "/documents/jour_0117.docx", start.File("texts/Отчёт_за год.docx"));
     QFile::copy(kFixtures + "/documents/sci_0036.pdf", start.File("texts/статья.pdf"));
     QFile::copy(kFixtures + "/documents/jour_0117.doc", start.File("texts/яма.doc"));
+    QFile::copy(kFixtures + "/hostile/password.docx", start.File("texts/шифр.docx"));
     QFile::copy(kFixtures + "/documents/sci_0036.odt", start.File("texts/ящик.odt"));
     WriteBytes(start.File("texts/notes.md"), "# заметки");
     Session s;
@@ -330,19 +331,26 @@ class DocumentLoading : public QObject {
     check->setChecked(true);
     QStringList listed;
     for (int i = 0; i < files->count(); ++i) listed << files->item(i)->text();
-    QCOMPARE(listed, (QStringList{"short.txt", "Отчёт_за год.docx", "статья.pdf", "яма.doc", "ящик.odt"}));
+    QCOMPARE(listed, (QStringList{"short.txt", "Отчёт_за год.docx", "статья.pdf", "шифр.docx", "яма.doc", "ящик.odt"}));
 
     dialog->runFolderBatch();
     // Each topic is made from the name as a .txt's would be; the .doc is read
-    // as a document.
+    // as a document, and the batch goes on past the one it cannot read, with
+    // its row, its protocol line and no box to stop it.
     ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
     QVERIFY(results);
     QStringList topics;
     // As the runs read them (the table shows them without leading spaces).
     for (const report::BatchRow& row : results->Rows()) topics << QString::fromStdString(cp1251::ToUtf8(row.topic));
-    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья", "  яма", "  ящик"}));
+    QCOMPARE(topics, (QStringList{"  short", "  отчёт за год", "  статья", "  шифр", "  яма", "  ящик"}));
+    QCOMPARE(results->CellText(3, report::kColumnVerdict), QString());
+    QCOMPARE(results->CellText(3, report::kColumnStep),
+             QStringLiteral("файл не прочитан: документ защищён паролем: снимите пароль и сохраните документ заново"));
     QCOMPARE(topicsAtDialogs, (QStringList{"  short"}));
     QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 5);
+    QCOMPARE(s.Messages().count(QStringLiteral("  Файл шифр.docx не прочитан: документ защищён паролем: снимите "
+                                               "пароль и сохраните документ заново. Файл пропущен")),
+             1);
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("Предупреждение"));  // short.txt is too short
     check->setChecked(false);
