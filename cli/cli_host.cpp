@@ -96,6 +96,7 @@ void FileRunner::RunFile(const std::string& file, const std::string* stdinText, 
         const std::string topic = options_.topic ? cp1251::Lower(cp1251::FromUtf8(*options_.topic))
                                                  : FileNameTopicLine(topicState_, documents::TopicFileName(file));
         result.unreadRow = report::UnreadBatchRow(cp1251::FromUtf8(file), topic, reason);
+        result.unreadName = file;
       }
     }
     return;

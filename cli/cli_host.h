@@ -54,6 +54,7 @@ struct FileResult {
   bool skipped = false;
   std::optional<report::RunRecord> record;  // with --json or --csv, for a file that was read
   std::optional<report::BatchRow> unreadRow;  // with --csv, for a file skipped so
+  std::string unreadName;                     // its name as the file system has it
 };
 
 // What one thread of runs holds: its own run state and protocol. All files

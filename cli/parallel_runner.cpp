@@ -29,8 +29,8 @@ void WriteRecord(const report::RunRecord& record, const Options& options, const 
 }
 
 // The CSV row of a file a batch with documents could not read.
-void WriteUnreadRow(const report::BatchRow& row, const RegionalSettings& settings) {
-  const std::string line = report::BatchCsvLine(row, settings);
+void WriteUnreadRow(const FileResult& result, const RegionalSettings& settings) {
+  const std::string line = report::BatchCsvLine(*result.unreadRow, result.unreadName, settings);
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
@@ -69,7 +69,7 @@ int RunOnOneThread(const batch::NameList& files, const StandardInputTexts& stdin
     FileResult result(/*keepOutput=*/false);
     runner.Run(std::string(files[i]), stdinTexts.For(i), result);
     if (result.record) WriteRecord(*result.record, options, settings);
-    if (result.unreadRow) WriteUnreadRow(*result.unreadRow, settings);
+    if (result.unreadRow) WriteUnreadRow(result, settings);
     if (!OutputWritten()) return kExitWriteFailed;
     if (!GoesOn(result, seriesExit)) break;
   }
@@ -165,7 +165,7 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
       report::CarryOverInSequence(*result.record, lastComputed);
       WriteRecord(*result.record, options, settings);
     }
-    if (result.unreadRow) WriteUnreadRow(*result.unreadRow, settings);
+    if (result.unreadRow) WriteUnreadRow(result, settings);
     const bool outputWritten = OutputWritten();
     const bool goesOn = GoesOn(result, exitCode) && outputWritten;
     if (!outputWritten) exitCode = kExitWriteFailed;

@@ -186,11 +186,15 @@ std::string BatchCsvLine(const BatchRow& row, const RegionalSettings& settings) 
 }
 
 std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings) {
-  if (run.fileName.empty()) return BatchCsvLine(BatchRowOf(run), settings);
+  return BatchCsvLine(BatchRowOf(run), run.fileName, settings);
+}
+
+std::string BatchCsvLine(const BatchRow& row, const std::string& fileName, const RegionalSettings& settings) {
+  if (fileName.empty()) return BatchCsvLine(row, settings);
   // The name as the file system has it; the row's own is Windows-1251.
-  std::vector<std::string> cells = BatchCells(BatchRowOf(run), settings);
-  const size_t slash = run.fileName.rfind('/');
-  cells[kColumnFile] = run.fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<std::string> cells = BatchCells(row, settings);
+  const size_t slash = fileName.rfind('/');
+  cells[kColumnFile] = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
   std::string line;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) line += ';';

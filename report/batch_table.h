@@ -95,6 +95,9 @@ std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSet
 std::string BatchCsvHeader();
 std::string BatchCsvLine(const RunRecord& run, const RegionalSettings& settings);
 std::string BatchCsvLine(const BatchRow& row, const RegionalSettings& settings);
+// The row with the file's name as the file system has it (RunRecord::fileName),
+// when it is not empty.
+std::string BatchCsvLine(const BatchRow& row, const std::string& fileName, const RegionalSettings& settings);
 std::string BatchCsv(const std::vector<RunRecord>& runs, const RegionalSettings& settings);
 std::string BatchCsv(const std::vector<BatchRow>& rows, const RegionalSettings& settings);
 
