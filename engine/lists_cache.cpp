@@ -21,7 +21,8 @@ std::shared_ptr<const ListBytes> ListsCache::Refresh(const std::string& folder) 
                       found->second.modified.tv_sec == st.st_mtim.tv_sec &&
                       found->second.modified.tv_nsec == st.st_mtim.tv_nsec;
     if (same) continue;
-    fs::ReadResult read = fs::ReadWholeFile(path);
+    // A list past the limit is left to the run, which says so.
+    fs::ReadResult read = fs::ReadWholeFile(path, kMaxListBytes);
     if (read.status != fs::ReadStatus::Ok) {
       lists_.clear();
       current_.reset();

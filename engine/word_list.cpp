@@ -32,9 +32,10 @@ bool ParseThreshold(std::string_view token, Fixed4& value) {
 }
 
 bool ListFile::Open(const std::string& path, std::string& error) {
-  fs::ReadResult read = fs::ReadWholeFile(path);
+  fs::ReadResult read = fs::ReadWholeFile(path, kMaxListBytes);
   if (read.status != fs::ReadStatus::Ok) {
-    error = fs::ReadErrorText(read.errorCode);
+    error = read.status == fs::ReadStatus::TooLarge ? "список больше 256 КиБ, такие списки не читаются"
+                                                     : fs::ReadErrorText(read.errorCode);
     data_.clear();
     pos_ = 0;
     return false;

@@ -2,6 +2,7 @@
 // beginning; nothing is cached between uses or runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,14 @@ inline constexpr const char* kHighExtended = "lettershighadd.qlv";
 inline constexpr const char* kSure = "letterssure.qlv";
 inline constexpr const char* kAll[] = {kServiceWords, kPunctuation, kLow, kHigh, kLowExtended, kHighExtended, kSure};
 }  // namespace lists
+
+// The largest list file read. The shipped lists hold a few hundred bytes and
+// a list written by hand a few thousand words; a list of someone else's
+// making could otherwise take gigabytes (the letter-group lists' search tree
+// spends a node of up to a kilobyte per byte of an entry) and minutes per
+// text. A larger list cannot be read: the run stops as for a list that
+// cannot be read, naming the file.
+inline constexpr std::uint64_t kMaxListBytes = 256u << 10;
 
 // Parses a threshold token: an optional sign, digits with an optional decimal
 // point and fraction, an optional exponent; the point is always ".". Returns

@@ -597,6 +597,30 @@ TEST(HostileLists, UnreadableListStopsTheRunAndTheBatch) {
   EXPECT_EQ(r.out.find(kStarted), r.out.rfind(kStarted));  // b.txt is not analysed
 }
 
+// A list past the size cap (a 30 GB sparse file, a megabyte-long line) is
+// refused from its size, naming the file, in a run and in --check-lists.
+TEST(HostileLists, ListPastTheSizeCapIsRefusedNamingTheFile) {
+  Scratch s;
+  stdfs::create_directory(s / "lists");
+  for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+  s.Write("a.txt", FreeText());
+  const std::string reason = "(список больше 256 КиБ, такие списки не читаются)";
+  for (const char* list : {"srv.qlv", "letterslow.qlv"}) {
+    SCOPED_TRACE(list);
+    const stdfs::path path = s / "lists" / list;
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(1 << 20, '\xE0') << "\r\n";
+    const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path());
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Contains(r.err, std::string("не удалось прочитать файл со списком lists/") + list + " " + reason)) << r.err;
+    const CliResult check = RunCli({"--check-lists", "lists"}, s.Path());
+    EXPECT_EQ(check.status, 2);
+    EXPECT_TRUE(Contains(check.err, std::string("lists/") + list + " " + reason)) << check.err;
+    stdfs::resize_file(path, 30ull << 30);  // sparse: nothing of it is read
+    EXPECT_EQ(RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path(), "/dev/null", 60).status, 4);
+    stdfs::copy_file(stdfs::path(kFixtureLists) / list, path, stdfs::copy_options::overwrite_existing);
+  }
+}
+
 TEST(HostileLists, ListThatIsAFolderOrADanglingLinkCountsAsMissing) {
   for (bool folder : {true, false}) {
     SCOPED_TRACE(folder ? "folder" : "dangling link");
