@@ -469,8 +469,7 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
       if (counts[i]) text += QStringLiteral("; %1: %2").arg(QString::fromUtf8(kSeriesNames[i])).arg(counts[i]);
     const auto notProse = std::count_if(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; });
     if (notProse > 0)
-      text += QStringLiteral("; не похожи на русскую прозу: %1 (точка такого текста за краем карты — полый кружок на её краю)")
-                  .arg(notProse);
+      text += QStringLiteral("; не похожи на русскую прозу: %1").arg(notProse);
     summaryLabel_->setText(text + QLatin1Char('.'));
   }
   saveCsvButton_->setEnabled(!rows_.empty());

@@ -147,6 +147,8 @@ StyleProfileWindow::StyleProfileWindow(ExplainedRun& run, const RegionalSettings
   layout->addWidget(noteLabel_);
   layout->addWidget(chartView_, 1);
   layout->addWidget(pointLabel_);
+  // Without a chart (a short text) the lines keep to the top.
+  layout->addStretch(0);
   resize(900, 600);
   Refresh();
 }
