@@ -54,6 +54,7 @@ class CMakeBuild(build_ext):
                         "-DORNA_BUILD_GUI=OFF", "-DORNA_BUILD_TESTS=OFF", "-DORNA_BUILD_PYTHON=ON",
                         f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
         subprocess.run(["cmake", "--build", str(build), "--target", "orna_python", "orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader",
+                        "orna-markup-readers",
                         "--parallel", str(os.cpu_count() or 1)], check=True)
         built = sorted((build / "python" / "orna").glob("_orna*.so"))
         if not built:
@@ -65,8 +66,9 @@ class CMakeBuild(build_ext):
         # information, as a distribution's packages do.
         if shutil.which("strip"):
             subprocess.run(["strip", "--strip-unneeded", str(target)], check=True)
-        # The reader processes, which the extension looks for beside itself.
-        for reader in ("orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader"):
+        # The reader processes and the module of the zip and markup readers,
+        # which the extension looks for beside itself.
+        for reader in ("orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader", "orna-markup-readers.so"):
             shutil.copy2(build / "bin" / reader, target.parent / reader)
 
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 
+#include "documents/markup_readers.h"
 #include "documents/readers.h"
 #include "platform/file_system.h"
 
@@ -17,32 +18,6 @@ namespace {
 struct Input {
   std::string& bytes;
   const ReadOptions& options;
-  std::unique_ptr<ZipArchive> zip;  // opened by the first row that looks inside a zip
-
-  ZipArchive& Zip() {
-    if (!zip) zip = std::make_unique<ZipArchive>(bytes, options.maxBytes);
-    return *zip;
-  }
-  bool IsZip() const {
-    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
-           ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
-  }
-  std::string ZipMimeType() {
-    if (!IsZip() || !Zip().Has("mimetype")) return {};
-    std::string type = Zip().Read("mimetype");
-    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
-    return type;
-  }
-  // The first bytes in lower case, after a byte-order mark and white space.
-  std::string MarkupHead() const {
-    std::string_view v = bytes;
-    if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
-    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-    if (v.empty() || v.front() != '<') return {};
-    std::string head(v.substr(0, 2048));
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return head;
-  }
 };
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -64,63 +39,22 @@ const Reader kReaders[] = {
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadWordBinary(in.bytes, in.options.budgets, in.options.maxBytes, lines); }},
     {"djvu", [](Input& in) { return StartsWith(in.bytes, "AT&TFORM") && in.bytes.size() >= 16 && in.bytes.compare(12, 3, "DJV") == 0; },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadDjvu(in.bytes, in.options.budgets, lines); }},
-    {"odt",
-     [](Input& in) {
-       const std::string type = in.ZipMimeType();
-       if (StartsWith(type, "application/vnd.oasis.opendocument.") && !StartsWith(type, "application/vnd.oasis.opendocument.text"))
-         Refuse("документ OpenDocument не текстовый (" + type + "): сохраните текст в формате .odt или .docx");
-       return StartsWith(type, "application/vnd.oasis.opendocument.text");
-     },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadOdt(in.Zip(), in.options.budgets, lines); }},
-    {"epub", [](Input& in) { return in.ZipMimeType() == "application/epub+zip"; },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadEpub(in.Zip(), in.options.budgets, lines); }},
-    {"docx", [](Input& in) { return in.IsZip() && (in.Zip().Has("word/document.xml") || in.Zip().Has("_rels/.rels")); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadDocx(in.Zip(), in.options.budgets, lines); }},
-    {"fb2",
-     [](Input& in) {
-       if (!in.IsZip()) return false;
-       const auto& names = in.Zip().Names();
-       return std::any_of(names.begin(), names.end(), [](const std::string& n) {
-         return n.size() > 4 && n.compare(n.size() - 4, 4, ".fb2") == 0;
-       });
-     },
-     [](Input& in, LineBuilder& lines, DocumentText& result) {
-       for (const std::string& name : in.Zip().Names()) {
-         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fb2") == 0) {
-           ReadFb2(in.Zip().Read(name), in.options.budgets, lines, result.encoding);
-           return;
-         }
-       }
-     }},
-    {"zip", [](Input& in) { return in.IsZip(); },
-     [](Input& in, LineBuilder&, DocumentText&) {
-       in.Zip();  // a damaged archive says so first
-       Refuse("это zip-архив, в котором нет документа: распакуйте его и откройте текст");
-     }},
-    {"fb2", [](Input& in) { return in.MarkupHead().find("<fictionbook") != std::string::npos; },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadFb2(in.bytes, in.options.budgets, lines, result.encoding); }},
-    {"html",
-     [](Input& in) {
-       const std::string head = in.MarkupHead();
-       return head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos;
-     },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadHtml(in.bytes, in.options.encoding, in.options.budgets, lines, result.encoding); }},
 };
 
 DocumentText Read(std::string bytes, const ReadOptions& options) {
   DocumentText result;
   try {
-    Input input{bytes, options, nullptr};
+    Input input{bytes, options};
     for (const Reader& reader : kReaders) {
       if (!reader.recognises(input)) continue;
       result.format = reader.format;
-      // Text in the XML formats is Unicode; RTF and PDF carry their own.
-      if (result.format == "docx" || result.format == "odt" || result.format == "epub") result.encoding = "utf-8";
       LineBuilder lines(options.maxBytes, /*collapseSpaces=*/false);
       reader.read(input, lines, result);
       lines.Finish(result);
       return result;
     }
+    // The zip containers and markup, from the module that reads them.
+    if (MayBeZipOrMarkup(bytes) && ReadZipOrMarkup(bytes, options, result)) return result;
     ReadPlainText(bytes, options, result);
     if (result.text.size() > options.maxBytes) RefuseTooLarge();
   } catch (const ReadFailure& failure) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -11,6 +12,20 @@
 #include "platform/cyrillic_detector.h"
 
 namespace orna::documents {
+
+bool IsZipBytes(std::string_view bytes) {
+  return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
+         ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
+}
+
+std::string MarkupHead(std::string_view v) {
+  if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+  if (v.empty() || v.front() != '<') return {};
+  std::string head(v.substr(0, 2048));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return head;
+}
 
 void Refuse(std::string message) { throw ReadFailure{ReadStatus::Refused, std::move(message)}; }
 void RefuseTooLarge() { throw ReadFailure{ReadStatus::TooLarge, {}}; }

@@ -84,6 +84,12 @@ std::string DetectCyrillicEncoding(std::string_view bytes);
 // (each "<" counts: a bound on the elements and the texts between them).
 void CheckMarkupBudget(std::string_view bytes, const ReadBudgets& budgets);
 
+// Whether the bytes begin as a zip archive does.
+bool IsZipBytes(std::string_view bytes);
+// The first bytes of markup in lower case, after a byte-order mark and white
+// space; empty when the bytes do not begin with '<'.
+std::string MarkupHead(std::string_view bytes);
+
 // A count as a Russian text writes it, thousands apart: "4 000 000".
 std::string SpacedNumber(std::uint64_t n);
 

@@ -57,6 +57,11 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+bool IsReadableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
 // The folder of the program or shared object this code is part of: the
 // executable itself, or the Python module's extension.
 std::string OwnFolder() {
@@ -78,7 +83,8 @@ std::string OwnFolder() {
 // installed Python module lies in (PREFIX/lib/pythonX/site-packages/orna,
 // whatever the prefix: /usr, /usr/local, ~/.local), or in the libexec folder
 // of the prefix it was built for.
-std::string FindProgram(const char* name) {
+// A module (executable false) need only be a readable regular file.
+std::string FindProgram(const char* name, bool executable = true) {
   static const std::string own = OwnFolder();
 #ifdef ORNA_INSTALLED_LIBEXEC_DIR
   const std::string installed = std::string(ORNA_INSTALLED_LIBEXEC_DIR) + "/" + name;
@@ -92,10 +98,16 @@ std::string FindProgram(const char* name) {
        {own.empty() ? std::string() : own + "/" + name, under(own.empty() ? own : Folder(own), name),
         under(own.empty() ? own : Folder(Folder(Folder(Folder(own)))), name), installed}) {
     if (candidate.empty()) continue;
-    if (IsExecutableFile(candidate)) return candidate;
+    if (executable ? IsExecutableFile(candidate) : IsReadableFile(candidate)) return candidate;
   }
   return {};
 }
+
+}  // namespace
+
+std::string FindReaderModule(const char* name) { return FindProgram(name, false); }
+
+namespace {
 
 struct Fd {
   int fd = -1;

@@ -41,6 +41,10 @@ struct ReaderEnd {
 ReaderEnd RunReaderProgram(const char* name, const std::vector<std::string>& args, std::string_view input,
                            unsigned wallSeconds, std::uint64_t memoryBytes, const std::function<void(char kind, std::string_view data)>& onFrame);
 
+// The path of the reader module `name` (a shared object), found where
+// RunReaderProgram looks for its programs, or empty when it is not there.
+std::string FindReaderModule(const char* name);
+
 // For the reader programs themselves: sets their limits (processor seconds,
 // bytes of address space beyond what the program holds now; no core file),
 // and writes a frame to standard output, ending the program when nobody

@@ -33,4 +33,25 @@ sys.exit(1 if failed else 0)
 PY
   rm -f "${TMPDIR:-/tmp}/orna-fixtures-$$.json"
 done
+
+# The zip and markup readers come from their module, loaded when such a
+# document comes: orna-cli itself needs none of their libraries, and a copy
+# of orna-cli without the module beside it (and none installed) reads plain
+# text and refuses a .docx with the reason.
+if command -v readelf > /dev/null; then
+  needed=$(readelf -d "$cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p' | tr '\n' ' ')
+  for lib in libzip libxml2 libpugixml libicu libcrypto libpoppler; do
+    [[ $needed == *"$lib"* ]] && { echo "FAIL: orna-cli needs $lib: $needed"; status=1; }
+  done
+fi
+alone=$(mktemp -d)
+cp "$cli" "$alone/orna-cli"
+if ! ls /usr/libexec/orna/orna-markup-readers.so /usr/local/libexec/orna/orna-markup-readers.so > /dev/null 2>&1; then
+  "$alone/orna-cli" --no-stamp --quiet --topic т --lists lists "$fixtures/source/sci_0036.txt" > /dev/null ||
+    { echo "FAIL: orna-cli without the module does not read a text"; status=1; }
+  message=$("$alone/orna-cli" --no-stamp --quiet --topic т --lists lists "$fixtures/documents/sci_0036.docx" 2>&1 > /dev/null)
+  [[ $message == *"не найден модуль чтения orna-markup-readers.so"* ]] ||
+    { echo "FAIL: orna-cli without the module: $message"; status=1; }
+fi
+rm -rf "$alone"
 exit $status

@@ -23,8 +23,10 @@ mkdir -p "$work/away"
 
 # Imports orna with python from an empty folder, analyses the text with the
 # default lists and prints the version, the lists folder and the verdict, then
-# the verdict of a PDF (read by the PDF reader process installed with it).
+# the verdict of a PDF (read by the PDF reader process installed with it) and
+# of a .docx (read by the module of the zip and markup readers installed with it).
 pdf=$ORNA_SOURCE/tests/documents/fixtures/documents/sci_0036.pdf
+docx=$ORNA_SOURCE/tests/documents/fixtures/documents/sci_0036.docx
 probe_module() {
   (cd "$work/away" && "$@" -c '
 import sys, orna
@@ -34,10 +36,14 @@ try:
     print(orna.analyse_file(sys.argv[2], topic=" ").verdict)
 except OSError as e:
     print("PDF:", e)
-' "$work/text.txt" "$pdf")
+try:
+    print(orna.analyse_file(sys.argv[3], topic=" ").verdict)
+except OSError as e:
+    print("DOCX:", e)
+' "$work/text.txt" "$pdf" "$docx")
 }
-# The fifth line of probe_module: the PDF's verdict.
-pdf_read() { [ "$(sed -n 5p <<< "$1")" = formal ]; }
+# The fifth and sixth lines of probe_module: the verdicts of the PDF and the .docx.
+pdf_read() { [ "$(sed -n 5p <<< "$1")" = formal ] && [ "$(sed -n 6p <<< "$1")" = formal ]; }
 
 # --- the version and the licence ------------------------------------------------
 licence="распространяется по лицензии GNU GPL версии 3 или новее"
@@ -63,7 +69,7 @@ out=$(HOME=$home probe_module "$python" 2> "$work/err")
 [ "$(sed -n 1p <<< "$out")" = "$ORNA_VERSION" ] || fail "import orna from ~/.local: $out $(cat "$work/err")"
 [ "$(sed -n 2p <<< "$out")" = "$home/.local/share/orna/lists" ] || fail "orna from ~/.local takes the lists $(sed -n 2p <<< "$out")"
 [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "orna from ~/.local: verdict $(sed -n 3,4p <<< "$out")"
-pdf_read "$out" || fail "orna from ~/.local does not read a PDF: $(sed -n 5p <<< "$out")"
+pdf_read "$out" || fail "orna from ~/.local does not read a PDF or a .docx: $(sed -n 5,6p <<< "$out")"
 
 # --- cmake --install into /usr/local, staged: the module lands in a folder of
 # that Python's own search path.
@@ -125,6 +131,7 @@ if command -v cpack > /dev/null && command -v dpkg-deb > /dev/null && command -v
     (cd "$work/away" && "$root/usr/bin/orna-cli" --no-stamp --topic " " "$work/text.txt" > "$work/out" 2> "$work/err") ||
       fail "the packaged orna-cli: $(cat "$work/err")"
     grep -qx '  Исследование завершено' "$work/out" || fail "the packaged orna-cli: the run did not end"
+    grep -qx /usr/libexec/orna/orna-markup-readers.so "$work/contents" || fail "the package lacks the module of the zip and markup readers"
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orna/copyright | grep -qx 'License: GPL-3+' ||
       fail "the package's copyright does not give the licence"
     grep -q "<project_license>GPL-3.0-or-later</project_license>" <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/metainfo/$ORNA_APP_ID.metainfo.xml") ||
@@ -164,8 +171,12 @@ print(orna.__version__, m.version("orna"), m.metadata("orna")["License"], orna._
       ls "$site"/orna/__pycache__/__init__.cpython-*.pyc > /dev/null 2>&1 || fail "the installed module was not byte-compiled"
       out=$(cd "$work/away" && env -u PYTHONPATH /usr/bin/python3 -c 'import sys, orna; print(orna.analyse_file(sys.argv[1], topic=" ").verdict)' "$pdf" 2>&1)
       [ "$out" = formal ] || fail "the installed module does not read a PDF: $out"
-      (cd "$work/away" && /usr/bin/orna-cli --json --topic " " "$pdf" 2>&1 | grep -q '"verdict":"formal"') ||
-        fail "the installed orna-cli does not read a PDF"
+      out=$(cd "$work/away" && env -u PYTHONPATH /usr/bin/python3 -c 'import sys, orna; print(orna.analyse_file(sys.argv[1], topic=" ").verdict)' "$docx" 2>&1)
+      [ "$out" = formal ] || fail "the installed module does not read a .docx: $out"
+      for document in "$pdf" "$docx"; do
+        (cd "$work/away" && /usr/bin/orna-cli --json --topic " " "$document" 2>&1 | grep -q '"verdict":"formal"') ||
+          fail "the installed orna-cli does not read $(basename "$document")"
+      done
       [ "$(/usr/bin/orna-cli --version | head -1)" = "orna-cli $ORNA_VERSION" ] || fail "the installed orna-cli"
       DEBIAN_FRONTEND=noninteractive apt-get "$removal" -y -qq orna > "$work/log" 2>&1 ||
         { cat "$work/log"; fail "apt-get $removal orna"; break; }
@@ -197,7 +208,7 @@ if "$python" -c 'import venv, ensurepip, setuptools, wheel' 2> /dev/null; then
     *) fail "the pip-installed module takes the lists $(sed -n 2p <<< "$out")" ;;
   esac
   [ "$(sed -n 3p <<< "$out")" = "free" ] || fail "the pip-installed module: verdict $(sed -n 3,4p <<< "$out")"
-  pdf_read "$out" || fail "the pip-installed module does not read a PDF: $(sed -n 5p <<< "$out")"
+  pdf_read "$out" || fail "the pip-installed module does not read a PDF or a .docx: $(sed -n 5,6p <<< "$out")"
   meta=$(cd "$work/away" && "$work/venv/bin/python" -c 'import importlib.metadata as m; d = m.metadata("orna"); print(m.version("orna"), d["License"], "GNU General Public License v3 or later" in " ".join(d.get_all("Classifier")), len(d.get_payload() or d["Description"] or "") > 1000)')
   [ "$meta" = "$ORNA_VERSION GPL-3.0-or-later True True" ] || fail "the pip-installed metadata (version, licence, classifier, README): $meta"
   ext=$(ls "$work"/venv/lib/python3*/site-packages/orna/_orna*.so | head -1)
