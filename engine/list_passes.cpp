@@ -22,12 +22,32 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
+// The spaces of a text, sixteen bytes at a time: each block adds its matches
+// to byte counters, which are summed before any of them can overflow.
+size_t CountSpaces(std::string_view text) {
+  const char* const b = text.data();
+  const size_t n = text.size();
+  size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counters = zero;
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), space));
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; i < n; ++i) count += b[i] == ' ';
+  return count;
+}
+
 // The first byte of each range of text (below): 0, the byte after each space,
 // and n + 1 after the last; last gets the number of spaces.
 LargeArray<std::uint32_t> FindRangeBegins(std::string_view text, std::uint32_t& last) {
   const auto n = static_cast<std::uint32_t>(text.size());
   const char* const base = text.data();
-  const size_t spaces = static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+  const size_t spaces = CountSpaces(text);
   LargeArray<std::uint32_t> begin = NewLargeArray<std::uint32_t>(spaces + 2);
   begin[0] = 0;
   std::uint32_t k = 1;
@@ -219,7 +239,37 @@ void CountEach(RunState& state, std::string_view text, const std::vector<std::st
     in[static_cast<unsigned char>(p[0])] = true;
   }
   std::int64_t hits = 0;
-  for (const char c : text) hits += in[static_cast<unsigned char>(c)];
+  size_t i = 0;
+  const char* const b = text.data();
+  const size_t n = text.size();
+#if defined(__SSE2__)
+  // Most bytes of a text are letters from 0xC0 on, and most others spaces:
+  // when no pattern is a letter of those, the spaces are counted sixteen at
+  // a time and only the other bytes looked up one by one.
+  bool noLetters = true;
+  for (int c = 0xC0; c < 256; ++c) noLetters = noLetters && !in[static_cast<size_t>(c)];
+  if (noLetters) {
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0)), space = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+    const int spaceCounts = in[' '] ? 1 : 0;
+    while (i + 16 <= n) {
+      __m128i spaces = zero;
+      for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i isSpace = _mm_cmpeq_epi8(v, space);
+        spaces = _mm_sub_epi8(spaces, isSpace);
+        unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(
+                            _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) & 0xFFFFu;
+        while (rest != 0) {
+          hits += in[static_cast<unsigned char>(b[i + static_cast<size_t>(__builtin_ctz(rest))])];
+          rest &= rest - 1;
+        }
+      }
+      const __m128i sums = _mm_sad_epu8(spaces, zero);
+      hits += spaceCounts * (static_cast<std::int64_t>(_mm_cvtsi128_si32(sums)) + _mm_extract_epi16(sums, 4));
+    }
+  }
+#endif
+  for (; i < n; ++i) hits += in[static_cast<unsigned char>(b[i])];
   state.HitCount += static_cast<std::int32_t>(hits);
 }
 
@@ -253,6 +303,12 @@ struct WordStage {
 
 }  // namespace
 
+// The word count counts bits sixteen at a time: with the processor's popcnt
+// where it has one, chosen when the program starts, and libgcc's routine on
+// the x86-64 processors without it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 std::int32_t CountWordStarts(std::string_view text) {
   // The CR LF call deletes every CR LF, and the pairs a deletion brings
   // together: what it leaves is the text with matched CR LF pairs taken out
@@ -406,28 +462,55 @@ void MarksAndLineBreaksFrom(std::string& text, std::string_view source, const st
     if (k != 2) afterSpace = k == 1;
   };
 #if defined(__SSE2__)
-  // Most of a text is words of letters from 0xC0 on, each after one space:
-  // where none of those bytes is a mark, sixteen such bytes with no two
-  // spaces together go over as they are.
+  // Most of a text is words of letters from 0xC0 on, each after one space,
+  // and what else there is mostly stays (full stops, digits): a block of
+  // sixteen bytes is looked at byte by byte only where it holds a mark, a
+  // line break, or a space after a space or a mark, and what lies between
+  // those goes over in one piece. The pieces are copied sixteen bytes at a
+  // time (what lands past a piece is written over by the next), so a block
+  // needs sixteen more readable bytes after it.
   bool lettersStay = kind[' '] == 1;
   for (int c = 0xC0; c < 256; ++c) lettersStay = lettersStay && kind[static_cast<size_t>(c)] == 0;
   if (lettersStay) {
     const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0)), space = _mm_set1_epi8(' ');
-    while (r + 16 <= n) {
+    const auto copy = [&](size_t from, size_t to) {
+      if (to == from) return;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+      w += to - from;
+      afterSpace = in[to - 1] == ' ';
+    };
+    while (r + 32 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
       const __m128i isSpace = _mm_cmpeq_epi8(v, space);
-      const unsigned plain = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace)));
       const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
-      if (plain == 0xFFFFu && (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u))) == 0) {
+      unsigned special = 0;  // the marks and line breaks
+      for (unsigned odd = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) & 0xFFFFu;
+           odd != 0; odd &= odd - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(odd));
+        if (kind[static_cast<unsigned char>(in[r + bit])] != 0) special |= 1u << bit;
+      }
+      // A space may go when the byte before it is a space, a mark or a line
+      // break, or, for the first, when the text so far ends with a space.
+      const unsigned events = special | (spaces & ((spaces << 1) | (special << 1) | (afterSpace ? 1u : 0u)));
+      if (events == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), v);
         w += 16;
         r += 16;
         afterSpace = (spaces >> 15) & 1;
         continue;
       }
-      // A block with anything else: its bytes one by one, as below.
-      for (const size_t end = r + 16; r < end; ++r) one(in[r]);
+      size_t from = r;
+      for (unsigned e = events; e != 0; e &= e - 1) {
+        const size_t at = r + static_cast<size_t>(__builtin_ctz(e));
+        copy(from, at);
+        const size_t keepR = r;
+        r = at;
+        one(in[at]);
+        r = keepR;
+        from = at + 1;
+      }
+      copy(from, r + 16);
+      r += 16;
     }
   }
 #endif

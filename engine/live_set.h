@@ -52,16 +52,30 @@ class LiveSet {
     }
   }
 
-  // The first live byte at i or after, or size() when there is none.
-  size_t Next(size_t i) const {
+  // The first live byte at i or after, or size() when there is none. Most
+  // calls find it in the word of i itself: that word is looked at here,
+  // inline, and only past it do the summary levels come in.
+  [[gnu::always_inline]] size_t Next(size_t i) const {
+    if (i < n_) {
+      const std::uint64_t free = ~levels_[0][i / 64] & (~std::uint64_t{0} << (i % 64));
+      if (free != 0) {
+        const size_t r = (i / 64) * 64 + static_cast<size_t>(__builtin_ctzll(free));
+        return r < n_ ? r : n_;
+      }
+    }
     const size_t r = NextZero(0, i);
     return r < n_ ? r : n_;
   }
   // The last live byte at i or before, or kNone.
-  size_t Prev(size_t i) const {
+  [[gnu::always_inline]] size_t Prev(size_t i) const {
     if (i == kNone) return kNone;
     if (i >= n_) i = n_ == 0 ? kNone : n_ - 1;
-    return i == kNone ? kNone : PrevZero(0, i);
+    if (i == kNone) return kNone;
+    const size_t bit = i % 64;
+    const std::uint64_t keep = bit == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (bit + 1)) - 1);
+    const std::uint64_t free = ~levels_[0][i / 64] & keep;
+    if (free != 0) return (i / 64) * 64 + 63 - static_cast<size_t>(__builtin_clzll(free));
+    return PrevZero(0, i);
   }
   // The first deleted byte at i or after, or size().
   size_t NextDead(size_t i) const {

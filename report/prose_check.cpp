@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/fixed4.h"
 #include "platform/cp1251.h"
 
@@ -35,7 +39,42 @@ std::string Number(std::uint64_t n) { return std::to_string(n); }
 LetterCounts CountLetters(std::string_view text) {
   static const std::array<unsigned char, 256> kinds = ByteKinds();
   std::array<std::uint64_t, 5> seen{};
-  for (const char c : text) ++seen[kinds[static_cast<unsigned char>(c)]];
+  const char* const b = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Most bytes are Cyrillic letters (0xC0 to 0xDF capitals, 0xE0 on small
+  // ones) and spaces: those are counted sixteen at a time in byte counters,
+  // summed before they can overflow; the other bytes one by one.
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0)), small = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i space = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+  const auto sum = [&](__m128i counters) {
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+  };
+  while (i + 16 <= n) {
+    __m128i letters = zero, smalls = zero, spaces = zero;
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i isLetter = _mm_cmpeq_epi8(_mm_and_si128(v, high), high);
+      const __m128i isSmall = _mm_cmpeq_epi8(_mm_and_si128(v, small), small);
+      const __m128i isSpace = _mm_cmpeq_epi8(v, space);
+      letters = _mm_sub_epi8(letters, isLetter);
+      smalls = _mm_sub_epi8(smalls, isSmall);
+      spaces = _mm_sub_epi8(spaces, isSpace);
+      unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isLetter, isSpace))) & 0xFFFFu;
+      while (rest != 0) {
+        ++seen[kinds[static_cast<unsigned char>(b[i + static_cast<size_t>(__builtin_ctz(rest))])]];
+        rest &= rest - 1;
+      }
+    }
+    const std::uint64_t all = sum(letters), smallOnes = sum(smalls);
+    seen[kCyrillicSmall] += smallOnes;
+    seen[kCyrillicCapital] += all - smallOnes;
+    seen[kSpace] += sum(spaces);
+  }
+#endif
+  for (; i < n; ++i) ++seen[kinds[static_cast<unsigned char>(b[i])]];
   LetterCounts counts;
   counts.cyrillicCapitals = seen[kCyrillicCapital];
   counts.cyrillic = seen[kCyrillicSmall] + seen[kCyrillicCapital];
