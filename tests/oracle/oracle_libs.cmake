@@ -11,25 +11,14 @@ target_link_libraries(orna_oracle PUBLIC orna_engine)
 # with literal_engine.cpp in place of the fast primitives and passes, all
 # compiled with the namespace renamed to orna_literal, so that one program can
 # hold both engines and compare whole runs.
+include(${CMAKE_SOURCE_DIR}/cmake/orna_sources.cmake)
 add_library(orna_literal_engine STATIC
   ${ORNA_ORACLE_DIR}/literal_engine.cpp
   ${ORNA_ORACLE_DIR}/literal_primitives.cpp
   ${ORNA_ORACLE_DIR}/whole_run.cpp
-  ${CMAKE_SOURCE_DIR}/engine/analysis.cpp
-  ${CMAKE_SOURCE_DIR}/engine/file_name_topic.cpp
-  ${CMAKE_SOURCE_DIR}/engine/fixed4.cpp
-  ${CMAKE_SOURCE_DIR}/engine/lists_folder.cpp
-  ${CMAKE_SOURCE_DIR}/engine/normalisation.cpp
-  ${CMAKE_SOURCE_DIR}/engine/preprocessing.cpp
-  ${CMAKE_SOURCE_DIR}/engine/word_list.cpp
-  ${CMAKE_SOURCE_DIR}/platform/clock.cpp
-  ${CMAKE_SOURCE_DIR}/platform/cp1251.cpp
-  ${CMAKE_SOURCE_DIR}/platform/extended_float.cpp
-  ${CMAKE_SOURCE_DIR}/platform/file_system.cpp
-  ${CMAKE_SOURCE_DIR}/platform/regional_settings.cpp
-  ${CMAKE_SOURCE_DIR}/platform/text_file.cpp
-  ${CMAKE_SOURCE_DIR}/platform/large_buffer.cpp
-  ${CMAKE_SOURCE_DIR}/protocol/protocol.cpp
+  ${ORNA_ENGINE_RUN_SOURCES}
+  ${ORNA_PLATFORM_SOURCES}
+  ${ORNA_PROTOCOL_SOURCES}
 )
 target_include_directories(orna_literal_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(orna_literal_engine PRIVATE orna=orna_literal ORNA_WHOLE_RUN_FUNCTION=RunLiteral

@@ -1,0 +1,58 @@
+# The sources of the Qt-free core, listed once. The native libraries
+# (platform/, protocol/, engine/, report/), the page's WebAssembly engine
+# (web/engine/) and the oracle's literal engine (tests/oracle/) all take them
+# from here, so that a new file is named in one place. Paths are absolute,
+# from this file's folder.
+get_filename_component(ORNA_SOURCES_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+function(orna_source_list variable)
+  list(TRANSFORM ARGN PREPEND ${ORNA_SOURCES_ROOT}/)
+  set(${variable} ${ARGN} PARENT_SCOPE)
+endfunction()
+
+orna_source_list(ORNA_PLATFORM_SOURCES
+  platform/cp1251.cpp
+  platform/regional_settings.cpp
+  platform/clock.cpp
+  platform/file_system.cpp
+  platform/text_file.cpp
+  platform/large_buffer.cpp
+  platform/extended_float.cpp
+  platform/code_pages.cpp
+  platform/cyrillic_detector.cpp)
+
+orna_source_list(ORNA_PROTOCOL_SOURCES protocol/protocol.cpp)
+
+# The run itself: its driver, stages, rules and lists. The literal engine of
+# the oracle compiles these over primitives of its own.
+orna_source_list(ORNA_ENGINE_RUN_SOURCES
+  engine/analysis.cpp
+  engine/file_name_topic.cpp
+  engine/fixed4.cpp
+  engine/lists_folder.cpp
+  engine/normalisation.cpp
+  engine/preprocessing.cpp
+  engine/word_list.cpp)
+# The fast primitives and passes, and what stands on them.
+orna_source_list(ORNA_ENGINE_PASS_SOURCES
+  engine/capitals_pass.cpp
+  engine/explain.cpp
+  engine/list_passes.cpp
+  engine/lists_cache.cpp
+  engine/lists_check.cpp
+  engine/primitives.cpp
+  engine/traced_passes.cpp)
+set(ORNA_ENGINE_SOURCES ${ORNA_ENGINE_RUN_SOURCES} ${ORNA_ENGINE_PASS_SOURCES})
+
+orna_source_list(ORNA_REPORT_SOURCES
+  report/json_report.cpp
+  report/recorded_run.cpp
+  report/batch_table.cpp
+  report/prose_check.cpp
+  report/file_name_text.cpp)
+
+# The readers that need no library: what the page's engine compiles of
+# documents/ (the plain text's helpers and RTF).
+orna_source_list(ORNA_DOCUMENTS_PORTABLE_SOURCES
+  documents/read_support.cpp
+  documents/rtf_reader.cpp)
