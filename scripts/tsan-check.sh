@@ -33,8 +33,13 @@ trap 'rm -rf "$docs"' EXIT
 # Documents on threads: every fixture document once, and one PDF sixteen
 # times, so that sixteen threads read PDFs at the same moment.
 cp "$fixtures"/* "$docs"/
-rm -f "$docs"/*.doc  # refused (exit 3), which would end the series
-for i in $(seq 1 16); do cp "$fixtures/sci_0036.pdf" "$docs/copy-$i.pdf"; done
+# PDFs, Word 97–2003 documents and DjVu books, each read in a reader
+# process of its own, sixteen at a time.
+for i in $(seq 1 16); do
+  cp "$fixtures/sci_0036.pdf" "$docs/copy-$i.pdf"
+  cp "$fixtures/sci_0036.doc" "$docs/copy-$i.doc"
+  cp "$fixtures/jour_0117.djvu" "$docs/copy-$i.djvu"
+done
 echo "orna-cli --jobs 16 over $(ls "$docs" | wc -l) documents"
 for round in 1 2 3; do
   "$cli" --jobs 16 --json --no-stamp --lists lists --batch "$docs" --documents > /dev/null

@@ -455,7 +455,11 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
   sorted_->sort(-1);
 
   int counts[4] = {0, 0, 0, 0};
-  for (const report::BatchRow& row : rows_) ++counts[static_cast<int>(ColourOf(row.verdict))];
+  int unread = 0;  // files a batch with documents could not read: no run, so not "stopped"
+  for (const report::BatchRow& row : rows_) {
+    if (!row.unread.empty()) ++unread;
+    else ++counts[static_cast<int>(ColourOf(row.verdict))];
+  }
   if (folder_.isEmpty()) {
     summaryLabel_->setText(QStringLiteral("Пакетная обработка еще не запускалась."));
   } else {
@@ -467,6 +471,7 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
                  .arg(listed);
     for (int i = 0; i < 4; ++i)
       if (counts[i]) text += QStringLiteral("; %1: %2").arg(QString::fromUtf8(kSeriesNames[i])).arg(counts[i]);
+    if (unread > 0) text += QStringLiteral("; не прочитаны: %1").arg(unread);
     const auto notProse = std::count_if(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; });
     if (notProse > 0)
       text += QStringLiteral("; не похожи на русскую прозу: %1").arg(notProse);

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -346,6 +347,10 @@ class DocumentLoading : public QObject {
     QCOMPARE(results->CellText(3, report::kColumnVerdict), QString());
     QCOMPARE(results->CellText(3, report::kColumnStep),
              QStringLiteral("файл не прочитан: документ защищён паролем: снимите пароль и сохраните документ заново"));
+    // Not read is not stopped: the summary counts it apart.
+    const QString summary = Child<QLabel>(results, "summaryLabel")->text();
+    QVERIFY2(summary.contains(QStringLiteral("; не прочитаны: 1.")), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("остановлен: 1;")), qPrintable(summary));  // short.txt
     QCOMPARE(topicsAtDialogs, (QStringList{"  short"}));
     QCOMPARE(s.Messages().count(QStringLiteral("  Исследование запущено")), 5);
     QCOMPARE(s.Messages().count(QStringLiteral("  Файл шифр.docx не прочитан: документ защищён паролем: снимите "
