@@ -305,7 +305,12 @@ TEST(WordBinary, ACompoundFileThatCrashesLibgsfEndsOnlyItsReaderProcess) {
   const DocumentText read = ReadDocumentBytes(DeepDirectoryCompoundFile(40000));
   EXPECT_EQ(read.format, "doc");
   EXPECT_EQ(read.status, ReadStatus::Refused);
-  EXPECT_NE(read.error.find("его разбор завершился аварийно"), std::string::npos) << read.error;
+  // "… повреждён: его разбор завершился аварийно"; under ThreadSanitizer,
+  // whose shadow memory the reader process counts as its own, the crash
+  // reads as the memory budget's end instead.
+  EXPECT_TRUE(read.error.find("его разбор завершился аварийно") != std::string::npos ||
+              read.error.find("превысил бюджет памяти") != std::string::npos)
+      << read.error;
   // This process goes on reading.
   EXPECT_EQ(ReadDocumentFile(kFixtures + "documents/layout.doc").status, ReadStatus::Ok);
 }
