@@ -18,6 +18,7 @@ ExplainedRun::ExplainedRun() {
 void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome, std::shared_ptr<const RunTrace> trace,
                           const QString& textName) {
   hasRun_ = true;
+  ++runs_;
   text_ = widgets::DocumentTextToCp1251(documentText);
   outcome_ = outcome;
   trace_ = trace ? std::move(trace) : std::make_shared<const RunTrace>();
@@ -27,6 +28,24 @@ void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome
 }
 
 const Explanation& ExplainedRun::Get() {
+  if (!explanation_ && maker_ && !making_) {
+    // The worker gets its own copies: the window goes on serving events
+    // while it works, and its settings may change meanwhile.
+    making_ = true;
+    const std::string text = text_;
+    const std::shared_ptr<const RunTrace> trace = trace_;
+    const std::vector<std::string> reliable = ReliableGroupsOf(outcome_.steps);
+    const ExplainSettings settings = settings_;
+    const std::uint64_t run = runs_;
+    std::optional<Explanation> made;
+    const bool done = maker_([&] { made = Explain(text, *trace, reliable, settings); });
+    making_ = false;
+    if (done && made && !explanation_ && run == runs_) {
+      explanation_ = std::move(made);
+      if (settings_.windowWords != settings.windowWords)
+        explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(trace_->lists), settings_);
+    }
+  }
   if (!explanation_) explanation_ = Explain(text_, *trace_, ReliableGroupsOf(outcome_.steps), settings_);
   return *explanation_;
 }

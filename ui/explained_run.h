@@ -2,8 +2,9 @@
 // текста", "Профиль стиля"): the main window empties its text box after a
 // run, so the text the run read is kept here, with the run's outcome and its
 // trace (which holds the lists as the run read them), and the explanation is
-// made from them the first time a window asks: nothing is read from disk for
-// it, so lists edited after the run do not change it.
+// made from them the first time a window asks, on the worker the main window
+// gives it (SetMaker): nothing is read from disk for it, so lists edited
+// after the run do not change it.
 #pragma once
 
 #include <QString>
@@ -34,6 +35,11 @@ class ExplainedRun {
   const QString& TextName() const { return textName_; }
   // The explanation, made at the first call after a run.
   const Explanation& Get();
+  // Where that is done: maker runs make (on a worker) and returns true once
+  // it has, or false when it cannot; then, and without a maker, it is made
+  // on the calling thread. Windows may ask again while maker waits: they
+  // get it made on their thread, and the maker's result is dropped.
+  void SetMaker(std::function<bool(const std::function<void()>& make)> maker) { maker_ = std::move(maker); }
 
   // The profile's window in words: a setting kept between sessions. A new
   // size remakes the profile; the listeners are not told.
@@ -58,6 +64,9 @@ class ExplainedRun {
   QString textName_;
   ExplainSettings settings_;
   std::optional<Explanation> explanation_;
+  std::function<bool(const std::function<void()>&)> maker_;
+  bool making_ = false;
+  std::uint64_t runs_ = 0;  // counts SetRun, so that a result made for an earlier run is dropped
   std::vector<std::function<void()>> listeners_;
   std::vector<std::function<void(std::uint32_t, std::uint32_t)>> passageListeners_;
 };

@@ -80,6 +80,11 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
 
   analysisSummaryWindow_ = new AnalysisSummaryWindow(protocol_.Settings(), this);
   explainWindows_ = std::make_unique<ExplainWindows>(protocol_.Settings(), this);
+  // The explanation of the last run is made on the worker when a window
+  // first asks for it, as the run was; while a job runs it is made here.
+  explainWindows_->run().SetMaker([this](const std::function<void()>& make) {
+    return !job_.Running() && !closing_ && runJob(Phase::Explaining, make);
+  });
   analysisSummaryWindow_->setExplainActions([this] { explainWindows_->ShowTextExplanation(); },
                                             [this] { explainWindows_->ShowStyleProfile(); });
 

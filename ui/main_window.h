@@ -80,7 +80,7 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   bool runInProgress() const { return job_.Running(); }
 
   // What the window is doing; every control that may be used follows from it.
-  enum class Phase { Idle, Loading, Running, Batch };
+  enum class Phase { Idle, Loading, Running, Batch, Explaining };
   Phase phase() const { return phase_; }
 
   // Loads a file into the text box, as the load command does with the

@@ -17,6 +17,7 @@
 #include <QValueAxis>
 #include <QChart>
 #include <QtTest>
+#include <thread>
 
 #include "test_support.h"
 #include "tests/support/recording_host.h"
@@ -93,7 +94,9 @@ class ExplainWindowsTest : public QObject {
     w.startAnalysis();
     QVERIFY(w.findChild<QPlainTextEdit*>("textEdit")->toPlainText().isEmpty());
 
+    // Made on the worker, as the run was; the window is idle again after it.
     w.explainWindows().ShowTextExplanation();
+    QCOMPARE(w.phase(), ui::MainWindow::Phase::Idle);
     ui::TextExplanationWindow* window = w.explainWindows().textWindow();
     QVERIFY(window->isVisible());
     QCOMPARE(window->textView_->toPlainText(), text);
@@ -149,6 +152,51 @@ class ExplainWindowsTest : public QObject {
     QVERIFY(summary != nullptr);
     test::Child<QPushButton>(summary, "textExplanationButton")->click();
     QVERIFY(window->isVisible());
+  }
+
+  // The explanation made where the window's maker puts it (another thread)
+  // is the one made here; a maker that cannot, or a window that asks while
+  // it waits, gets it made here; a window size changed meanwhile is kept.
+  void explanationMadeByTheMakerIsTheSame() {
+    RunFixture fx;
+    WriteLists(fx);
+    std::string words;
+    for (int i = 0; i < 2000; ++i) words += "инфор мирок ";
+    std::shared_ptr<const RunTrace> trace;
+    const RunOutcome out = RunTraced(fx, words, trace);
+    QVERIFY(out.passedChecks);
+    ui::ExplainedRun plain;
+    plain.SetWindowWords(1000);
+    plain.SetRun(QString::fromStdString(words), out, trace, QStringLiteral("слова"));
+    const Explanation& want = plain.Get();
+
+    ui::ExplainedRun run;
+    run.SetWindowWords(1000);
+    run.SetRun(QString::fromStdString(words), out, trace, QStringLiteral("слова"));
+    bool onOtherThread = false;
+    run.SetMaker([&](const std::function<void()>& make) {
+      std::thread worker([&] {
+        make();
+        onOtherThread = true;
+      });
+      worker.join();
+      run.SetWindowWords(2000);  // as the profile's box may do meanwhile
+      return true;
+    });
+    const Explanation& made = run.Get();
+    QVERIFY(onOtherThread);
+    QCOMPARE(made.marks.size(), want.marks.size());
+    QCOMPARE(made.weak, want.weak);
+    QCOMPARE(made.strong, want.strong);
+    QCOMPARE(made.profile.size(), size_t{3});  // windows of 2000 words in 4000 words, by 1000
+
+    ui::ExplainedRun refused;
+    refused.SetRun(QString::fromStdString(words), out, trace, QStringLiteral("слова"));
+    refused.SetMaker([&](const std::function<void()>&) {
+      refused.Get();  // a window asking while the maker waits
+      return false;
+    });
+    QCOMPARE(refused.Get().marks.size(), want.marks.size());
   }
 
   // A run that reached the reliable groups: the list holds them with the
