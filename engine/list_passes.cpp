@@ -90,8 +90,8 @@ struct Ranges {
   std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
   bool Alive(std::uint32_t i) const { return live.Live(i); }
   // The alive range before i (i > 0), and the one after i or last + 1.
-  std::uint32_t Prev(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Prev(i - 1)); }
-  std::uint32_t Next(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Next(i + 1)); }
+  [[gnu::always_inline]] std::uint32_t Prev(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Prev(i - 1)); }
+  [[gnu::always_inline]] std::uint32_t Next(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Next(i + 1)); }
 
   // Takes the alive ranges from..to (consecutive among the alive ones) out.
   void Unlink(std::uint32_t from, std::uint32_t to) { live.Kill(from, to + 1); }
