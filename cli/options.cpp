@@ -231,7 +231,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   if (topicOption->count() > 0) options.topic = topic;
   options.jobs = JobCount(jobs);
   if (encodingOption->count() > 0) {
-    options.encoding = documents::CanonicalEncodingName(encoding);
+    options.encoding = documents::ChosenEncodingName(encoding);
     if (options.encoding.empty())
       return UsageError("--encoding: неизвестная кодировка «" + encoding + "»; известны: " + documents::KnownEncodingNames());
   }

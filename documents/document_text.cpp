@@ -158,8 +158,24 @@ std::string CanonicalEncodingName(std::string_view name) {
   return {};
 }
 
+namespace {
+
+constexpr const char* kChosenEncodings[] = {"windows-1251", "utf-8", "utf-16le", "utf-16be", "koi8-r",
+                                            "koi8-u", "cp866", "maccyrillic", "iso-8859-5"};
+
+}  // namespace
+
+std::string ChosenEncodingName(std::string_view name) {
+  const std::string canonical = CanonicalEncodingName(name);
+  for (const char* chosen : kChosenEncodings)
+    if (canonical == chosen) return canonical;
+  return {};
+}
+
 std::string KnownEncodingNames() {
-  return "windows-1251, utf-8, utf-16le, utf-16be, koi8-r, koi8-u, cp866, maccyrillic, iso-8859-5";
+  std::string names;
+  for (const char* chosen : kChosenEncodings) names += (names.empty() ? "" : ", ") + std::string(chosen);
+  return names;
 }
 
 namespace {

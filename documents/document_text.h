@@ -68,10 +68,15 @@ std::string DocumentReadReason(const DocumentText& result);
 // The warning for a text that lost more than 1 % of its letters, Russian UTF-8.
 std::string LostLettersWarning(const std::string& file, const DocumentText& result);
 
-// The encodings a user may name, in a canonical spelling; a name is matched
-// without regard to case, '-' or '_' ("KOI8R", "cp866", "UTF-16LE").
-// Returns the canonical name, or empty when the name is not one of them.
+// The canonical spelling of an encoding's name; a name is matched without
+// regard to case, '-' or '_' ("KOI8R", "cp866", "UTF-16LE"). Besides the
+// encodings a user may choose it knows the Western ones a document may
+// declare (windows-1252, iso-8859-1, windows-1250). Empty for any other name.
 std::string CanonicalEncodingName(std::string_view name);
+// The canonical name of an encoding a user may choose for plain text (one of
+// KnownEncodingNames), empty for any other: what --encoding, the Python
+// module and the page take.
+std::string ChosenEncodingName(std::string_view name);
 std::string KnownEncodingNames();  // comma-separated, for messages and help
 
 // Whether a file name has the extension of a document this layer reads (the

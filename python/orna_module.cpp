@@ -106,19 +106,6 @@ py::object LoadFailureError(const std::string& file, const documents::DocumentTe
   throw py::error_already_set();
 }
 
-// The encodings a caller may name, as orna-cli's help lists them.
-bool IsKnownEncoding(const std::string& canonical) {
-  const std::string known = documents::KnownEncodingNames();
-  size_t start = 0;
-  while (start <= known.size()) {
-    size_t end = known.find(", ", start);
-    if (end == std::string::npos) end = known.size();
-    if (known.compare(start, end - start, canonical) == 0) return true;
-    start = end + 2;
-  }
-  return false;
-}
-
 // The reader options of an encoding as the caller named it; ValueError, with
 // orna-cli's message, for a name that is not one of the known encodings (the
 // reader knows a few more, for the charsets documents declare, which a
@@ -126,8 +113,8 @@ bool IsKnownEncoding(const std::string& canonical) {
 documents::ReadOptions ReadOptionsFor(const std::optional<std::string>& encoding) {
   documents::ReadOptions options;
   if (encoding) {
-    options.encoding = documents::CanonicalEncodingName(*encoding);
-    if (options.encoding.empty() || !IsKnownEncoding(options.encoding))
+    options.encoding = documents::ChosenEncodingName(*encoding);
+    if (options.encoding.empty())
       throw py::value_error("неизвестная кодировка «" + *encoding + "»; известны: " + documents::KnownEncodingNames());
   }
   return options;

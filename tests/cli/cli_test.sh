@@ -135,6 +135,7 @@ x.txt --jobs|--jobs: нужно значение
 --lists $work/none x.txt|--lists: нет такой папки: $work/none
 --lists $work/short.txt x.txt|--lists: нет такой папки: $work/short.txt
 --encoding ebcdic x.txt|--encoding: неизвестная кодировка «ebcdic»; известны: windows-1251, utf-8
+--encoding latin-1 x.txt|--encoding: неизвестная кодировка «latin-1»; известны: windows-1251, utf-8
 x.txt --encoding|--encoding: нужно значение
 --documents x.txt|--documents действует только вместе с --batch
 --check-lists $lists x.txt|--check-lists не принимает ни ФАЙЛ, ни --batch
