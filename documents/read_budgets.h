@@ -2,7 +2,7 @@
 // capped by the text limit (128 MiB, platform/text_file.h) and so is the text
 // a reader makes of them; the rows below bound the work and the memory that
 // someone else's bytes can make a parser spend on the way. Each refusal names
-// the budget it hit (BudgetMessage).
+// the budget it hit.
 #pragma once
 
 #include <cstdint>
