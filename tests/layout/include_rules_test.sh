@@ -52,6 +52,29 @@ for folder in "${!allowed[@]}"; do
   done < <(find "$root/$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 done
 
+# The architecture page's table says the same: each folder's "may include"
+# column, with "X/ and below" standing for X/ and what X/ may include, names
+# exactly the folders of the map above.
+doc=$root/docs/architecture.md
+for folder in "${!allowed[@]}"; do
+  row=$(grep -m1 -F "| \`$folder/\` |" "$doc") || { echo "docs/architecture.md has no row for $folder/"; status=1; continue; }
+  column=${row%|}
+  column=${column##*|}
+  said=" $folder "
+  rest=$column
+  while [[ $rest =~ \`([a-z]+)/\`( and below)?(.*) ]]; do
+    name=${BASH_REMATCH[1]}
+    if [ -n "${BASH_REMATCH[2]}" ]; then said+="${allowed[$name]:-$name} "; else said+="$name "; fi
+    rest=${BASH_REMATCH[3]}
+  done
+  for f in ${allowed[$folder]}; do
+    case "$said" in *" $f "*) ;; *) echo "docs/architecture.md: $folder/ may include $f/ by the map, but its row does not say so"; status=1 ;; esac
+  done
+  for f in $said; do
+    case " ${allowed[$folder]} " in *" $f "*) ;; *) echo "docs/architecture.md: the row of $folder/ names $f/, which the map does not allow"; status=1 ;; esac
+  done
+done
+
 if [ "$checked" -lt 20 ]; then
   echo "only $checked source files found under $root: wrong folder?"
   status=1
