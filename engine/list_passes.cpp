@@ -305,8 +305,10 @@ struct WordStage {
 
 // The word count counts bits sixteen at a time: with the processor's popcnt
 // where it has one, chosen when the program starts, and libgcc's routine on
-// the x86-64 processors without it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+// the x86-64 processors without it. ThreadSanitizer's builds take the plain
+// one: the clones' resolver runs while the program is being linked, before
+// the sanitizer's runtime is up, and its instrumented entry crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 std::int32_t CountWordStarts(std::string_view text) {

@@ -20,6 +20,17 @@ bash scripts/install-deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNA_TSAN=ON -DORNA_BUILD_GUI=OFF \
   -DORNA_BUILD_BENCH=OFF -DORNA_BUILD_FUZZ=OFF
 cmake --build build-tsan
+# tsan.supp suppresses races inside libdjvulibre: sound only while djvulibre
+# runs in orna-djvu-reader alone, never in a program or module with threads
+# of ours.
+for shipped in build-tsan/bin/orna-cli build-tsan/bin/orna-server build-tsan/bin/orna-pdf-reader \
+    build-tsan/bin/orna-doc-reader build-tsan/bin/orna-markup-readers.so build-tsan/python/orna/_orna*.so; do
+  [ -e "$shipped" ] || continue
+  if ldd "$shipped" | grep -q libdjvulibre; then
+    echo "$shipped links libdjvulibre: tsan.supp would hide races of ours" >&2
+    exit 1
+  fi
+done
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$root/tests/robustness/tsan.supp"
 
 # The Python module under an ordinary python needs the runtime preloaded; its
