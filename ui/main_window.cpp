@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "documents/document_text.h"
@@ -502,15 +503,33 @@ RunOutcome MainWindow::runAnalysis(bool quiet) {
   // Every run keeps its trace: the explanation may be asked for at any time
   // after it, and is made from the run alone.
   auto trace = std::make_shared<RunTrace>();
-  runJob(Phase::Running, [this, quiet, &outcome, &runText, &trace] {
+  bool outOfMemory = false;
+  runJob(Phase::Running, [this, quiet, &outcome, &runText, &trace, &outOfMemory] {
     GuiThreadRunHost host(job_, *this, [this, &runText] { return runText = documentText(); });
     ProtocolRelay relay(job_, protocol_);
-    AnalysisOptions traced = options_;
-    traced.trace = trace.get();
-    outcome = Analysis(state_, host, relay.ForRun(), traced, quiet);
-    // SourceText is the text the run read, normalised.
-    lastLetters_ = report::CountLetters(state_.SourceText);
+    // Memory that runs out ends this run alone; the run clears the text box
+    // only as it ends, so the text stays where it was.
+    try {
+      WorkerStepBegins(std::string());
+      AnalysisOptions traced = options_;
+      traced.trace = trace.get();
+      outcome = Analysis(state_, host, relay.ForRun(), traced, quiet);
+      // SourceText is the text the run read, normalised.
+      lastLetters_ = report::CountLetters(state_.SourceText);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      state_.ReleaseBuffers();
+      relay.ForRun().AddProtocolLine(cp1251::W("  Анализ прерван: ") + cp1251::FromUtf8(kOutOfMemoryReason));
+      relay.ForRun().AddClosingLine();
+    }
   });
+  if (outOfMemory) {
+    outcome = {};
+    lastLetters_ = {};
+    widgets::ShowErrorBox(this, QStringLiteral("Анализ прерван: %1 для этого текста. Текст остался в окне.")
+                                    .arg(QString::fromUtf8(kOutOfMemoryReason)));
+    return outcome;
+  }
   explainWindows_->SetRun(runText, outcome, std::move(trace), name);
   return outcome;
 }
@@ -624,10 +643,19 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
   QThread* const windowThread = thread();
   documents::DocumentText loaded;
   std::unique_ptr<QTextDocument> replacement;
+  bool outOfMemory = false;
   const bool done = runJob(Phase::Loading, [&] {
-    documents::ReadOptions options;
-    options.encoding = encoding;
-    loaded = documents::ReadDocumentFile(localPath, options);
+    // Memory that runs out in the reading is this file's failure alone.
+    try {
+      WorkerStepBegins(localPath);
+      documents::ReadOptions options;
+      options.encoding = encoding;
+      loaded = documents::ReadDocumentFile(localPath, options);
+    } catch (const std::bad_alloc&) {
+      loaded = {};
+      outOfMemory = true;
+      return;
+    }
     // Only a text that differs from the current one counts as a change.
     if (loaded.status == documents::ReadStatus::Ok && loaded.text != widgets::DocumentTextToCp1251(current)) {
       // The text box's document is built here, off the window's thread: on a
@@ -642,6 +670,11 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
     std::string().swap(loaded.text);
   });
   if (!done) return false;
+  if (outOfMemory) {
+    widgets::ShowErrorBox(this, QStringLiteral("Не удалось прочитать файл %1: %2.")
+                                    .arg(ShownPath(path), QString::fromUtf8(kOutOfMemoryReason)));
+    return false;
+  }
   const QString problem = LoadFailureMessage(ShownPath(path), loaded);
   if (!problem.isEmpty()) {
     widgets::ShowErrorBox(this, problem);

@@ -59,4 +59,15 @@ class ProtocolRelay {
   Protocol relay_;
 };
 
+// Memory that runs out on the worker (std::bad_alloc in a load, a run or a
+// file of a batch) ends that one alone: the window says so in Russian, keeps
+// its text and goes on; a batch goes on with the next file.
+inline constexpr const char* kOutOfMemoryReason = "недостаточно памяти";
+
+// For the tests: called on the worker as each load, run and file of a batch
+// begins, with the file's path (empty for a run of the text box); a test
+// throws std::bad_alloc from it to stand for memory that runs out there.
+void SetWorkerStepHookForTests(std::function<void(const std::string& path)> hook);
+void WorkerStepBegins(const std::string& path);
+
 }  // namespace orna::ui

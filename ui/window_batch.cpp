@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "documents/document_text.h"
@@ -11,6 +12,7 @@
 #include "report/batch_table.h"
 #include "report/prose_check.h"
 #include "ui/document_source.h"
+#include "ui/threaded_run.h"
 #include "widgets/cp1251_text.h"
 
 namespace orna::ui {
@@ -87,61 +89,85 @@ void WindowBatch::Run(const std::vector<BatchEntry>& entries) {
     const BatchEntry& entry = entries[i];
     view_.number = static_cast<int>(i) + 1;
     view_.topic = AsTopicLine(entry.topic);
-
-    documents::DocumentText loaded = documents::ReadDocumentFile(QFile::encodeName(entry.path).toStdString());
-    const QString problem = LoadFailureMessage(ShownPath(entry.path), loaded);
-    if (!problem.isEmpty() && entry.goesOnIfUnread) {
+    // Memory that runs out in a file's reading or run skips that file, as
+    // orna-cli does: the lines its run wrote stay, a line and a row say why,
+    // and the batch goes on with the next file.
+    bool listError = false;
+    try {
+      listError = RunFile(entry, relay, host);
+    } catch (const std::bad_alloc&) {
+      state_.ReleaseBuffers();
+      view_.text = std::string();
+      clearedText_ = std::string();
       const std::string name = widgets::FromCp1251(entry.name).toStdString();
-      const std::string reason = documents::DocumentReadReason(loaded);
-      relay.AddProtocolLine(report::UnreadFileLine(name, reason));
+      relay.AddProtocolLine(report::UnreadFileLine(name, kOutOfMemoryReason));
       relay.Clear();
-      rows_.push_back(report::UnreadBatchRow(entry.name, view_.topic, reason));
+      rows_.push_back(report::UnreadBatchRow(entry.name, view_.topic, kOutOfMemoryReason));
       Publish(false);
       continue;
     }
-    if (!problem.isEmpty()) {
-      // The batch ends at a file it cannot load, after the box that says so.
-      Dialog([this, problem] { screen_.showBatchErrorBox(problem); });
-      break;
-    }
-    // A text that differs from the one in the box is a change of the text,
-    // which makes the window ready for the next run.
-    if (loaded.text != view_.text) {
-      view_.status = cp1251::W("готов");
-      view_.progress = 0;
-    }
-    view_.text = std::move(loaded.text);
-    view_.file = entry.path;
-    view_.source = SourceDescription(loaded);
-    if (loaded.ManyLettersLost()) {
-      QString warning =
-          QString::fromStdString(documents::LostLettersWarning(ShownPath(entry.path).toStdString(), loaded));
-      warning[0] = warning[0].toUpper();
-      Dialog([this, warning] { screen_.showBatchWarningBox(warning + QLatin1Char('.')); });
-    }
-    Publish(false);
-
-    const std::string topic = view_.topic;
-    clearedText_.clear();
-    // Each run keeps its trace, for the explanation of the last one.
-    auto trace = std::make_shared<RunTrace>();
-    AnalysisOptions traced = options_;
-    traced.trace = trace.get();
-    RunOutcome outcome = Analysis(state_, host, relay, traced, /*Quiet=*/true);
-    relay.Clear();  // its lines are on their way to the program's protocol
-    const bool notProse = !report::ProseWarnings(report::CountLetters(state_.SourceText), outcome).empty();
-    rows_.push_back(report::BatchRowOf(entry.name, topic, outcome, notProse));
-    const bool listError = outcome.listError;
-    if (outcome.passedChecks) {
-      view_.summary = std::move(outcome);
-      view_.summaryTrace = std::move(trace);
-      // A run that got past its checks ends by emptying the box.
-      view_.summaryText.swap(clearedText_);
-      view_.summaryFile = entry.path;
-    }
-    if (listError) break;
+    if (listError || stopAtThisFile_) break;
   }
   Publish(true);
+}
+
+// One file of the batch: loaded, then run. True when the batch ends after
+// it for its lists.
+bool WindowBatch::RunFile(const BatchEntry& entry, Protocol& relay, RunHost& host) {
+  WorkerStepBegins(QFile::encodeName(entry.path).toStdString());
+  documents::DocumentText loaded = documents::ReadDocumentFile(QFile::encodeName(entry.path).toStdString());
+  const QString problem = LoadFailureMessage(ShownPath(entry.path), loaded);
+  if (!problem.isEmpty() && entry.goesOnIfUnread) {
+    const std::string name = widgets::FromCp1251(entry.name).toStdString();
+    const std::string reason = documents::DocumentReadReason(loaded);
+    relay.AddProtocolLine(report::UnreadFileLine(name, reason));
+    relay.Clear();
+    rows_.push_back(report::UnreadBatchRow(entry.name, view_.topic, reason));
+    Publish(false);
+    return false;
+  }
+  if (!problem.isEmpty()) {
+    // The batch ends at a file it cannot load, after the box that says so.
+    Dialog([this, problem] { screen_.showBatchErrorBox(problem); });
+    stopAtThisFile_ = true;
+    return false;
+  }
+  // A text that differs from the one in the box is a change of the text,
+  // which makes the window ready for the next run.
+  if (loaded.text != view_.text) {
+    view_.status = cp1251::W("готов");
+    view_.progress = 0;
+  }
+  view_.text = std::move(loaded.text);
+  view_.file = entry.path;
+  view_.source = SourceDescription(loaded);
+  if (loaded.ManyLettersLost()) {
+    QString warning =
+        QString::fromStdString(documents::LostLettersWarning(ShownPath(entry.path).toStdString(), loaded));
+    warning[0] = warning[0].toUpper();
+    Dialog([this, warning] { screen_.showBatchWarningBox(warning + QLatin1Char('.')); });
+  }
+  Publish(false);
+
+  const std::string topic = view_.topic;
+  clearedText_.clear();
+  // Each run keeps its trace, for the explanation of the last one.
+  auto trace = std::make_shared<RunTrace>();
+  AnalysisOptions traced = options_;
+  traced.trace = trace.get();
+  RunOutcome outcome = Analysis(state_, host, relay, traced, /*Quiet=*/true);
+  relay.Clear();  // its lines are on their way to the program's protocol
+  const bool notProse = !report::ProseWarnings(report::CountLetters(state_.SourceText), outcome).empty();
+  rows_.push_back(report::BatchRowOf(entry.name, topic, outcome, notProse));
+  const bool listError = outcome.listError;
+  if (outcome.passedChecks) {
+    view_.summary = std::move(outcome);
+    view_.summaryTrace = std::move(trace);
+    // A run that got past its checks ends by emptying the box.
+    view_.summaryText.swap(clearedText_);
+    view_.summaryFile = entry.path;
+  }
+  return listError;
 }
 
 void WindowBatch::Publish(bool force) {

@@ -113,6 +113,8 @@ class WindowBatch {
   // window: always when forced, otherwise when kShowInterval has passed.
   void Publish(bool force);
   void Dialog(const std::function<void()>& show);
+  bool RunFile(const BatchEntry& entry, Protocol& relay, RunHost& host);
+  bool stopAtThisFile_ = false;  // worker only: the batch ends at a file it could not load
 
   widgets::WorkerJob& job_;
   RunState& state_;

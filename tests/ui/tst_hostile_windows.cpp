@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/clock.h"
@@ -25,6 +26,8 @@
 #include "platform/file_system.h"
 #include "protocol/protocol.h"
 #include "test_support.h"
+#include "ui/batch_results_window.h"
+#include "ui/threaded_run.h"
 
 using namespace orna;
 
@@ -72,6 +75,7 @@ class HostileWindows : public QObject {
   // --- The batch run ----------------------------------------------------
   void batchEndsAtAFileRemovedAfterListing();
   void batchTakesStrangeNamesAndStaysInItsFolder();
+  void memoryThatRunsOutEndsThatFileAlone();
 
   // --- Help -------------------------------------------------------------
   void helpIsOpenedAsAFileUrl();
@@ -269,6 +273,65 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
   s.windows->folderBatchDialog->runFolderBatch();
   QCOMPARE(Runs(s), test::Child<QListWidget>(s.windows->folderBatchDialog, "fileList")->count());
   QCOMPARE(rec.dialogs.size(), size_t(0));
+}
+
+// std::bad_alloc on the worker, in a load, a run and a batch's file, stands
+// for memory that runs out there: the window says so, keeps its text and
+// takes the next load, run or file.
+void HostileWindows::memoryThatRunsOutEndsThatFileAlone() {
+  test::StartFolder start;
+  QDir(start.Path()).mkdir("batch");
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) Write(start.File("batch/") + n, FreeText());
+  Write(start.File("other.txt"), test::Cp1251(QStringLiteral("другой текст")));
+  std::string failing;  // the path whose step throws; empty: a run of the text box
+  bool armed = true;
+  ui::SetWorkerStepHookForTests([&](const std::string& path) {
+    if (armed && path == failing) throw std::bad_alloc();
+  });
+  const std::shared_ptr<void> unhook(nullptr, [](void*) { ui::SetWorkerStepHookForTests(nullptr); });
+  test::Session s;
+  test::DialogRecorder rec;
+  auto* textEdit = test::Child<QPlainTextEdit>(&s.mainWindow(), "textEdit");
+  const QString kept = QString::fromUtf8(FreeText());
+  textEdit->setPlainText(kept);
+
+  // A load: the box names the file, the text box keeps its text.
+  failing = start.File("other.txt").toStdString();
+  QVERIFY(!s.mainWindow().loadTextFile(start.File("other.txt")));
+  QCOMPARE(rec.dialogs.size(), size_t(1));
+  QCOMPARE(rec.dialogs[0].caption, kTitle);
+  QCOMPARE(rec.dialogs[0].text,
+           QStringLiteral("Не удалось прочитать файл %1: недостаточно памяти.").arg(start.File("other.txt")));
+  QCOMPARE(textEdit->toPlainText(), kept);
+
+  // A run: ended with a line that says why, the text stays, the next run works.
+  failing.clear();
+  s.mainWindow().startAnalysis();
+  QCOMPARE(rec.dialogs.size(), size_t(2));
+  QVERIFY2(rec.dialogs[1].text.contains(QStringLiteral("недостаточно памяти")), qPrintable(rec.dialogs[1].text));
+  QCOMPARE(textEdit->toPlainText(), kept);
+  QVERIFY(s.Messages().contains(QStringLiteral("  Анализ прерван: недостаточно памяти")));
+  QCOMPARE(s.mainWindow().phase(), ui::MainWindow::Phase::Idle);
+  armed = false;
+  const size_t before = s.protocol.LineCount();
+  s.mainWindow().startAnalysis();
+  QCOMPARE(Runs(s), 1);
+  QVERIFY(s.protocol.LineCount() > before);
+  QVERIFY(s.mainWindow().loadTextFile(start.File("other.txt")));
+
+  // A batch: the file is skipped with a line and a row, the others are run.
+  armed = true;
+  failing = start.File("batch/b.txt").toStdString();
+  rec.dialogs.clear();
+  QVERIFY(s.windows->folderBatchDialog->OpenFolder(start.File("batch")));
+  s.windows->folderBatchDialog->runFolderBatch();
+  QCOMPARE(Runs(s), 3);  // the run above, a.txt and c.txt
+  QVERIFY(s.Messages().contains(QStringLiteral("  Файл b.txt не прочитан: недостаточно памяти. Файл пропущен")));
+  QCOMPARE(rec.dialogs.size(), size_t(0));
+  ui::BatchResultsWindow* results = s.mainWindow().batchResultsWindow();
+  QVERIFY(results);
+  QCOMPARE(results->RowCount(), 3);
+  QCOMPARE(s.mainWindow().phase(), ui::MainWindow::Phase::Idle);
 }
 
 void HostileWindows::helpIsOpenedAsAFileUrl() {
