@@ -6,8 +6,9 @@
 
 namespace orna::ui {
 
-ExplainWindows::ExplainWindows(const RegionalSettings& settings, QWidget* owner)
+ExplainWindows::ExplainWindows(ExplainedRun& run, const RegionalSettings& settings, QWidget* owner)
     : owner_(owner),
+      run_(run),
       text_(new TextExplanationWindow(run_, settings, owner)),
       profile_(new StyleProfileWindow(run_, settings, owner)) {
   run_.OnChange([this] {
@@ -24,12 +25,6 @@ ExplainWindows::ExplainWindows(const RegionalSettings& settings, QWidget* owner)
 }
 
 ExplainWindows::~ExplainWindows() = default;
-
-void ExplainWindows::SetRun(const QString& documentText, const RunOutcome& outcome,
-                            std::shared_ptr<const RunTrace> trace, const QString& textName) {
-  if (!outcome.passedChecks) return;  // as the summary: nothing was analysed
-  run_.SetRun(documentText, outcome, std::move(trace), textName);
-}
 
 void ExplainWindows::ShowTextExplanation() {
   if (textStale_) {

@@ -1,6 +1,6 @@
 // The two windows that explain the last run, "Разбор текста" and "Профиль
-// стиля", with the text they share: the main window hands each run over and
-// opens them from its menu and from "Сводка анализа". A window that is not
+// стиля", over the explained last run the desktop session keeps: the main
+// window opens them from its menu and from "Сводка анализа". A window that is not
 // shown is drawn anew only when it is opened, so that runs (a folder batch
 // among them) do not pay for explanations nobody looks at.
 #pragma once
@@ -22,13 +22,9 @@ class TextExplanationWindow;
 
 class ExplainWindows {
  public:
-  ExplainWindows(const RegionalSettings& settings, QWidget* owner);
+  ExplainWindows(ExplainedRun& run, const RegionalSettings& settings, QWidget* owner);
   ~ExplainWindows();
 
-  // A run that got past its input checks: its text as the text box held it
-  // and the trace it kept.
-  void SetRun(const QString& documentText, const RunOutcome& outcome, std::shared_ptr<const RunTrace> trace,
-              const QString& textName);
   void ShowTextExplanation();
   void ShowStyleProfile();
 
@@ -40,7 +36,7 @@ class ExplainWindows {
   void Present(QWidget* window, bool& placed);
 
   QWidget* owner_;
-  ExplainedRun run_;
+  ExplainedRun& run_;
   TextExplanationWindow* text_;
   StyleProfileWindow* profile_;
   bool textStale_ = false, profileStale_ = false;

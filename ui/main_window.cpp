@@ -74,18 +74,15 @@ QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); 
 
 }  // namespace
 
-MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), protocol_(protocol) {
+MainWindow::MainWindow(RunState& state, Protocol& protocol) : session_(state, protocol) {
+  session_.SetScreen(*this);
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Анализатор"));
   setFont(widgets::WindowFont());
 
-  analysisSummaryWindow_ = new AnalysisSummaryWindow(protocol_.Settings(), this);
-  explainWindows_ = std::make_unique<ExplainWindows>(protocol_.Settings(), this);
-  // The explanation of the last run is made on the worker when a window
-  // first asks for it, as the run was; while a job runs it is made here.
-  explainWindows_->run().SetMaker([this](const std::function<void()>& make) {
-    return !job_.Running() && !closing_ && runJob(Phase::Explaining, make);
-  });
+  const RegionalSettings& settings = session_.GetProtocol().Settings();
+  analysisSummaryWindow_ = new AnalysisSummaryWindow(settings, this);
+  explainWindows_ = std::make_unique<ExplainWindows>(session_.Explained(), settings, this);
   analysisSummaryWindow_->setExplainActions([this] { explainWindows_->ShowTextExplanation(); },
                                             [this] { explainWindows_->ShowStyleProfile(); });
 
@@ -190,7 +187,7 @@ MainWindow::MainWindow(RunState& state, Protocol& protocol) : state_(state), pro
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  rememberStartDirectory();
+  session_.RememberStartDirectory();
   updateActionState();
 }
 
@@ -261,8 +258,6 @@ void MainWindow::setWindows(ProtocolWindow* protocolWindow, MessageDialog* messa
   updateActionState();  // the folder window follows the phase too
 }
 
-void MainWindow::rememberStartDirectory() { state_.StartDir = fs::CurrentDirectory(); }
-
 void MainWindow::resetRunStatus() {
   statusLabel_->setText(QStringLiteral("готов"));
   progressBar_->setValue(0);
@@ -313,7 +308,7 @@ void MainWindow::showTypedSource() {
 void MainWindow::startAnalysis() {
   const QString name = analysedTextName();
   const std::string forced = forcedEncoding_;
-  const RunOutcome outcome = runAnalysis(false);
+  const RunOutcome outcome = session_.Analyse(false, name);
   analysisSummaryWindow_->ShowRun(outcome, name);
   showProseWarnings(outcome, forced);
 }
@@ -321,8 +316,8 @@ void MainWindow::startAnalysis() {
 // Beside the run, which stays as it is: that its text does not look like
 // Russian prose, so that the verdict is not taken for a finding.
 void MainWindow::showProseWarnings(const RunOutcome& outcome, const std::string& forcedEncoding) {
-  if (closing_) return;
-  const std::vector<std::string> warnings = report::ProseWarnings(lastLetters_, outcome, forcedEncoding);
+  if (session_.Closing()) return;
+  const std::vector<std::string> warnings = report::ProseWarnings(session_.LastLetters(), outcome, forcedEncoding);
   if (warnings.empty()) return;
   QStringList lines;
   for (const std::string& w : warnings) lines << widgets::FromCp1251(w);
@@ -332,52 +327,19 @@ void MainWindow::showProseWarnings(const RunOutcome& outcome, const std::string&
 
 BatchResultsWindow* MainWindow::batchResultsWindow() const { return batchResultsWindow_.data(); }
 
-// The folder batch run on the worker: every file loaded with its
-// topic line and analysed quietly, in the order of the list. The window shows
-// the file being analysed a few times a second and, at the end, the last one
-// as its run left the window; the protocol gets every line of every run, in
-// order, in blocks.
+// The batch runs in the session; the bar goes back to a run's range and the
+// memory its files took back to the system, also when it throws.
 void MainWindow::runBatch(const QString& folder, std::vector<BatchEntry> entries) {
-  if (job_.Running() || closing_) return;
-  // Each run of the batch made StartDir current; the batch does it once,
-  // and puts the folder browsed to back when no run started.
-  const std::string browsed = fs::CurrentDirectory();
-  fs::SetCurrentDirectory(state_.StartDir);
-  const widgets::ScopeExit release([this] {
-    state_.ReleaseBuffers();
+  shownBatchFile_ = 0;
+  const widgets::ScopeExit done([this] {
+    progressBar_->setRange(0, 101);
     widgets::ReturnFreedMemory();
   });
-  BatchView start;
-  start.text = Text();
-  start.topic = TopicLine();
-  start.status = widgets::ToCp1251(statusLabel_->text());
-  start.progress = progressBar_->value();
-  start.startEnabled = startButtonWanted_;
-  start.protocolEnabled = protocolButtonWanted_;
-  WindowBatch batch(job_, state_, protocol_, options_, *this, std::move(start));
-  batch_ = &batch;
-  shownBatchFile_ = 0;
-  const widgets::ScopeExit forget([this] {
-    batch_ = nullptr;
-    progressBar_->setRange(0, 101);
-  });
-  const int listed = static_cast<int>(entries.size());
-  const bool done = runJob(Phase::Batch, [&batch, &entries] { batch.Run(entries); });
-  // Closed during the batch: nothing more of it reaches the windows.
-  if (!done || closing_) return;
-  batch.Deliver();
-  showBatchEnd(batch.LastView());
-  std::vector<report::BatchRow> rows = batch.TakeRows();
-  if (rows.empty()) {
-    fs::SetCurrentDirectory(browsed);
-    return;
-  }
-  showBatchResults(folder, std::move(rows), listed);
+  session_.RunBatch(folder, std::move(entries));
 }
 
 void MainWindow::cancelBatch() {
-  if (batch_ == nullptr || batch_->StopRequested()) return;
-  batch_->RequestStop();
+  if (!session_.CancelBatch()) return;
   statusLabel_->setText(QStringLiteral("остановка пакета…"));
   updateActionState();
 }
@@ -389,61 +351,50 @@ void MainWindow::showBatchText(const std::string& text, const std::string& topic
   textEdit_->setPlainText(widgets::FromCp1251WithLfBreaks(text));
 }
 
-void MainWindow::showBatchFile(const BatchView& view) {
+void MainWindow::showBatchFile(const RunView& view) {
   // The text box is laid out anew only for another file.
   if (view.number != shownBatchFile_ || view.text.empty() != textEdit_->document()->isEmpty()) {
     shownBatchFile_ = view.number;
     showBatchText(view.text, view.topic);
     if (!view.file.isEmpty() && !view.text.empty()) showSource(view.file, view.source);
   }
-  if (batch_ == nullptr || !batch_->StopRequested())
+  if (!session_.BatchStopRequested())
     statusLabel_->setText(QStringLiteral("файл %1 из %2").arg(view.number).arg(view.count));
   // The bar goes over the whole batch: the files done of all.
   progressBar_->setRange(0, std::max(1, view.count));
   progressBar_->setValue(std::max(0, view.number - 1));
 }
 
-void MainWindow::showBatchEnd(const BatchView& view) {
+void MainWindow::showBatchEnd(const RunView& view) {
   showBatchText(view.text, view.topic);
   if (!view.file.isEmpty() && !view.text.empty()) showSource(view.file, view.source);
   statusLabel_->setText(widgets::FromCp1251(view.status));
   progressBar_->setRange(0, 101);
   progressBar_->setValue(view.progress);
-  startButtonWanted_ = view.startEnabled;
-  protocolButtonWanted_ = view.protocolEnabled;
   updateActionState();
   forgetLoadedFile();
   if (!view.file.isEmpty() && !view.text.empty()) loadedName_ = ShownPath(view.file);
-  if (view.summary) {
-    const QString name = ShownPath(view.summaryFile);
-    analysisSummaryWindow_->ShowRun(*view.summary, name);
-    explainWindows_->SetRun(widgets::FromCp1251(view.summaryText), *view.summary, view.summaryTrace, name);
+  // The session hands the explaining windows the same run after this.
+  if (view.summary) analysisSummaryWindow_->ShowRun(*view.summary, ShownPath(view.summaryFile));
+}
+
+// A single run as it stands; the end of the run empties the text box and the
+// topic line, which does not count as a change of the text.
+void MainWindow::showRun(const RunView& view) {
+  progressBar_->setValue(std::clamp(view.progress, 0, progressBar_->maximum()));
+  statusLabel_->setText(widgets::FromCp1251(view.status));
+  if (view.textCleared && !textEdit_->document()->isEmpty()) {
+    clearingAfterRun_ = true;
+    textEdit_->clear();
+    clearingAfterRun_ = false;
   }
+  if (view.topicCleared) topicEdit_->clear();
 }
-
-void MainWindow::batchDialogOpens(bool startEnabled, bool protocolEnabled) {
-  startButtonWanted_ = startEnabled;
-  protocolButtonWanted_ = protocolEnabled;
-  updateActionState();
-}
-
-void MainWindow::batchDialogClosed() {
-  // Between the runs of a batch the protocol may be looked at.
-  startButtonWanted_ = protocolButtonWanted_ = true;
-  updateActionState();
-}
-
-void MainWindow::showBatchErrorBox(const QString& text) { widgets::ShowErrorBox(this, text); }
-
-void MainWindow::showBatchWarningBox(const QString& text) { widgets::ShowWarningBox(this, text); }
 
 // The results window is made for a batch and deleted when it is closed, so
-// that the rows of a big folder do not stay in memory behind a hidden window.
+// that the rows of a big folder do not stay in memory behind a hidden window;
+// the session keeps them for "Результаты пакетной обработки...".
 void MainWindow::showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
-  // Kept for "Результаты пакетной обработки...": the rows' figures only, a
-  // few MB for a corpus of 20 000 texts, after the window is closed.
-  lastBatch_ = std::make_unique<LastBatch>(LastBatch{folder, rows, listed});
-  updateActionState();
   openBatchResults(folder, std::move(rows), listed);
 }
 
@@ -451,7 +402,7 @@ void MainWindow::showBatchResults(const QString& folder, std::vector<report::Bat
 void MainWindow::openBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) {
   const bool placed = batchResultsWindow_;
   if (!batchResultsWindow_) {
-    batchResultsWindow_ = new BatchResultsWindow(protocol_.Settings(), this);
+    batchResultsWindow_ = new BatchResultsWindow(session_.GetProtocol().Settings(), this);
     batchResultsWindow_->setAttribute(Qt::WA_DeleteOnClose);
     // Its children go after its destroyed signal; the memory is handed back
     // once they are gone.
@@ -465,14 +416,15 @@ void MainWindow::openBatchResults(const QString& folder, std::vector<report::Bat
 }
 
 void MainWindow::reopenBatchResults() {
-  if (!lastBatch_) return;
+  const DesktopSession::LastBatch* lastBatch = session_.LastBatchResults();
+  if (lastBatch == nullptr) return;
   if (batchResultsWindow_) {
     batchResultsWindow_->show();
     batchResultsWindow_->raise();
     batchResultsWindow_->activateWindow();
     return;
   }
-  openBatchResults(lastBatch_->folder, lastBatch_->rows, lastBatch_->listed);
+  openBatchResults(lastBatch->folder, lastBatch->rows, lastBatch->listed);
 }
 
 void MainWindow::showAnalysisSummary() {
@@ -485,72 +437,6 @@ void MainWindow::showAnalysisSummary() {
   analysisSummaryWindow_->activateWindow();
 }
 
-RunOutcome MainWindow::runAnalysis(bool quiet) {
-  RunOutcome outcome;
-  if (job_.Running() || closing_) return outcome;
-  // The run finds its lists from StartDir without changing directory; the
-  // window still makes StartDir current at the start of every run, because
-  // the help, the protocol's save dialog and the search tool look in the
-  // working directory, which browsing in the folder window moves.
-  fs::SetCurrentDirectory(state_.StartDir);  // a failure is ignored
-  // The buffers go back also when the run throws.
-  const widgets::ScopeExit release([this] { state_.ReleaseBuffers(); });
-  // The text the run reads, kept for the windows that explain it: the run
-  // empties the text box.
-  const QString name = analysedTextName();
-  QString runText;
-  lastLetters_ = {};
-  // Every run keeps its trace: the explanation may be asked for at any time
-  // after it, and is made from the run alone.
-  auto trace = std::make_shared<RunTrace>();
-  bool outOfMemory = false;
-  runJob(Phase::Running, [this, quiet, &outcome, &runText, &trace, &outOfMemory] {
-    GuiThreadRunHost host(job_, *this, [this, &runText] { return runText = documentText(); });
-    ProtocolRelay relay(job_, protocol_);
-    // Memory that runs out ends this run alone; the run clears the text box
-    // only as it ends, so the text stays where it was.
-    try {
-      WorkerStepBegins(std::string());
-      AnalysisOptions traced = options_;
-      traced.trace = trace.get();
-      outcome = Analysis(state_, host, relay.ForRun(), traced, quiet);
-      // SourceText is the text the run read, normalised.
-      lastLetters_ = report::CountLetters(state_.SourceText);
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
-      state_.ReleaseBuffers();
-      relay.ForRun().AddProtocolLine(cp1251::W("  Анализ прерван: ") + cp1251::FromUtf8(kOutOfMemoryReason));
-      relay.ForRun().AddClosingLine();
-    }
-  });
-  if (outOfMemory) {
-    outcome = {};
-    lastLetters_ = {};
-    widgets::ShowErrorBox(this, QStringLiteral("Анализ прерван: %1 для этого текста. Текст остался в окне.")
-                                    .arg(QString::fromUtf8(kOutOfMemoryReason)));
-    return outcome;
-  }
-  explainWindows_->SetRun(runText, outcome, std::move(trace), name);
-  return outcome;
-}
-
-bool MainWindow::runJob(Phase phase, std::function<void()> job) {
-  const Phase before = phase_;
-  setPhase(phase);
-  const widgets::ScopeExit restore([this, before, phase] {
-    // A run that ended early, by a throw or by closing, never gave its
-    // buttons back; the next run must find them usable.
-    if (phase == Phase::Running || phase == Phase::Batch) startButtonWanted_ = protocolButtonWanted_ = true;
-    setPhase(before);
-  });
-  return job_.Run(std::move(job));
-}
-
-void MainWindow::setPhase(Phase phase) {
-  phase_ = phase;
-  updateActionState();
-}
-
 // While a job runs the window keeps painting and taking input, which it
 // never did while a run had the GUI thread. What would start a second job,
 // show the dialog the run may need, use the run state, or change what the
@@ -559,24 +445,27 @@ void MainWindow::setPhase(Phase phase) {
 // run asked of them, as they always did: a run that stops at its input
 // checks never disables them.
 void MainWindow::updateActionState() {
-  const bool idle = phase_ == Phase::Idle;
-  const bool batch = phase_ == Phase::Batch;
+  const Phase phase = session_.CurrentPhase();
+  const bool idle = phase == Phase::Idle;
+  const bool batch = phase == Phase::Batch;
+  const bool startButtonWanted = session_.StartButtonWanted();
+  const bool protocolButtonWanted = session_.ProtocolButtonWanted();
   for (QAction* action : {loadTextAction_, pasteTextAction_, folderBatchAction_, searchToolAction_, aboutAction_})
     action->setEnabled(idle);
   for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
     action->setEnabled(true);
   // The last batch's results, once a batch has ended.
-  batchResultsAction_->setEnabled(lastBatch_ != nullptr && !batch);
+  batchResultsAction_->setEnabled(session_.LastBatchResults() != nullptr && !batch);
   // No run starts during a batch; in its place "Отмена" stops the batch.
-  const bool startEnabled = startButtonWanted_ && !batch;
+  const bool startEnabled = startButtonWanted && !batch;
   startButton_->setEnabled(startEnabled);
-  protocolButton_->setEnabled(protocolButtonWanted_);
+  protocolButton_->setEnabled(protocolButtonWanted);
   startButton_->setVisible(!batch);
   cancelBatchButton_->setVisible(batch);
-  cancelBatchButton_->setEnabled(batch && batch_ != nullptr && !batch_->StopRequested());
+  cancelBatchButton_->setEnabled(batch && session_.InBatch() && !session_.BatchStopRequested());
   // These two press the buttons and are usable when the buttons are.
   startAnalysisAction_->setEnabled(startEnabled);
-  showProtocolAction_->setEnabled(protocolButtonWanted_);
+  showProtocolAction_->setEnabled(protocolButtonWanted);
   textEdit_->setReadOnly(!idle);
   topicEdit_->setReadOnly(!idle);
   if (folderBatchDialog_ != nullptr) folderBatchDialog_->setEnabled(idle);
@@ -585,19 +474,16 @@ void MainWindow::updateActionState() {
 // Closing the main window ends the program, also while a job runs: the job
 // stops at its next call to the windows, and nothing more of it reaches them.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (phase_ == Phase::Batch && !closing_ && !closeDuringBatchConfirmed()) {
+  if (session_.CurrentPhase() == Phase::Batch && !session_.Closing() && !closeDuringBatchConfirmed()) {
     event->ignore();
     return;
   }
-  if (job_.Running()) {
-    closing_ = true;
-    job_.Cancel();
-  }
+  session_.Close();
   QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::closeDuringBatchConfirmed() {
-  const QString where = batch_ != nullptr && shownBatchFile_ > 0
+  const QString where = session_.InBatch() && shownBatchFile_ > 0
                             ? QStringLiteral(" (файл %1 из %2)").arg(shownBatchFile_).arg(progressBar_->maximum())
                             : QString();
   return widgets::AskToConfirm(this,
@@ -635,7 +521,7 @@ void MainWindow::loadTextFromFile() {
 bool MainWindow::loadTextFile(const QString& path) { return loadFile(path, {}); }
 
 bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
-  if (job_.Running() || closing_) return false;
+  if (session_.JobRunning() || session_.Closing()) return false;
   // Reading, decoding and comparing a text of many megabytes run on the
   // worker; only handing the text to the text box is left to this thread.
   const std::string localPath = QFile::encodeName(path).toStdString();
@@ -644,7 +530,7 @@ bool MainWindow::loadFile(const QString& path, const std::string& encoding) {
   documents::DocumentText loaded;
   std::unique_ptr<QTextDocument> replacement;
   bool outOfMemory = false;
-  const bool done = runJob(Phase::Loading, [&] {
+  const bool done = session_.RunJob(Phase::Loading, [&] {
     // Memory that runs out in the reading is this file's failure alone.
     try {
       WorkerStepBegins(localPath);
@@ -754,41 +640,27 @@ void MainWindow::showAbout() {
           .arg(QString::fromLatin1(kVersion), LicenceNotice()));
 }
 
-// --- RunHost ------------------------------------------------------------------
+// --- What the session reads and shows -----------------------------------------
 
 // The raw text keeps no-break spaces; its paragraphs become CR LF lines.
 QString MainWindow::documentText() const { return textEdit_->document()->toRawText(); }
 
-std::string MainWindow::Text() { return widgets::DocumentTextToCp1251(documentText()); }
+std::string MainWindow::Text() const { return widgets::DocumentTextToCp1251(documentText()); }
 
-std::string MainWindow::TopicLine() { return cp1251::Lower(widgets::ToCp1251(topicEdit_->text())); }
+std::string MainWindow::TopicLine() const { return cp1251::Lower(widgets::ToCp1251(topicEdit_->text())); }
 
-void MainWindow::StepProgress() {
-  progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + 25));
-  progressBar_->repaint();
-}
+std::string MainWindow::statusText() const { return widgets::ToCp1251(statusLabel_->text()); }
 
-void MainWindow::SetProgressToMaximum() { progressBar_->setValue(progressBar_->maximum()); }
+int MainWindow::progressValue() const { return progressBar_->value(); }
 
-void MainWindow::SetStatus(const std::string& status) { statusLabel_->setText(widgets::FromCp1251(status)); }
-
-void MainWindow::SetButtonEnabled(Button button, bool enabled) {
-  (button == Button::Start ? startButtonWanted_ : protocolButtonWanted_) = enabled;
-  updateActionState();
-}
-
-void MainWindow::ClearText() {
-  clearingAfterRun_ = true;
-  textEdit_->clear();
-  clearingAfterRun_ = false;
-}
-
-void MainWindow::ClearTopicLine() { topicEdit_->clear(); }
-
-void MainWindow::ShowMessageDialog(const std::string& caption, const std::string& text) {
+void MainWindow::showMessageDialog(const std::string& caption, const std::string& text) {
   messageDialog_->ShowMessageDialog(caption, text);
 }
 
-void MainWindow::ShowUnclassifiedDialog() { unclassifiedResultDialog_->ShowModal(); }
+void MainWindow::showUnclassifiedDialog() { unclassifiedResultDialog_->ShowModal(); }
+
+void MainWindow::showErrorBox(const QString& text) { widgets::ShowErrorBox(this, text); }
+
+void MainWindow::showWarningBox(const QString& text) { widgets::ShowWarningBox(this, text); }
 
 }  // namespace orna::ui

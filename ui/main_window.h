@@ -1,6 +1,7 @@
 // The main window: the text and the topic line of a run, the run's status,
-// progress and buttons, and the menu that leads to everything else. It hosts
-// the analysis run and the folder batch run.
+// progress and buttons, and the menu that leads to everything else. Its
+// widgets are bound to the desktop session, which holds the runs, the folder
+// batch run, the worker and what they leave behind.
 #pragma once
 
 #include <QMainWindow>
@@ -10,13 +11,11 @@
 #include <string>
 
 #include "engine/analysis.h"
-#include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "protocol/protocol.h"
-#include "report/prose_check.h"
+#include "ui/desktop_session.h"
 #include "ui/folder_batch_dialog.h"
 #include "ui/window_batch.h"
-#include "widgets/worker_job.h"
 
 class QAction;
 class QLabel;
@@ -42,7 +41,7 @@ class ProtocolWindow;
 class SearchWindow;
 class UnclassifiedResultDialog;
 
-class MainWindow final : public QMainWindow, public RunHost, public BatchHost, public BatchScreen {
+class MainWindow final : public QMainWindow, public BatchHost, private DesktopScreen {
  public:
   MainWindow(RunState& state, Protocol& protocol);
   ~MainWindow() override;
@@ -61,27 +60,21 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   void showHelp();
   void showAbout();
 
-  const std::string& startDir() const { return state_.StartDir; }
+  const std::string& startDir() const { return session_.StartDir(); }
+  DesktopSession& session() { return session_; }
 
-  // RunHost
-  std::string Text() override;
-  std::string TopicLine() override;
-  void StepProgress() override;
-  void SetProgressToMaximum() override;
-  void SetStatus(const std::string& status) override;
-  void SetButtonEnabled(Button button, bool enabled) override;
-  void ClearText() override;
-  void ClearTopicLine() override;
-  void ShowMessageDialog(const std::string& caption, const std::string& text) override;
-  void ShowUnclassifiedDialog() override;
+  // What a run reads: the text box exactly as it holds the text (CR LF
+  // between lines, none added) and the topic line in lower case, Windows-1251.
+  std::string Text() const;
+  std::string TopicLine() const;
 
   // The text box's document as it holds it, before any conversion.
-  QString documentText() const;
-  bool runInProgress() const { return job_.Running(); }
+  QString documentText() const override;
+  bool runInProgress() const { return session_.JobRunning(); }
 
   // What the window is doing; every control that may be used follows from it.
-  enum class Phase { Idle, Loading, Running, Batch, Explaining };
-  Phase phase() const { return phase_; }
+  using Phase = DesktopSession::Phase;
+  Phase phase() const { return session_.CurrentPhase(); }
 
   // Loads a file into the text box, as the load command does with the
   // encoding left to the bytes. False, after the error box, when nothing was
@@ -90,25 +83,12 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
 
   // BatchHost
   void runBatch(const QString& folder, std::vector<BatchEntry> entries) override;
-  void showMessageDialog(const std::string& caption, const std::string& text) override {
-    ShowMessageDialog(caption, text);
-  }
+  void showMessageDialog(const std::string& caption, const std::string& text) override;
   // "Отмена" during a batch: it stops after the file being analysed.
   void cancelBatch();
   // The results of the last batch while their window is open; it is deleted
   // when closed, and made anew by the next batch.
   BatchResultsWindow* batchResultsWindow() const;
-
-  // BatchScreen
-  void showBatchFile(const BatchView& view) override;
-  void batchDialogOpens(bool startEnabled, bool protocolEnabled) override;
-  void batchDialogClosed() override;
-  void showBatchDialog(const std::string& caption, const std::string& text) override {
-    ShowMessageDialog(caption, text);
-  }
-  void showBatchUnclassifiedDialog() override { ShowUnclassifiedDialog(); }
-  void showBatchErrorBox(const QString& text) override;
-  void showBatchWarningBox(const QString& text) override;
 
   // "Сводка анализа": the last run at a glance.
   void showAnalysisSummary();
@@ -119,16 +99,23 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // DesktopScreen: what the session reads of the window and hands it.
+  std::string topicLine() const override { return TopicLine(); }
+  std::string statusText() const override;
+  int progressValue() const override;
+  void sessionStateChanged() override { updateActionState(); }
+  void showRun(const RunView& view) override;
+  void showBatchFile(const RunView& view) override;
+  void showBatchEnd(const RunView& view) override;
+  void showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed) override;
+  void showUnclassifiedDialog() override;
+  void showErrorBox(const QString& text) override;
+  void showWarningBox(const QString& text) override;
+
   void buildMenu();
-  RunOutcome runAnalysis(bool quiet);
-  // Runs a job in the given phase and returns to the phase before it, also
-  // when the job throws.
-  bool runJob(Phase phase, std::function<void()> job);
-  void setPhase(Phase phase);
   // Sets every action and button from the phase and from what the run asked
   // of its two buttons; called on every change of either.
   void updateActionState();
-  void rememberStartDirectory();
   // A change of the text makes the window ready for the next run.
   void resetRunStatus();
   void replaceDocument(std::unique_ptr<QTextDocument> document);
@@ -137,9 +124,6 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   // Sets the text box and the topic line without it counting as a change of
   // the text (the batch shows what its runs read).
   void showBatchText(const std::string& text, const std::string& topic);
-  // The end of a batch: the window as the last file's run left it.
-  void showBatchEnd(const BatchView& view);
-  void showBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
   void openBatchResults(const QString& folder, std::vector<report::BatchRow> rows, int listed);
   void reopenBatchResults();
   // Every load goes through the reader layer; an empty encoding lets the
@@ -152,9 +136,8 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   // Closing during a batch loses its results: the user is asked first.
   bool closeDuringBatchConfirmed();
 
-  RunState& state_;
-  Protocol& protocol_;
-  AnalysisOptions options_;
+  // Declared first: the windows below use what it holds.
+  DesktopSession session_;
 
   QLabel* headingLabel_;
   QLabel* topicPromptLabel_;
@@ -167,7 +150,6 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   std::string forcedEncoding_;  // the encoding chosen by hand for the loaded text
   int textLength_ = 0;          // the document's characterCount before its last change
   bool loadingDocument_ = false;
-  report::LetterCounts lastLetters_;  // of the text the last run read
   bool analysisSummaryPlaced_ = false;
   QLabel* statusCaptionLabel_;
   QLabel* statusLabel_;
@@ -194,12 +176,6 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   QAction* textExplanationAction_;
   QAction* styleProfileAction_;
   QAction* batchResultsAction_;
-  struct LastBatch {
-    QString folder;
-    std::vector<report::BatchRow> rows;
-    int listed;
-  };
-  std::unique_ptr<LastBatch> lastBatch_;  // the results of the last batch that ended
   QPointer<BatchResultsWindow> batchResultsWindow_;
 
   ProtocolWindow* protocolWindow_ = nullptr;
@@ -209,16 +185,8 @@ class MainWindow final : public QMainWindow, public RunHost, public BatchHost, p
   FolderBatchDialog* folderBatchDialog_ = nullptr;
   std::unique_ptr<widgets::AnchorLayout> layout_;
   bool clearingAfterRun_ = false;
-  Phase phase_ = Phase::Idle;
-  // What the run asked of "Запустить анализ" and "Просмотреть протокол".
-  bool startButtonWanted_ = true;
-  bool protocolButtonWanted_ = true;
-  // Analyses and file loads run here while the event loop serves the windows.
-  widgets::WorkerJob job_;
-  bool closing_ = false;  // closed during a job: the program is ending
   bool protocolWindowPlaced_ = false;  // centred over this window at its first showing
   HelpWindow* helpWindow_ = nullptr;   // made at the first F1, owned by this window
-  WindowBatch* batch_ = nullptr;       // the batch under way
   int shownBatchFile_ = 0;             // the file of the batch the text box shows
 };
 
