@@ -13,14 +13,7 @@ void ReadDjvu(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& l
       "orna-djvu-reader",
       {std::to_string(budgets.djvuCpuSeconds), std::to_string(budgets.djvuMemoryBytes), std::to_string(budgets.djvuMaxPages)},
       bytes, budgets.djvuWallSeconds, budgets.djvuMemoryBytes, [&](char kind, std::string_view data) {
-        if (kind != 'T') return;
-        size_t start = 0;
-        for (size_t nl = data.find('\n'); nl != std::string_view::npos; nl = data.find('\n', start)) {
-          lines.Text(data.substr(start, nl - start));
-          lines.Break();
-          start = nl + 1;
-        }
-        lines.Text(data.substr(start));
+        if (kind == 'T') lines.Lines(data);
       });
   switch (end.kind) {
     case ReaderEnd::Done: return;

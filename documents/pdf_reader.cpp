@@ -25,14 +25,7 @@ void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& li
       "orna-pdf-reader",
       {std::to_string(budgets.pdfCpuSeconds), std::to_string(budgets.pdfMemoryBytes), std::to_string(budgets.pdfMaxPages)},
       bytes, budgets.pdfWallSeconds, budgets.pdfMemoryBytes, [&](char kind, std::string_view data) {
-        if (kind != 'T') return;
-        size_t start = 0;
-        for (size_t nl = data.find('\n'); nl != std::string_view::npos; nl = data.find('\n', start)) {
-          lines.Text(data.substr(start, nl - start));
-          lines.Break();
-          start = nl + 1;
-        }
-        lines.Text(data.substr(start));
+        if (kind == 'T') lines.Lines(data);
       });
   switch (end.kind) {
     case ReaderEnd::Done: return;

@@ -110,6 +110,16 @@ void LineBuilder::Text(std::string_view utf8) {
   }
 }
 
+void LineBuilder::Lines(std::string_view utf8) {
+  size_t start = 0;
+  for (size_t nl = utf8.find('\n'); nl != std::string_view::npos; nl = utf8.find('\n', start)) {
+    Text(utf8.substr(start, nl - start));
+    Break();
+    start = nl + 1;
+  }
+  Text(utf8.substr(start));
+}
+
 void LineBuilder::Break() {
   pendingSpace_ = false;
   if (!lineVisible_) {

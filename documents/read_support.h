@@ -44,6 +44,9 @@ class LineBuilder {
   void LiteralSpace(char32_t cp);
   void Text(std::string_view utf8);  // invalid UTF-8 becomes '?'
   void Break();
+  // UTF-8 text whose lines are apart by '\n', as a reader process sends a
+  // page: each line but the last ends with a break.
+  void Lines(std::string_view utf8);
 
   // Moves the text and the counts into result.
   void Finish(DocumentText& result);

@@ -80,15 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
   } else if (reader == "djvu") {
     read = Through([&](LineBuilder& l, DocumentText&) {
-      const std::string failure = ExtractDjvuText(in, 100, [&](std::string_view text) {
-        size_t start = 0;
-        for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
-          l.Text(text.substr(start, nl - start));
-          l.Break();
-          start = nl + 1;
-        }
-        l.Text(text.substr(start));
-      });
+      const std::string failure = ExtractDjvuText(in, 100, [&](std::string_view text) { l.Lines(text); });
       if (!failure.empty()) Refuse(failure);
     });
   } else if (reader == "fb2") {
