@@ -229,6 +229,10 @@ void FolderBatchDialog::FolderChanged() {
 
 bool FolderBatchDialog::OpenFolder(const QString& path) {
   const QString folder = Clean(path);
+  // The window lists and runs from folder_, never from the working
+  // directory; the working directory follows the browsing all the same,
+  // because the help command and the protocol's save dialog look there
+  // until "Отмена" or the next run puts the start folder back.
   if (!fs::SetCurrentDirectory(ToLocalPath(folder))) {
     widgets::ShowErrorBox(this, QStringLiteral("Не удалось открыть папку %1.").arg(QDir::toNativeSeparators(folder)));
     return false;
