@@ -10,13 +10,60 @@
 // result with orna-cli without a browser.
 import { DOMParser } from '@xmldom/xmldom';
 import JSZip from 'jszip';
+import { READ_BUDGETS } from './read-budgets.mjs';
 
 // The largest file, text and expanded archive taken, as in the desktop.
 export const MAX_BYTES = 128 * 1024 * 1024;
 // An archive with more parts than this is refused without reading them.
 const MAX_ZIP_ENTRIES = 100000;
-// A file that claims a million (blank) pages would cost minutes for no text.
-const MAX_PDF_PAGES = 20000;
+
+// What reading one document may cost (web/src/read-budgets.mjs).
+export { READ_BUDGETS };
+
+// 4000000 as the desktop writes it: "4 000 000".
+const spaced = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+
+// The markup budget, counted on the text before it is parsed.
+function checkMarkupBudget(text, budgets) {
+  let tags = 0;
+  for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
+    if (++tags > budgets.markupMaxTags)
+      refuse(`в разметке документа больше ${spaced(budgets.markupMaxTags)} тегов (бюджет разбора): такой документ не читается`);
+  }
+}
+
+// Attributes of each start tag, counted as the names it holds outside quoted
+// values (an unquoted value after " = " counts too: a bound, not a parse).
+function checkAttributeBudget(page, budgets) {
+  const n = page.length;
+  const isAlpha = (c) => (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const isSpaceChar = (c) => c === ' ' || c === '\t' || c === '\n' || c === '\r' || c === '\f' || c === '\v';
+  for (let i = page.indexOf('<'); i >= 0 && i < n; i = page.indexOf('<', i)) {
+    ++i;
+    if (i >= n || !isAlpha(page[i])) continue;
+    while (i < n && page[i] !== '>' && page[i] !== '/' && !isSpaceChar(page[i])) ++i;
+    let attributes = 0;
+    let inName = false;
+    while (i < n && page[i] !== '>') {
+      const c = page[i];
+      if (c === '"' || c === "'") {
+        const close = page.indexOf(c, i + 1);
+        if (close < 0) return;
+        i = close + 1;
+        inName = true;
+        continue;
+      }
+      if (isSpaceChar(c) || c === '/') {
+        inName = false;
+      } else if (!inName && c !== '=') {
+        inName = true;
+        if (++attributes > budgets.htmlMaxAttributesPerTag)
+          refuse(`в веб-странице есть тег с больше чем ${spaced(budgets.htmlMaxAttributesPerTag)} атрибутами (бюджет разбора): такая страница не читается`);
+      }
+      ++i;
+    }
+  }
+}
 
 // A file that cannot be read; message is the reason in Russian, shown after
 // the file's name. tooLarge marks the one reason the page words itself.
@@ -138,7 +185,8 @@ const localName = (node) => {
 };
 const ELEMENT = 1, TEXT = 3, CDATA = 4;
 
-function parseXml(text, what) {
+function parseXml(text, what, budgets) {
+  checkMarkupBudget(text, budgets);
   let failure = null;
   const parser = new DOMParser({
     onError: (level, message) => {
@@ -155,10 +203,14 @@ function parseXml(text, what) {
   return doc;
 }
 
-function parseHtml(text) {
+function parseHtml(text, budgets) {
   // A document type with declarations of its own (an entity bomb, say) is
-  // nothing a page shows; the HTML parser would only choke on it.
-  text = text.replace(/^(\s*<!doctype[^[>]*)\[[\s\S]*?\]\s*>/i, '$1>');
+  // nothing a page shows; the HTML parser would only choke on it. It is cut
+  // wherever it stands: after an XML declaration or a comment, as the XHTML
+  // of an EPUB has it, too.
+  text = text.replace(/(<!doctype[^[>]*)\[[\s\S]*?\]\s*>/gi, '$1>');
+  checkMarkupBudget(text, budgets);
+  checkAttributeBudget(text, budgets);
   try {
     return new DOMParser({ onError: () => {} }).parseFromString(text, 'text/html');
   } catch {
@@ -265,22 +317,25 @@ const startsWith = (bytes, text) => {
 // claims are checked before anything is inflated, and every part read counts
 // against one budget for the whole document.
 class Archive {
-  static async open(bytes, budget) {
+  static async open(bytes, budget, budgets) {
     let zip;
     try {
-      zip = await JSZip.loadAsync(bytes, { checkCRC32: true });
+      // Each part's checksum is checked as it is read (checkCRC32 would
+      // inflate every part whole while opening, whatever its size).
+      zip = await JSZip.loadAsync(bytes, { checkCRC32: false });
     } catch (e) {
       if (/encrypt/i.test(String(e && e.message))) refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
       refuse('архив документа повреждён или обрезан');
     }
-    const archive = new Archive(zip, budget);
+    const archive = new Archive(zip, budget, budgets);
     if (archive.names.length > MAX_ZIP_ENTRIES) refuse('в архиве документа слишком много частей');
     return archive;
   }
 
-  constructor(zip, budget) {
+  constructor(zip, budget, budgets) {
     this.zip = zip;
     this.budget = budget;
+    this.budgets = budgets;
     this.names = Object.keys(zip.files).filter((n) => !zip.files[n].dir);
   }
 
@@ -294,15 +349,36 @@ class Archive {
     // JSZip keeps the directory's claimed size where its API does not reach.
     const claimed = entry._data && typeof entry._data.uncompressedSize === 'number' ? entry._data.uncompressedSize : 0;
     if (claimed > this.budget) refuseTooLarge();
-    let bytes;
+    // Inflated piece by piece and stopped at the budget, however small the
+    // part claims to be.
+    let chunks;
     try {
-      bytes = await entry.async('uint8array');
+      chunks = await new Promise((resolve, reject) => {
+        const got = [];
+        let size = 0;
+        const stream = entry.internalStream('uint8array');
+        stream
+          .on('data', (chunk) => {
+            size += chunk.length;
+            if (size > this.budget) {
+              stream.pause();
+              reject(new DocumentError('', { tooLarge: true }));
+              return;
+            }
+            got.push(chunk);
+          })
+          .on('error', reject)
+          .on('end', () => resolve(got))
+          .resume();
+      });
     } catch (e) {
+      if (e instanceof DocumentError && e.tooLarge) refuseTooLarge();
       if (/encrypt/i.test(String(e && e.message))) refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
-      if (/crc32/i.test(String(e && e.message))) refuse('архив документа повреждён (контрольная сумма не сходится)');
       refuse('архив документа повреждён');
     }
-    if (bytes.length > this.budget) refuseTooLarge();
+    const bytes = chunks.length === 1 ? chunks[0] : concatenate(chunks);
+    const expected = entry._data && typeof entry._data.crc32 === 'number' ? entry._data.crc32 >>> 0 : null;
+    if (expected !== null && crc32(bytes) !== expected) refuse('архив документа повреждён (контрольная сумма не сходится)');
     this.budget -= bytes.length;
     return bytes;
   }
@@ -310,6 +386,31 @@ class Archive {
   async readText(name) {
     return decodeXmlBytes(await this.read(name));
   }
+}
+
+function concatenate(chunks) {
+  const out = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+  let at = 0;
+  for (const c of chunks) {
+    out.set(c, at);
+    at += c.length;
+  }
+  return out;
+}
+
+let crcTable = null;
+function crc32(bytes) {
+  if (!crcTable) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let crc = 0xffffffff;
+  for (let i = 0; i < bytes.length; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
 }
 
 // XML held in bytes as the XML parser of the desktop takes it: UTF-16 by its
@@ -327,7 +428,7 @@ function decodeXmlBytes(bytes) {
 // they name none.
 async function mainDocumentPart(zip) {
   if (!zip.has('_rels/.rels')) return 'word/document.xml';
-  const rels = parseXml(await zip.readText('_rels/.rels'), 'документ Word');
+  const rels = parseXml(await zip.readText('_rels/.rels'), 'документ Word', zip.budgets);
   const root = firstChildElement(rels, 'Relationships');
   for (const r of root ? childElements(root) : []) {
     if (r.nodeName !== 'Relationship') continue;
@@ -343,7 +444,7 @@ async function mainDocumentPart(zip) {
 async function readDocx(zip, lines) {
   const part = await mainDocumentPart(zip);
   if (!zip.has(part)) refuse('в документе Word нет основной части (word/document.xml)');
-  const doc = parseXml(await zip.readText(part), 'документ Word');
+  const doc = parseXml(await zip.readText(part), 'документ Word', zip.budgets);
   const body = firstChildElement(doc.documentElement, 'w:body') || doc.documentElement;
   // Deleted tracked changes, field instructions and the copy of a drawing
   // kept for old readers hold no text the page shows.
@@ -370,7 +471,7 @@ async function readDocx(zip, lines) {
 
 async function isOdfEncrypted(zip) {
   if (!zip.has('META-INF/manifest.xml')) return false;
-  const manifest = parseXml(await zip.readText('META-INF/manifest.xml'), 'документ OpenDocument');
+  const manifest = parseXml(await zip.readText('META-INF/manifest.xml'), 'документ OpenDocument', zip.budgets);
   return childElements(manifest.documentElement).some(
     (entry) => attr(entry, 'manifest:full-path') === 'content.xml' && firstChildElement(entry, 'manifest:encryption-data'),
   );
@@ -379,7 +480,7 @@ async function isOdfEncrypted(zip) {
 async function readOdt(zip, lines) {
   if (await isOdfEncrypted(zip)) refuse('документ защищён паролем: снимите пароль и сохраните документ заново');
   if (!zip.has('content.xml')) refuse('в документе OpenDocument нет содержимого (content.xml)');
-  const doc = parseXml(await zip.readText('content.xml'), 'документ OpenDocument');
+  const doc = parseXml(await zip.readText('content.xml'), 'документ OpenDocument', zip.budgets);
   const text = firstChildElement(firstChildElement(doc.documentElement, 'office:body'), 'office:text');
   if (!text) refuse('документ OpenDocument не текстовый: в нём нет текста документа');
   // Notes, comments, the record of tracked changes (which holds the deleted
@@ -416,7 +517,7 @@ async function readOdt(zip, lines) {
 
 // FictionBook: the body text only; notes and comments bodies, the
 // description and pictures are left out. Returns the encoding read.
-function readFb2(bytes, lines, detect) {
+function readFb2(bytes, lines, detect, budgets) {
   let encoding;
   let text;
   if (startsWith(bytes, '\xEF\xBB\xBF')) {
@@ -429,7 +530,7 @@ function readFb2(bytes, lines, detect) {
     encoding = declaredEncoding(bytes) || (isValidUtf8(bytes) ? 'utf-8' : detect(bytes));
     text = decode(bytes, encoding);
   }
-  const doc = parseXml(text, 'книга FB2');
+  const doc = parseXml(text, 'книга FB2', budgets);
   const book = doc.documentElement;
   if (localName(book) !== 'FictionBook') refuse('это не книга FB2');
   lines.collapse = true;
@@ -489,7 +590,7 @@ function resolveHref(base, href) {
 // title page and notes are left out.
 async function readEpub(zip, lines) {
   if (!zip.has('META-INF/container.xml')) refuse('в книге EPUB нет описания (META-INF/container.xml)');
-  const container = parseXml(await zip.readText('META-INF/container.xml'), 'книга EPUB');
+  const container = parseXml(await zip.readText('META-INF/container.xml'), 'книга EPUB', zip.budgets);
   let opfPath = '';
   for (const n of childElements(firstChildElement(container.documentElement, 'rootfiles'))) {
     if (localName(n) === 'rootfile') {
@@ -498,7 +599,7 @@ async function readEpub(zip, lines) {
     }
   }
   if (!opfPath || !zip.has(opfPath)) refuse('в книге EPUB нет описания её частей (файла .opf)');
-  const opf = parseXml(await zip.readText(opfPath), 'книга EPUB');
+  const opf = parseXml(await zip.readText(opfPath), 'книга EPUB', zip.budgets);
   const pkg = opf.documentElement;
   const manifest = new Map();
   for (const n of childElements(pkg)) {
@@ -518,7 +619,7 @@ async function readEpub(zip, lines) {
       if (item.mediaType !== 'application/xhtml+xml' && item.mediaType !== 'text/html') continue;
       const path = resolveHref(opfPath, item.href);
       if (!zip.has(path)) continue;
-      readXhtmlChapter(await zip.read(path), lines);
+      readXhtmlChapter(await zip.read(path), lines, zip.budgets);
       any = true;
     }
   }
@@ -594,20 +695,20 @@ function readTree(doc, lines, epub) {
   }
 }
 
-function readXhtmlChapter(bytes, lines) {
+function readXhtmlChapter(bytes, lines, budgets) {
   let encoding = declaredEncoding(bytes);
   if (startsWith(bytes, '\xEF\xBB\xBF')) {
     bytes = bytes.subarray(3);
     encoding = 'utf-8';
   }
   if (!encoding || encoding === 'utf-16le' || encoding === 'utf-16be') encoding = 'utf-8';
-  const doc = parseHtml(decode(bytes, encoding));
+  const doc = parseHtml(decode(bytes, encoding), budgets);
   lines.collapse = true;
   readTree(doc, lines, true);
   lines.brk();
 }
 
-function readHtml(bytes, lines, detect) {
+function readHtml(bytes, lines, detect, budgets) {
   let encoding;
   if (startsWith(bytes, '\xEF\xBB\xBF')) {
     bytes = bytes.subarray(3);
@@ -624,7 +725,7 @@ function readHtml(bytes, lines, detect) {
   // A page that declares UTF-16 but is read from ASCII-compatible bytes says
   // something untrue; its bytes decide.
   if ((encoding === 'utf-16le' || encoding === 'utf-16be') && bytes[0] === 0x3c) encoding = 'utf-8';
-  const doc = parseHtml(decode(bytes, encoding));
+  const doc = parseHtml(decode(bytes, encoding), budgets);
   lines.collapse = true;
   readTree(doc, lines, false);
   return encoding;
@@ -635,8 +736,13 @@ function readHtml(bytes, lines, detect) {
 // The text layer, page by page, each line of the page a line of the text. A
 // word that a soft hyphen splits at a line's end is joined back; a hard
 // hyphen there stays, since it may belong to the word ("кто-нибудь").
-async function readPdf(bytes, lines, pdfjs) {
+async function readPdf(bytes, lines, pdfjs, budgets) {
   if (!pdfjs) refuse('PDF здесь не читается');
+  const deadline = performance.now() + budgets.pdfSeconds * 1000;
+  const checkTime = () => {
+    if (performance.now() > deadline)
+      refuse(`разбор PDF превысил бюджет работы (${budgets.pdfSeconds} с): такой документ не читается`);
+  };
   let doc;
   try {
     doc = await pdfjs.getDocument({
@@ -652,9 +758,10 @@ async function readPdf(bytes, lines, pdfjs) {
     refuse('PDF повреждён или защищён паролем: его не удаётся открыть');
   }
   try {
-    if (doc.numPages > MAX_PDF_PAGES) refuse('в PDF больше 20 000 страниц: такой документ не читается');
+    if (doc.numPages > budgets.pdfMaxPages) refuse(`в PDF больше ${spaced(budgets.pdfMaxPages)} страниц: такой документ не читается`);
     let anyText = false;
     for (let i = 1; i <= doc.numPages; ++i) {
+      checkTime();
       const page = await doc.getPage(i);
       const content = await page.getTextContent();
       let pageText = '';
@@ -664,6 +771,7 @@ async function readPdf(bytes, lines, pdfjs) {
         if (item.hasEOL) pageText += '\n';
       }
       page.cleanup();
+      checkTime();
       const pageLines = pageText.split('\n');
       for (let i = 0; i < pageLines.length; ++i) {
         let line = pageLines[i].replace(/[\r\f ]+$/, '');
@@ -710,17 +818,19 @@ function hasUtf16Name(bytes, name) {
 // cannot be read. options: pdfjs (the pdf.js module, for PDF), detect (the
 // Cyrillic encoding of bytes that are neither declared nor UTF-8; Windows-1251
 // when not given), readRtf (the engine's RTF reader, analyser.readRtf; RTF is
-// refused without it), maxBytes. An RTF document comes with replaced,
+// refused without it), maxBytes, budgets (some of READ_BUDGETS, smaller for
+// the tests). An RTF document comes with replaced,
 // letters and lostLetters as its reader counted them.
 export async function extractDocument(bytes, options = {}) {
   const maxBytes = options.maxBytes ?? MAX_BYTES;
+  const budgets = { ...READ_BUDGETS, ...options.budgets };
   const detect = options.detect || (() => 'windows-1251');
   if (bytes.length > maxBytes) refuseTooLarge();
   const lines = new LineBuilder(maxBytes, false);
   const done = (format, encoding) => ({ format, encoding, text: lines.finish() });
 
   if (startsWith(bytes, '%PDF-')) {
-    await readPdf(bytes, lines, options.pdfjs);
+    await readPdf(bytes, lines, options.pdfjs, budgets);
     return done('pdf', null);
   }
   if (startsWith(bytes, '{\\rtf')) {
@@ -741,7 +851,7 @@ export async function extractDocument(bytes, options = {}) {
     refuse('это файл Microsoft Office 97–2003, но не документ Word: сохраните текст в формате .docx');
   }
   if (isZip(bytes)) {
-    const zip = await Archive.open(bytes, maxBytes);
+    const zip = await Archive.open(bytes, maxBytes, budgets);
     let mimeType = '';
     if (zip.has('mimetype')) mimeType = new TextDecoder().decode(await zip.read('mimetype')).trimEnd();
     if (mimeType.startsWith('application/vnd.oasis.opendocument.')) {
@@ -760,18 +870,18 @@ export async function extractDocument(bytes, options = {}) {
     }
     const book = zip.names.find((n) => n.length > 4 && n.endsWith('.fb2'));
     if (book) {
-      const encoding = readFb2(await zip.read(book), lines, detect);
+      const encoding = readFb2(await zip.read(book), lines, detect, budgets);
       return done('fb2', encoding);
     }
     refuse('это zip-архив, в котором нет документа: распакуйте его и откройте текст');
   }
   const head = markupHead(bytes);
   if (head.includes('<fictionbook')) {
-    const encoding = readFb2(bytes, lines, detect);
+    const encoding = readFb2(bytes, lines, detect, budgets);
     return done('fb2', encoding);
   }
   if (head.includes('<html') || head.includes('<!doctype html')) {
-    const encoding = readHtml(bytes, lines, detect);
+    const encoding = readHtml(bytes, lines, detect, budgets);
     return done('html', encoding);
   }
   return null;

@@ -7,6 +7,7 @@
 // takes with it.
 import { drawSummaryChart, drawProfileChart, runPath, count } from './page-charts.mjs';
 import { renderMarkedText, MARK_KINDS } from './page-marks.mjs';
+import { READ_BUDGETS, readingOverrunReason } from './read-budgets.mjs';
 import { MIN_TEXT_BYTES, textBytes, dialogParts, formatSize, formatSeconds, phoneMayNotHold, csvFields, RUN_MEMORY_FACTOR } from './page-text.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -46,6 +47,41 @@ function startWorker() {
   worker.postMessage({ type: 'warm', cached: Boolean(navigator.serviceWorker?.controller) });
 }
 startWorker();
+
+// A document's reading in the worker has READ_BUDGETS.readSeconds: past
+// them the worker is ended as a cancel ends it, the file is refused with the
+// reason, and a batch goes on from the next file in a fresh worker.
+let readingWatch = null;
+function watchReading(m) {
+  clearTimeout(readingWatch);
+  readingWatch = setTimeout(() => readingOverran(m), READ_BUDGETS.readSeconds * 1000);
+}
+function stopWatchingReading() {
+  clearTimeout(readingWatch);
+  readingWatch = null;
+}
+function readingOverran(m) {
+  readingWatch = null;
+  if (!state.running || m.id !== state.runId) return;
+  const message = `Не удалось прочитать ${m.name}: ${readingOverrunReason(m.pdf)}.`;
+  worker.terminate();
+  startWorker();
+  if (state.running === 'batch' && state.batch?.request) {
+    addBatchRow({ index: m.index, error: message });
+    const { files, request } = state.batch;
+    if (m.index + 1 >= files.length) {
+      finishRun();
+      finishBatch();
+      return;
+    }
+    worker.postMessage({ ...request, files: files.slice(m.index + 1), first: m.index + 1, total: files.length });
+    return;
+  }
+  state.runId += 1;
+  finishRun();
+  $('status').textContent = 'готов';
+  showMessage(message);
+}
 
 // The engine's run cannot be stopped half-way inside its worker: the worker
 // goes, and a fresh one (its engine from the browser's cache) takes its place.
@@ -298,6 +334,7 @@ function startRun() {
 }
 
 function finishRun() {
+  stopWatchingReading();
   state.running = null;
   $('run').disabled = false;
   $('cancel').hidden = true;
@@ -322,6 +359,12 @@ const sinceClick = () => (performance.now() - state.clickedAt) / 1000;
 function onWorkerMessage(m) {
   if (m.id !== state.runId) return;
   switch (m.type) {
+    case 'reading':
+      watchReading(m);
+      break;
+    case 'read':
+      stopWatchingReading();
+      break;
     case 'progress':
       $('progress').value = m.value;
       if (m.status) $('status').textContent = m.status;
@@ -568,7 +611,9 @@ function startBatch(files, topic, encoding) {
   $('save-csv').disabled = true;
   // As in orna-cli --csv: each file's name makes its topic line unless a
   // topic is typed.
-  worker.postMessage({ type: 'batch', id: state.runId, files, encoding, topic: topic === '' ? null : topic, ...listsOfRun() });
+  const request = { type: 'batch', id: state.runId, files, encoding, topic: topic === '' ? null : topic, ...listsOfRun() };
+  state.batch.request = request;
+  worker.postMessage(request);
 }
 
 const VERDICT_WORDS = { free: 'свободные стили', formal: 'формальные стили', unclassified: 'не классифицирован' };

@@ -120,7 +120,10 @@ async function analyserOf(m) {
 
 // A file's bytes, read here from the File the page hands over, so that the
 // page holds no copy of them; its document's text when it is one.
-async function readInput(file, analyser, progress) {
+// The page hears when a document's reading starts and ends, and ends this
+// worker should it outlast its budget (READ_BUDGETS.readSeconds): pdf.js
+// drawing forms inside forms never comes back to a check of its own.
+async function readInput(file, analyser, progress, watch) {
   if (file.size > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
   progress?.(3, `читается ${file.name}…`);
   let bytes;
@@ -131,12 +134,18 @@ async function readInput(file, analyser, progress) {
   }
   if (bytes.length === 0) throw new DocumentError('файл пуст: анализировать нечего');
   const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
-  const doc = await extractDocument(bytes, {
-    pdfjs: needsPdf ? await loadPdfjs() : null,
-    detect: detectCyrillicEncoding,
-    readRtf: (rtf) => analyser.readRtf(rtf),
-  });
-  return { bytes, doc };
+  const pdfjs = needsPdf ? await loadPdfjs() : null;
+  self.postMessage({ type: 'reading', ...watch, name: file.name, pdf: needsPdf });
+  try {
+    const doc = await extractDocument(bytes, {
+      pdfjs,
+      detect: detectCyrillicEncoding,
+      readRtf: (rtf) => analyser.readRtf(rtf),
+    });
+    return { bytes, doc };
+  } finally {
+    self.postMessage({ type: 'read', ...watch });
+  }
 }
 
 async function runOne(m) {
@@ -170,7 +179,7 @@ async function runOne(m) {
     };
     let run;
     if (m.input.kind === 'file') {
-      const { bytes, doc } = await readInput(m.input.file, analyser, progress);
+      const { bytes, doc } = await readInput(m.input.file, analyser, progress, { id });
       run = await runText(analyser, { name: m.input.file.name, bytes, doc, decodePlainText, options });
     } else {
       run = await runText(analyser, { text: m.input.text, options });
@@ -199,22 +208,27 @@ async function runBatch(m) {
   try {
     let analyser = await analyserOf(m);
     self.postMessage({ type: 'batch-start', id, csvHeader: analyser.csvHeader() });
+    // A batch the page started again after a file that outlasted its
+    // budget goes on from the file after it (first), counted in the whole.
+    const first = m.first ?? 0;
+    const total = m.total ?? m.files.length;
     for (let i = 0; i < m.files.length; ++i) {
+      const index = first + i;
       // A large file grew the engine's heap: the next file takes a fresh one.
       if (analyser.heapBytes() > GROWN_HEAP_BYTES) {
         await releaseGrown();
         analyser = await analyserOf(m);
       }
       const file = m.files[i];
-      self.postMessage({ type: 'progress', id, value: Math.round((i / m.files.length) * 100), status: `файл ${i + 1} из ${m.files.length}: ${file.name}` });
+      self.postMessage({ type: 'progress', id, value: Math.round((index / total) * 100), status: `файл ${index + 1} из ${total}: ${file.name}` });
       const options = { topic: m.topic ?? undefined, encoding: m.encoding || undefined, details: true };
       try {
-        const { bytes, doc } = await readInput(file, analyser);
+        const { bytes, doc } = await readInput(file, analyser, undefined, { id, index });
         const { result, warning } = await runText(analyser, { name: file.name, bytes, doc, decodePlainText, options });
         const { protocol, steps, ...row } = result;
-        self.postMessage({ type: 'batch-row', id, index: i, row, stepText: steps?.step_text ?? '', warning: warning ? sentence(warning) : null });
+        self.postMessage({ type: 'batch-row', id, index, row, stepText: steps?.step_text ?? '', warning: warning ? sentence(warning) : null });
       } catch (err) {
-        self.postMessage({ type: 'batch-row', id, index: i, error: describeError(err, file.name) });
+        self.postMessage({ type: 'batch-row', id, index, error: describeError(err, file.name) });
       }
     }
     self.postMessage({ type: 'batch-done', id });
