@@ -22,15 +22,19 @@ def hint_for_this_python() -> None:
     """A Python other than Debian's (pyenv's, conda's) lacks what the build
     and orna.dask need, and says only "invalid command 'bdist_wheel'" or, at
     the first import, "No module named 'pandas'": say what to do instead."""
-    missing = [name for name in ("wheel", "pybind11", "pandas", "distributed")
-               if importlib.util.find_spec(name) is None]
+    missing = [
+        name for name in ("wheel", "pybind11", "pandas", "distributed") if importlib.util.find_spec(name) is None
+    ]
     if not missing:
         return
-    print(f"setup.py: у {sys.executable} нет модулей {', '.join(missing)}. Соберите пакет Debian-овским "
-          "/usr/bin/python3 (пакеты python3-wheel, python3-pybind11, python3-pandas, python3-distributed) или "
-          "в окружении, сделанном им: /usr/bin/python3 -m venv --system-site-packages VENV, затем "
-          "VENV/bin/pip install --no-build-isolation '.[dask]'. Без pandas и distributed не работают "
-          "orna.dask и orna.analyse_texts (extra «dask»).", file=sys.stderr)
+    print(
+        f"setup.py: у {sys.executable} нет модулей {', '.join(missing)}. Соберите пакет Debian-овским "
+        "/usr/bin/python3 (пакеты python3-wheel, python3-pybind11, python3-pandas, python3-distributed) или "
+        "в окружении, сделанном им: /usr/bin/python3 -m venv --system-site-packages VENV, затем "
+        "VENV/bin/pip install --no-build-isolation '.[dask]'. Без pandas и distributed не работают "
+        "orna.dask и orna.analyse_texts (extra «dask»).",
+        file=sys.stderr,
+    )
 
 
 hint_for_this_python()
@@ -50,12 +54,38 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext: Extension) -> None:
         build = Path(self.build_temp).resolve() / "cmake"
         generator = ["-G", "Ninja"] if shutil.which("ninja") else []
-        subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), *generator, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DORNA_BUILD_GUI=OFF", "-DORNA_BUILD_TESTS=OFF", "-DORNA_BUILD_PYTHON=ON",
-                        f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
-        subprocess.run(["cmake", "--build", str(build), "--target", "orna_python", "orna-pdf-reader", "orna-doc-reader", "orna-djvu-reader",
-                        "orna-markup-readers",
-                        "--parallel", str(os.cpu_count() or 1)], check=True)
+        subprocess.run(
+            [
+                "cmake",
+                "-S",
+                str(ROOT),
+                "-B",
+                str(build),
+                *generator,
+                "-DCMAKE_BUILD_TYPE=Release",
+                "-DORNA_BUILD_GUI=OFF",
+                "-DORNA_BUILD_TESTS=OFF",
+                "-DORNA_BUILD_PYTHON=ON",
+                f"-DPython3_EXECUTABLE={sys.executable}",
+            ],
+            check=True,
+        )
+        subprocess.run(
+            [
+                "cmake",
+                "--build",
+                str(build),
+                "--target",
+                "orna_python",
+                "orna-pdf-reader",
+                "orna-doc-reader",
+                "orna-djvu-reader",
+                "orna-markup-readers",
+                "--parallel",
+                str(os.cpu_count() or 1),
+            ],
+            check=True,
+        )
         built = sorted((build / "python" / "orna").glob("_orna*.so"))
         if not built:
             sys.exit("setup.py: the CMake build made no extension _orna")
@@ -84,7 +114,8 @@ class BuildPy(build_py):
         for qlv in sorted((ROOT / "lists").glob("*.qlv")):
             shutil.copy2(qlv, lists / qlv.name)
         (package / "_locations.py").write_text(
-            "# Made by setup.py: the word lists inside the package.\nLISTS_DIRS = [\"lists\"]\n", encoding="utf-8")
+            '# Made by setup.py: the word lists inside the package.\nLISTS_DIRS = ["lists"]\n', encoding="utf-8"
+        )
 
 
 setup(

@@ -94,7 +94,7 @@ std::optional<NameList> ListBatchFolderNames(const std::string& folder,
 }
 
 std::optional<std::vector<std::string>> ListBatchFolder(const std::string& folder,
-                                                       const std::function<bool(const std::string&)>& alsoTake) {
+                                                        const std::function<bool(const std::string&)>& alsoTake) {
   const std::optional<NameList> listed = ListBatchFolderNames(folder, alsoTake);
   if (!listed) return std::nullopt;
   std::vector<std::string> names;

@@ -127,7 +127,9 @@ void BM_WholeRunTraced(benchmark::State& st) {
   }
   SetBytes(st);
 }
-BENCHMARK(BM_WholeRunTraced)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRunTraced)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ExplainFromTrace(benchmark::State& st) {
   const std::string& text = BenchText(static_cast<size_t>(st.range(0)));
@@ -147,7 +149,9 @@ void BM_ExplainFromTrace(benchmark::State& st) {
   }
   SetBytes(st);
 }
-BENCHMARK(BM_ExplainFromTrace)->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplainFromTrace)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef ORNA_BENCH_LITERAL
 // Both engines through the same recording host, so the two rows compare.
@@ -165,7 +169,11 @@ void WholeRunRecorded(benchmark::State& st, bool literal) {
 void BM_WholeRunRecorded(benchmark::State& st) { WholeRunRecorded(st, false); }
 void BM_WholeRunRecordedLiteral(benchmark::State& st) { WholeRunRecorded(st, true); }
 BENCHMARK(BM_WholeRunRecorded)->Arg(kLiteralSizes[0])->Arg(kLiteralSizes[1])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRunRecordedLiteral)->Arg(kLiteralSizes[0])->Arg(kLiteralSizes[1])->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeRunRecordedLiteral)
+    ->Arg(kLiteralSizes[0])
+    ->Arg(kLiteralSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 #endif
 
 // ---- the primitives, fast and literal ----------------------------------
@@ -181,7 +189,8 @@ void BM_RemovalS(benchmark::State& st) {
     s.WorkText = text;
     if constexpr (impl == Impl::Fast) RemovalS(s, "\n", 1, true);
 #ifdef ORNA_BENCH_LITERAL
-    else literal::RemovalS(s, "\n", 1, true);
+    else
+      literal::RemovalS(s, "\n", 1, true);
 #endif
     benchmark::DoNotOptimize(s.WorkText);
   }
@@ -197,7 +206,8 @@ void BM_RemovalC(benchmark::State& st) {
     s.WorkText = text;
     if constexpr (impl == Impl::Fast) RemovalC(s, pattern);
 #ifdef ORNA_BENCH_LITERAL
-    else literal::RemovalC(s, pattern);
+    else
+      literal::RemovalC(s, pattern);
 #endif
     benchmark::DoNotOptimize(s.WorkText);
   }
@@ -212,7 +222,8 @@ void BM_Search(benchmark::State& st) {
     s.ScanText = text;
     if constexpr (impl == Impl::Fast) Search(s, " ");
 #ifdef ORNA_BENCH_LITERAL
-    else literal::Search(s, " ");
+    else
+      literal::Search(s, " ");
 #endif
     benchmark::DoNotOptimize(s.HitCount);
   }
@@ -227,7 +238,8 @@ void BM_SearchWord(benchmark::State& st) {
     s.ScanText = text;
     if constexpr (impl == Impl::Fast) SearchWord(s, " ");
 #ifdef ORNA_BENCH_LITERAL
-    else literal::SearchWord(s, " ");
+    else
+      literal::SearchWord(s, " ");
 #endif
     benchmark::DoNotOptimize(s.WordCount);
   }
@@ -243,7 +255,8 @@ void BM_SearchLetter(benchmark::State& st) {
     s.ScanText = text;
     if constexpr (impl == Impl::Fast) SearchLetter(s, pattern, GroupCounter::Low);
 #ifdef ORNA_BENCH_LITERAL
-    else literal::SearchLetter(s, pattern, 1);
+    else
+      literal::SearchLetter(s, pattern, 1);
 #endif
     benchmark::DoNotOptimize(s.LowGroupCount);
   }
@@ -287,7 +300,8 @@ void BM_Step13ServiceWords(benchmark::State& st) {
     s.WorkText = base.WorkText;
     if constexpr (impl == Impl::Fast) RemoveEntries(s, entries);
 #ifdef ORNA_BENCH_LITERAL
-    else for (const std::string& e : entries) literal::RemovalS(s, " " + e, static_cast<std::int32_t>(e.size()), false);
+    else
+      for (const std::string& e : entries) literal::RemovalS(s, " " + e, static_cast<std::int32_t>(e.size()), false);
 #endif
     benchmark::DoNotOptimize(s.WorkText);
   }
@@ -304,27 +318,28 @@ void BM_Step31GroupList(benchmark::State& st) {
     s.ScanText = text;
     if constexpr (impl == Impl::Fast) SearchLetterEach(s, patterns, GroupCounter::Low);
 #ifdef ORNA_BENCH_LITERAL
-    else for (const std::string& p : patterns) literal::SearchLetter(s, p, 1);
+    else
+      for (const std::string& p : patterns) literal::SearchLetter(s, p, 1);
 #endif
     benchmark::DoNotOptimize(s.LowGroupCount);
   }
   SetBytes(st);
 }
 
-#define ORNA_FAST_AND_LITERAL(name)                                                                      \
-  BENCHMARK(name<Impl::Fast>)                                                                            \
-      ->Name(#name)                                                                                      \
-      ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}})                                      \
-      ->Unit(benchmark::kMillisecond);                                                                   \
+#define ORNA_FAST_AND_LITERAL(name)                                 \
+  BENCHMARK(name<Impl::Fast>)                                       \
+      ->Name(#name)                                                 \
+      ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2], kSizes[3]}}) \
+      ->Unit(benchmark::kMillisecond);                              \
   ORNA_LITERAL_ROW(name)
 
 #ifdef ORNA_BENCH_LITERAL
-#define ORNA_LITERAL_ROW(name)                                                                           \
-  BENCHMARK(name<Impl::Literal>)                                                                         \
-      ->Name(#name "Literal")                                                                            \
-      ->Arg(kLiteralSizes[0])                                                                            \
-      ->Arg(kLiteralSizes[1])                                                                            \
-      ->Unit(benchmark::kMillisecond)                                                                    \
+#define ORNA_LITERAL_ROW(name)        \
+  BENCHMARK(name<Impl::Literal>)      \
+      ->Name(#name "Literal")         \
+      ->Arg(kLiteralSizes[0])         \
+      ->Arg(kLiteralSizes[1])         \
+      ->Unit(benchmark::kMillisecond) \
       ->Iterations(1);
 #else
 #define ORNA_LITERAL_ROW(name)

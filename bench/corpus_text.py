@@ -14,12 +14,12 @@ def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     corpus, outdir, sizes = sys.argv[1], sys.argv[2], [int(s) for s in sys.argv[3:]]
-    texts = [open(f, 'rb').read() for f in sorted(glob.glob(corpus + '/**/*.txt', recursive=True))]
+    texts = [open(f, "rb").read() for f in sorted(glob.glob(corpus + "/**/*.txt", recursive=True))]
     if not texts:
-        sys.exit(f'corpus_text.py: no .txt files under {corpus}')
-    whole = b'\r\n'.join(texts) + b'\r\n'
+        sys.exit(f"corpus_text.py: no .txt files under {corpus}")
+    whole = b"\r\n".join(texts) + b"\r\n"
     for size in sizes:
-        with open(f'{outdir}/{size}m.txt', 'wb') as out:
+        with open(f"{outdir}/{size}m.txt", "wb") as out:
             left = size << 20
             while left > 0:
                 chunk = whole[:left]
@@ -27,5 +27,5 @@ def main():
                 left -= len(chunk)
 
 
-if __name__ == '__main__':
+if __name__ == "__main__":
     main()

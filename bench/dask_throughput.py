@@ -29,8 +29,11 @@ def worker_cpu_seconds():
 
 def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 2000
-    corpus = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else
-                          pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "corpus")
+    corpus = pathlib.Path(
+        sys.argv[2]
+        if len(sys.argv) > 2
+        else pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "corpus"
+    )
     texts = sorted(str(p) for p in corpus.glob("*/*.txt"))
     if not texts:
         sys.exit(f"no texts in {corpus}")
@@ -40,9 +43,9 @@ def main():
     print(f"{n} texts, {megabytes:.1f} MB, lists {lists}, {os.cpu_count()} cores")
     rates = {}
     for workers in (1, 2):
-        with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                      dashboard_address=None, silence_logs=40) as cluster, \
-                distributed.Client(cluster) as client:
+        with distributed.LocalCluster(
+            n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=40
+        ) as cluster, distributed.Client(cluster) as client:
             for _ in range(2):
                 cpu = sum(client.run(worker_cpu_seconds).values())
                 start = time.perf_counter()
@@ -51,8 +54,10 @@ def main():
                 cpu = sum(client.run(worker_cpu_seconds).values()) - cpu
             assert len(frame) == n
             rates[workers] = megabytes / seconds
-            print(f"{workers} worker(s): {seconds:.2f} s, {n / seconds:.0f} files/s, {rates[workers]:.1f} MB/s; "
-                  f"workers' CPU {cpu:.2f} s, {megabytes / cpu:.1f} MB/s per busy core")
+            print(
+                f"{workers} worker(s): {seconds:.2f} s, {n / seconds:.0f} files/s, {rates[workers]:.1f} MB/s; "
+                f"workers' CPU {cpu:.2f} s, {megabytes / cpu:.1f} MB/s per busy core"
+            )
     print(f"ratio 2/1: {rates[2] / rates[1]:.2f}")
 
 

@@ -58,7 +58,9 @@ def main():
     if not texts:
         parser.exit(1, f"no corpus at {args.corpus}\n")
     # The orna-cli of the module's own build: build/python/orna -> build/bin.
-    cli = os.environ.get("ORNA_CLI") or str(pathlib.Path(orna.__file__).resolve().parent.parent.parent / "bin" / "orna-cli")
+    cli = os.environ.get("ORNA_CLI") or str(
+        pathlib.Path(orna.__file__).resolve().parent.parent.parent / "bin" / "orna-cli"
+    )
     lists = str(ROOT / "lists")
     read_options = {"lists": lists, "errors": "keep"}
     if args.files_per_partition is not None:
@@ -72,8 +74,12 @@ def main():
         results = {}
 
         def cli_run(*args):
-            subprocess.run([cli, "--csv", "--lists", lists, *args], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True)
+            subprocess.run(
+                [cli, "--csv", "--lists", lists, *args],
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                check=True,
+            )
 
         def record(name, seconds):
             results.setdefault(name, []).append(seconds)
@@ -82,24 +88,34 @@ def main():
             record("orna-cli --csv --jobs 1 --batch", timed(lambda: cli_run("--jobs", "1", "--batch", str(folder))))
             record("orna-cli --csv --jobs 2 --batch", timed(lambda: cli_run("--jobs", "2", "--batch", str(folder))))
             if args.in_process:
-                record("read_paths, in-process", timed(
-                    lambda: orna.dask.read_paths(str(folder), **read_options).compute(scheduler="sync")))
+                record(
+                    "read_paths, in-process",
+                    timed(lambda: orna.dask.read_paths(str(folder), **read_options).compute(scheduler="sync")),
+                )
             for workers in (1, 2):
-                with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                              dashboard_address=":0", silence_logs=50) as cluster, \
-                        distributed.Client(cluster):
-                    record(f"read_paths, {workers} worker{'s' if workers > 1 else ''}",
-                           timed(lambda: orna.dask.read_paths(str(folder), **read_options).compute()))
+                with distributed.LocalCluster(
+                    n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0", silence_logs=50
+                ) as cluster, distributed.Client(cluster):
+                    record(
+                        f"read_paths, {workers} worker{'s' if workers > 1 else ''}",
+                        timed(lambda: orna.dask.read_paths(str(folder), **read_options).compute()),
+                    )
         lazy = orna.dask.read_paths(str(folder), **read_options)
-        print(f"{n} texts, {mb:.1f} MB, {lazy.npartitions} partitions, {args.rounds} round(s); "
-              f"load average {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
+        print(
+            f"{n} texts, {mb:.1f} MB, {lazy.npartitions} partitions, {args.rounds} round(s); "
+            f"load average {load_before:.2f} before, {os.getloadavg()[0]:.2f} after"
+        )
         median = {name: statistics.median(s) for name, s in results.items()}
         for name, s in results.items():
             best = f"  (best {min(s):.2f} s)" if len(s) > 1 else ""
-            print(f"{name:34} {median[name]:7.2f} s {n / median[name]:8.0f} files/s {mb / median[name]:6.1f} MB/s{best}")
+            print(
+                f"{name:34} {median[name]:7.2f} s {n / median[name]:8.0f} files/s {mb / median[name]:6.1f} MB/s{best}"
+            )
         one, two = median["read_paths, 1 worker"], median["read_paths, 2 workers"]
-        print(f"2 workers / 1 worker: {one / two:.2f}x; "
-              f"read_paths on 2 against orna-cli --jobs 2: {two / median['orna-cli --csv --jobs 2 --batch']:.2f} of its time")
+        print(
+            f"2 workers / 1 worker: {one / two:.2f}x; "
+            f"read_paths on 2 against orna-cli --jobs 2: {two / median['orna-cli --csv --jobs 2 --batch']:.2f} of its time"
+        )
     finally:
         shutil.rmtree(folder)
 

@@ -37,8 +37,9 @@ def main():
     mx, my = sum(xs) / n, sum(ys) / n
     b = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
     a = my - b * mx
-    print(f"{label}: {n} texts, mean {my * 1e6:.0f} µs a text, a = {a * 1e6:.0f} µs a file, "
-          f"b = {b * 1e9:.1f} ms/MB")
+    print(
+        f"{label}: {n} texts, mean {my * 1e6:.0f} µs a text, a = {a * 1e6:.0f} µs a file, " f"b = {b * 1e9:.1f} ms/MB"
+    )
 
 
 if __name__ == "__main__":

@@ -201,7 +201,7 @@ int BenchFolder(const QString& folder, int rounds, bool protocolShown, const std
     const double cpu0 = CpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    dialog.runFolderBatch();  // OK: returns with the results window shown
+    dialog.runFolderBatch();            // OK: returns with the results window shown
     QCoreApplication::processEvents();  // and painted
     wall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     cpu.push_back(CpuSeconds() - cpu0);
@@ -342,13 +342,20 @@ int main(int argc, char** argv) {
   QString folder;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == QStringLiteral("--rounds") && i + 1 < args.size()) rounds = std::max(1, args[++i].toInt());
-    else if (a == QStringLiteral("--points") && i + 1 < args.size()) points = args[++i].toInt();
-    else if (a == QStringLiteral("--resizes") && i + 1 < args.size()) resizes = std::max(1, args[++i].toInt());
-    else if (a == QStringLiteral("--hold") && i + 1 < args.size()) hold = args[++i].toInt();
-    else if (a == QStringLiteral("--protocol-shown")) protocolShown = true;
-    else if (a == QStringLiteral("--cli") && i + 1 < args.size()) cli = args[++i].toStdString();
-    else folder = QDir(a).absolutePath();
+    if (a == QStringLiteral("--rounds") && i + 1 < args.size())
+      rounds = std::max(1, args[++i].toInt());
+    else if (a == QStringLiteral("--points") && i + 1 < args.size())
+      points = args[++i].toInt();
+    else if (a == QStringLiteral("--resizes") && i + 1 < args.size())
+      resizes = std::max(1, args[++i].toInt());
+    else if (a == QStringLiteral("--hold") && i + 1 < args.size())
+      hold = args[++i].toInt();
+    else if (a == QStringLiteral("--protocol-shown"))
+      protocolShown = true;
+    else if (a == QStringLiteral("--cli") && i + 1 < args.size())
+      cli = args[++i].toStdString();
+    else
+      folder = QDir(a).absolutePath();
   }
   if (points > 0) return BenchPoints(points, resizes, hold);
   if (folder.isEmpty() || !QDir(folder).exists()) {

@@ -11,13 +11,13 @@
 #include "service/analyse_document.h"
 
 namespace orna::cli {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void Output::Out(std::string_view text) {
-  if (keep_) chunks_.push_back({false, std::string(text)});
-  else std::fwrite(text.data(), 1, text.size(), stdout);
+  if (keep_)
+    chunks_.push_back({false, std::string(text)});
+  else
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void Output::Err(std::string_view text) {

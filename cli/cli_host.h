@@ -52,7 +52,7 @@ struct FileResult {
   // A file a batch with documents could not read: kExitUnreadableFile, but
   // the files after it are analysed (with --csv its row is unreadRow).
   bool skipped = false;
-  std::optional<report::RunRecord> record;  // with --json or --csv, for a file that was read
+  std::optional<report::RunRecord> record;    // with --json or --csv, for a file that was read
   std::optional<report::BatchRow> unreadRow;  // with --csv, for a file skipped so
   std::string unreadName;                     // its name as the file system has it
 };
@@ -68,7 +68,6 @@ class FileRunner {
 
   // Analyses one file into result. The text of "-" is stdinText, read before.
   void Run(const std::string& file, const std::string* stdinText, FileResult& result);
-
 
  private:
   void RunFile(const std::string& file, const std::string* stdinText, FileResult& result);

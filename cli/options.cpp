@@ -13,8 +13,10 @@ namespace orna::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Запуск: orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] | --csv] [--jobs N] [--encoding ИМЯ] ФАЙЛ...\n"
-    "        orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] | --csv] [--jobs N] [--encoding ИМЯ] --batch ПАПКА [--documents]\n"
+    "Запуск: orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] "
+    "| --csv] [--jobs N] [--encoding ИМЯ] ФАЙЛ...\n"
+    "        orna-cli [--topic ТЕКСТ] [--lists ПАПКА] [--no-stamp] [--quiet] [--json [--explain [--explain-window N]] "
+    "| --csv] [--jobs N] [--encoding ИМЯ] --batch ПАПКА [--documents]\n"
     "        orna-cli --check-lists [ПАПКА]\n"
     "        orna-cli --help | --version\n"
     "\n"
@@ -213,7 +215,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return kExitOk;
   }
   if (checkListsOption->count() > 0) {
-    if (!options.files.empty() || batchOption->count() > 0) return UsageError("--check-lists не принимает ни ФАЙЛ, ни --batch");
+    if (!options.files.empty() || batchOption->count() > 0)
+      return UsageError("--check-lists не принимает ни ФАЙЛ, ни --batch");
     options.checkLists = checkLists.empty() ? options.listsDir : checkLists;
     return std::nullopt;
   }
@@ -233,9 +236,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   if (encodingOption->count() > 0) {
     options.encoding = documents::ChosenEncodingName(encoding);
     if (options.encoding.empty())
-      return UsageError("--encoding: неизвестная кодировка «" + encoding + "»; известны: " + documents::KnownEncodingNames());
+      return UsageError("--encoding: неизвестная кодировка «" + encoding +
+                        "»; известны: " + documents::KnownEncodingNames());
   }
-  if (options.documents && batchOption->count() == 0) return UsageError("--documents действует только вместе с --batch");
+  if (options.documents && batchOption->count() == 0)
+    return UsageError("--documents действует только вместе с --batch");
   if (batchOption->count() > 0) {
     if (!options.files.empty()) return UsageError("--batch не принимает ФАЙЛ");
     options.batchDir = batchDir;

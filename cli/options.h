@@ -27,8 +27,8 @@ struct Options {
   bool quiet = false;
   bool json = false;
   bool csv = false;
-  bool explain = false;               // with json: which words decided
-  std::uint32_t explainWindow = 1000; // the profile's window, in words
+  bool explain = false;                // with json: which words decided
+  std::uint32_t explainWindow = 1000;  // the profile's window, in words
   int jobs = 1;
   std::optional<std::string> batchDir;
   bool documents = false;  // --batch takes documents besides *.txt

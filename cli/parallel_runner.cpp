@@ -22,8 +22,7 @@ namespace {
 void WriteRecord(const report::RunRecord& record, const Options& options, const RegionalSettings& settings) {
   // The line and its end written apart: an explained long text's line is
   // tens of megabytes, not to be copied for one more byte.
-  const std::string line =
-      options.csv ? report::BatchCsvLine(record, settings) : report::RenderRecordJson(record);
+  const std::string line = options.csv ? report::BatchCsvLine(record, settings) : report::RenderRecordJson(record);
   std::fwrite(line.data(), 1, line.size(), stdout);
   if (!options.csv) std::fputc('\n', stdout);
 }
@@ -116,8 +115,8 @@ int RunFiles(const Options& options, const batch::NameList& files, const Analysi
   // was four times slower than --jobs 1).
   std::vector<std::condition_variable> ready(ring);    // the slot's file is done
   std::vector<std::condition_variable> written(ring);  // the slot is free again, or the writer stopped
-  size_t writtenCount = 0;          // under mutex
-  bool writerStopped = false;       // under mutex
+  size_t writtenCount = 0;                             // under mutex
+  bool writerStopped = false;                          // under mutex
   std::atomic<size_t> nextFile{0};
   std::atomic<size_t> stopAfter{count};
   std::vector<std::thread> threads;

@@ -54,8 +54,8 @@ void ReadFb2(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& li
           if (local == "binary" || local == "image") return false;
           if (local == "a" && std::string_view(e.attribute("type").value()) == "note") return false;
           if (local == "p" || local == "v" || local == "subtitle" || local == "text-author" || local == "td" ||
-              local == "th" || local == "title" || local == "section" || local == "epigraph" ||
-              local == "stanza" || local == "poem" || local == "cite" || local == "tr")
+              local == "th" || local == "title" || local == "section" || local == "epigraph" || local == "stanza" ||
+              local == "poem" || local == "cite" || local == "tr")
             lines.Break();
           return true;
         },
@@ -132,8 +132,8 @@ void ReadEpub(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines) {
     if (LocalName(n) != "manifest") continue;
     for (pugi::xml_node item : n.children()) {
       if (LocalName(item) != "item") continue;
-      manifest[item.attribute("id").value()] =
-          Item{item.attribute("href").value(), item.attribute("media-type").value(), item.attribute("properties").value()};
+      manifest[item.attribute("id").value()] = Item{
+          item.attribute("href").value(), item.attribute("media-type").value(), item.attribute("properties").value()};
     }
   }
   bool any = false;

@@ -9,14 +9,16 @@
 namespace orna::documents {
 
 void ReadDjvu(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
-  const ReaderEnd end = RunReaderProgram(
-      "orna-djvu-reader",
-      {std::to_string(budgets.djvuCpuSeconds), std::to_string(budgets.djvuMemoryBytes), std::to_string(budgets.djvuMaxPages)},
-      bytes, budgets.djvuWallSeconds, budgets.djvuMemoryBytes, [&](char kind, std::string_view data) {
-        if (kind == 'T') lines.Lines(data);
-      });
+  const ReaderEnd end =
+      RunReaderProgram("orna-djvu-reader",
+                       {std::to_string(budgets.djvuCpuSeconds), std::to_string(budgets.djvuMemoryBytes),
+                        std::to_string(budgets.djvuMaxPages)},
+                       bytes, budgets.djvuWallSeconds, budgets.djvuMemoryBytes, [&](char kind, std::string_view data) {
+                         if (kind == 'T') lines.Lines(data);
+                       });
   switch (end.kind) {
-    case ReaderEnd::Done: return;
+    case ReaderEnd::Done:
+      return;
     case ReaderEnd::Refused:
       if (end.code == "scan")
         Refuse("в DjVu нет текстового слоя (похоже, это скан без распознанного текста): текста для анализа нет");

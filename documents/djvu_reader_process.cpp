@@ -31,9 +31,12 @@ std::string ReadStandardInput() {
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
-    else if (n == 0) return bytes;
-    else if (errno != EINTR) ::_exit(2);
+    if (n > 0)
+      bytes.append(chunk, static_cast<size_t>(n));
+    else if (n == 0)
+      return bytes;
+    else if (errno != EINTR)
+      ::_exit(2);
   }
 }
 
@@ -45,9 +48,9 @@ int main(int argc, char** argv) {
                                           std::strtoull(argv[2], nullptr, 10));
   try {
     const std::string bytes = ReadStandardInput();
-    const std::string failure = orna::documents::ExtractDjvuText(
-        bytes, static_cast<int>(std::strtol(argv[3], nullptr, 10)),
-        [](std::string_view text) { orna::documents::SendFrame('T', text); });
+    const std::string failure =
+        orna::documents::ExtractDjvuText(bytes, static_cast<int>(std::strtol(argv[3], nullptr, 10)),
+                                         [](std::string_view text) { orna::documents::SendFrame('T', text); });
     if (!failure.empty()) End(orna::documents::kFrameFailure, failure);
   } catch (const std::bad_alloc&) {
     End(orna::documents::kFrameOutOfMemory);

@@ -92,7 +92,7 @@ void PageStrings(miniexp_t page, std::vector<std::string>& lines) {
     if (miniexp_stringp(zone)) {
       const std::string_view text = miniexp_to_str(zone);
       size_t start = 0;
-      for (size_t nl = text.find('\n'); ; nl = text.find('\n', start)) {
+      for (size_t nl = text.find('\n');; nl = text.find('\n', start)) {
         lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
@@ -126,8 +126,8 @@ void JoinPageLines(const std::vector<std::string>& lines, std::string& out) {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\xC2\xAD") {  // U+00AD
       line.remove_suffix(2);
       join = true;
-    } else if (line.size() >= 2 && line.back() == '-' && IsLetter(LastCodePoint(line.substr(0, line.size() - 1)).first) &&
-               IsLowerLetter(FirstCodePoint(next))) {
+    } else if (line.size() >= 2 && line.back() == '-' &&
+               IsLetter(LastCodePoint(line.substr(0, line.size() - 1)).first) && IsLowerLetter(FirstCodePoint(next))) {
       line.remove_suffix(1);
       join = true;
     }

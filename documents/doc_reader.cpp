@@ -26,7 +26,10 @@ void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uin
       "orna-doc-reader",
       {std::to_string(budgets.docCpuSeconds), std::to_string(budgets.docMemoryBytes), std::to_string(maxBytes)}, bytes,
       budgets.docWallSeconds, budgets.docMemoryBytes, [&](char kind, std::string_view data) {
-        into = kind == 'W' ? &streams.wordDocument : kind == '0' ? &streams.table0 : kind == '1' ? &streams.table1 : nullptr;
+        into = kind == 'W'   ? &streams.wordDocument
+               : kind == '0' ? &streams.table0
+               : kind == '1' ? &streams.table1
+                             : nullptr;
         if (into) into->assign(data);
       });
   switch (end.kind) {
@@ -41,7 +44,9 @@ void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uin
       if (end.code == "notword")
         Refuse("это файл Microsoft Office 97–2003, но не документ Word: сохраните текст в формате .docx");
       if (end.code == "damaged")
-        Refuse("документ Word 97–2003 повреждён или обрезан (поток документа не читается): сохраните его заново в Word или LibreOffice");
+        Refuse(
+            "документ Word 97–2003 повреждён или обрезан (поток документа не читается): сохраните его заново в Word "
+            "или LibreOffice");
       // A compound file too damaged to open that still names the encrypted
       // package of a password-protected .docx is one.
       if (HasUtf16Name(bytes, "EncryptedPackage"))
@@ -58,7 +63,9 @@ void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uin
     case ReaderEnd::Missing:
       break;
   }
-  Refuse("документ Word 97–2003 не читается: не найдена программа чтения orna-doc-reader, которая ставится вместе с анализатором");
+  Refuse(
+      "документ Word 97–2003 не читается: не найдена программа чтения orna-doc-reader, которая ставится вместе с "
+      "анализатором");
 }
 
 }  // namespace orna::documents

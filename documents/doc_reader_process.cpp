@@ -33,9 +33,12 @@ std::string ReadStandardInput() {
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
-    else if (n == 0) return bytes;
-    else if (errno != EINTR) ::_exit(2);
+    if (n > 0)
+      bytes.append(chunk, static_cast<size_t>(n));
+    else if (n == 0)
+      return bytes;
+    else if (errno != EINTR)
+      ::_exit(2);
   }
 }
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   try {
     const std::string bytes = ReadStandardInput();
     orna::documents::WordStreams streams;
-    const std::string failure = orna::documents::ExtractWordStreams(bytes, std::strtoull(argv[3], nullptr, 10), streams);
+    const std::string failure =
+        orna::documents::ExtractWordStreams(bytes, std::strtoull(argv[3], nullptr, 10), streams);
     if (!failure.empty()) End(orna::documents::kFrameFailure, failure);
     orna::documents::SendFrame('W', streams.wordDocument);
     orna::documents::SendFrame('0', streams.table0);

@@ -34,10 +34,17 @@ const Reader kReaders[] = {
     {"pdf", [](Input& in) { return StartsWith(in.bytes, "%PDF-"); },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadPdf(in.bytes, in.options.budgets, lines); }},
     {"rtf", [](Input& in) { return StartsWith(in.bytes, "{\\rtf"); },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadRtf(in.bytes, in.options.budgets, lines, result.encoding); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) {
+       ReadRtf(in.bytes, in.options.budgets, lines, result.encoding);
+     }},
     {"doc", [](Input& in) { return StartsWith(in.bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); },
-     [](Input& in, LineBuilder& lines, DocumentText&) { ReadWordBinary(in.bytes, in.options.budgets, in.options.maxBytes, lines); }},
-    {"djvu", [](Input& in) { return StartsWith(in.bytes, "AT&TFORM") && in.bytes.size() >= 16 && in.bytes.compare(12, 3, "DJV") == 0; },
+     [](Input& in, LineBuilder& lines, DocumentText&) {
+       ReadWordBinary(in.bytes, in.options.budgets, in.options.maxBytes, lines);
+     }},
+    {"djvu",
+     [](Input& in) {
+       return StartsWith(in.bytes, "AT&TFORM") && in.bytes.size() >= 16 && in.bytes.compare(12, 3, "DJV") == 0;
+     },
      [](Input& in, LineBuilder& lines, DocumentText&) { ReadDjvu(in.bytes, in.options.budgets, lines); }},
 };
 
@@ -88,10 +95,17 @@ DocumentText ReadDocumentFile(const std::string& path, const ReadOptions& option
   fs::ReadResult read = fs::ReadWholeFile(path, options.maxBytes);
   DocumentText result;
   switch (read.status) {
-    case fs::ReadStatus::Ok: return Read(std::move(read.bytes), options);
-    case fs::ReadStatus::Missing: result.status = ReadStatus::Missing; break;
-    case fs::ReadStatus::Unreadable: result.status = ReadStatus::Unreadable; break;
-    case fs::ReadStatus::TooLarge: result.status = ReadStatus::TooLarge; break;
+    case fs::ReadStatus::Ok:
+      return Read(std::move(read.bytes), options);
+    case fs::ReadStatus::Missing:
+      result.status = ReadStatus::Missing;
+      break;
+    case fs::ReadStatus::Unreadable:
+      result.status = ReadStatus::Unreadable;
+      break;
+    case fs::ReadStatus::TooLarge:
+      result.status = ReadStatus::TooLarge;
+      break;
   }
   result.errorCode = read.errorCode;
   result.error = fs::ReadErrorText(read.errorCode);
@@ -101,8 +115,12 @@ DocumentText ReadDocumentFile(const std::string& path, const ReadOptions& option
 std::string DocumentReadFailure(const std::string& file, const DocumentText& result) {
   TextLoadResult text;
   switch (result.status) {
-    case ReadStatus::Ok: return {};
-    case ReadStatus::Missing: text.status = TextLoadStatus::Missing; text.error = result.error; break;
+    case ReadStatus::Ok:
+      return {};
+    case ReadStatus::Missing:
+      text.status = TextLoadStatus::Missing;
+      text.error = result.error;
+      break;
     case ReadStatus::Unreadable:
       text.status = TextLoadStatus::Unreadable;
       text.error = result.error;
@@ -112,22 +130,30 @@ std::string DocumentReadFailure(const std::string& file, const DocumentText& res
         return "текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается: " + file;
       text.status = TextLoadStatus::TooLarge;
       break;
-    case ReadStatus::Binary: text.status = TextLoadStatus::Binary; break;
-    case ReadStatus::Refused: return "не удалось прочитать " + file + ": " + result.error;
+    case ReadStatus::Binary:
+      text.status = TextLoadStatus::Binary;
+      break;
+    case ReadStatus::Refused:
+      return "не удалось прочитать " + file + ": " + result.error;
   }
   return TextLoadFailure(file, text);
 }
 
 std::string DocumentReadReason(const DocumentText& result) {
   switch (result.status) {
-    case ReadStatus::Ok: return {};
-    case ReadStatus::Missing: return "файл не найден";
-    case ReadStatus::Unreadable: return result.error.empty() ? "ошибка чтения" : result.error;
+    case ReadStatus::Ok:
+      return {};
+    case ReadStatus::Missing:
+      return "файл не найден";
+    case ReadStatus::Unreadable:
+      return result.error.empty() ? "ошибка чтения" : result.error;
     case ReadStatus::TooLarge:
       return result.format.empty() ? "файл слишком велик (больше 128 МиБ)"
                                    : "текст документа больше 128 МиБ (распакованный или извлечённый)";
-    case ReadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты)";
-    case ReadStatus::Refused: return result.error;
+    case ReadStatus::Binary:
+      return "файл не похож на текст (в нём есть нулевые байты)";
+    case ReadStatus::Refused:
+      return result.error;
   }
   return {};
 }
@@ -142,14 +168,30 @@ std::string LostLettersWarning(const std::string& file, const DocumentText& resu
 
 std::string CanonicalEncodingName(std::string_view name) {
   static const std::pair<const char*, const char*> kAliases[] = {
-      {"windows1251", "windows-1251"}, {"cp1251", "windows-1251"}, {"win1251", "windows-1251"},
-      {"xcp1251", "windows-1251"},     {"utf8", "utf-8"},           {"utf16le", "utf-16le"},
-      {"utf16be", "utf-16be"},         {"utf16", "utf-16le"},       {"unicode", "utf-16le"},
-      {"koi8r", "koi8-r"},             {"koi8", "koi8-r"},          {"koi8u", "koi8-u"},
-      {"cp866", "cp866"},              {"ibm866", "cp866"},         {"866", "cp866"},
-      {"maccyrillic", "maccyrillic"},  {"xmaccyrillic", "maccyrillic"}, {"macintoshcyrillic", "maccyrillic"},
-      {"iso88595", "iso-8859-5"},      {"windows1252", "windows-1252"}, {"cp1252", "windows-1252"},
-      {"iso88591", "iso-8859-1"},      {"latin1", "iso-8859-1"},    {"windows1250", "windows-1250"},
+      {"windows1251", "windows-1251"},
+      {"cp1251", "windows-1251"},
+      {"win1251", "windows-1251"},
+      {"xcp1251", "windows-1251"},
+      {"utf8", "utf-8"},
+      {"utf16le", "utf-16le"},
+      {"utf16be", "utf-16be"},
+      {"utf16", "utf-16le"},
+      {"unicode", "utf-16le"},
+      {"koi8r", "koi8-r"},
+      {"koi8", "koi8-r"},
+      {"koi8u", "koi8-u"},
+      {"cp866", "cp866"},
+      {"ibm866", "cp866"},
+      {"866", "cp866"},
+      {"maccyrillic", "maccyrillic"},
+      {"xmaccyrillic", "maccyrillic"},
+      {"macintoshcyrillic", "maccyrillic"},
+      {"iso88595", "iso-8859-5"},
+      {"windows1252", "windows-1252"},
+      {"cp1252", "windows-1252"},
+      {"iso88591", "iso-8859-1"},
+      {"latin1", "iso-8859-1"},
+      {"windows1250", "windows-1250"},
       {"cp1250", "windows-1250"},
   };
   const std::string key = Normalised(name);
@@ -160,8 +202,8 @@ std::string CanonicalEncodingName(std::string_view name) {
 
 namespace {
 
-constexpr const char* kChosenEncodings[] = {"windows-1251", "utf-8", "utf-16le", "utf-16be", "koi8-r",
-                                            "koi8-u", "cp866", "maccyrillic", "iso-8859-5"};
+constexpr const char* kChosenEncodings[] = {"windows-1251", "utf-8", "utf-16le",    "utf-16be",  "koi8-r",
+                                            "koi8-u",       "cp866", "maccyrillic", "iso-8859-5"};
 
 }  // namespace
 
@@ -184,7 +226,8 @@ namespace {
 size_t DocumentExtensionLength(std::string_view fileName) {
   std::string lower(fileName);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::string_view ext : {".fb2.zip", ".docx", ".doc", ".odt", ".rtf", ".pdf", ".djvu", ".djv", ".fb2", ".epub", ".html", ".htm", ".xhtml"})
+  for (std::string_view ext : {".fb2.zip", ".docx", ".doc", ".odt", ".rtf", ".pdf", ".djvu", ".djv", ".fb2", ".epub",
+                               ".html", ".htm", ".xhtml"})
     if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return ext.size();
   return 0;
 }

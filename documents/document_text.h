@@ -18,17 +18,18 @@ namespace orna::documents {
 
 enum class ReadStatus {
   Ok,
-  Missing,     // as LoadTextFile reports them, with the same messages
+  Missing,  // as LoadTextFile reports them, with the same messages
   Unreadable,
   TooLarge,
   Binary,
-  Refused,     // a document this layer cannot or will not read; error says why
+  Refused,  // a document this layer cannot or will not read; error says why
 };
 
 struct DocumentText {
   ReadStatus status = ReadStatus::Ok;
   std::string text;      // Windows-1251, CR LF line breaks
-  std::string format;    // what the bytes turned out to be: "txt", "docx", "doc", "odt", "rtf", "pdf", "djvu", "fb2", "epub", "html"
+  std::string format;    // what the bytes turned out to be: "txt", "docx", "doc", "odt", "rtf", "pdf", "djvu", "fb2",
+                         // "epub", "html"
   std::string encoding;  // the encoding the text was read in, e.g. "windows-1251", "utf-8", "koi8-r"
   // Characters that Windows-1251 cannot hold; each became '?'.
   std::uint64_t replaced = 0;

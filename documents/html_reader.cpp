@@ -40,15 +40,17 @@ bool NameIn(const xmlNode* n, std::initializer_list<const char*> names) {
 }
 
 bool IsHidden(const xmlNode* n) {
-  return NameIn(n, {"head", "script", "style", "noscript", "template", "title", "meta", "link", "object",
-                    "embed", "iframe", "svg", "math", "select", "button", "textarea"});
+  return NameIn(n, {"head", "script", "style", "noscript", "template", "title", "meta", "link", "object", "embed",
+                    "iframe", "svg", "math", "select", "button", "textarea"});
 }
 
 bool IsBlock(const xmlNode* n) {
-  return NameIn(n, {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th", "tr", "table", "ul", "ol",
-                    "dl", "dt", "dd", "blockquote", "pre", "section", "article", "header", "footer", "nav", "aside",
-                    "main", "figure", "figcaption", "hr", "address", "caption", "form", "fieldset", "legend",
-                    "center", "body", "details", "summary", "tbody", "thead", "tfoot", "hgroup"});
+  return NameIn(n,
+                {"p",          "div",        "h1",      "h2",      "h3",      "h4",     "h5",       "h6",     "li",
+                 "td",         "th",         "tr",      "table",   "ul",      "ol",     "dl",       "dt",     "dd",
+                 "blockquote", "pre",        "section", "article", "header",  "footer", "nav",      "aside",  "main",
+                 "figure",     "figcaption", "hr",      "address", "caption", "form",   "fieldset", "legend", "center",
+                 "body",       "details",    "summary", "tbody",   "thead",   "tfoot",  "hgroup"});
 }
 
 // What an EPUB marks as a note, a reference to one, or the title page.
@@ -249,8 +251,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return {};
 }
 
-void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets, LineBuilder& lines,
-              std::string& encoding) {
+void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets,
+              LineBuilder& lines, std::string& encoding) {
   encoding = fallbackEncoding;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     bytes.remove_prefix(3);

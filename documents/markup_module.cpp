@@ -47,7 +47,8 @@ const Loaded& Module() {
     void* const handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = ::dlerror();
-      l.error = std::string("модуль чтения ") + path + " не загружается" + (why ? std::string(" (") + why + ")" : std::string());
+      l.error = std::string("модуль чтения ") + path + " не загружается" +
+                (why ? std::string(" (") + why + ")" : std::string());
       return l;
     }
     l.entry = reinterpret_cast<Entry>(::dlsym(handle, "orna_read_zip_or_markup"));

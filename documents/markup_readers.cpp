@@ -49,7 +49,8 @@ const Reader kReaders[] = {
     {"odt",
      [](Input& in) {
        const std::string type = in.ZipMimeType();
-       if (StartsWith(type, "application/vnd.oasis.opendocument.") && !StartsWith(type, "application/vnd.oasis.opendocument.text"))
+       if (StartsWith(type, "application/vnd.oasis.opendocument.") &&
+           !StartsWith(type, "application/vnd.oasis.opendocument.text"))
          Refuse("документ OpenDocument не текстовый (" + type + "): сохраните текст в формате .odt или .docx");
        return StartsWith(type, "application/vnd.oasis.opendocument.text");
      },
@@ -62,9 +63,8 @@ const Reader kReaders[] = {
      [](Input& in) {
        if (!in.IsZip()) return false;
        const auto& names = in.Zip().Names();
-       return std::any_of(names.begin(), names.end(), [](const std::string& n) {
-         return n.size() > 4 && n.compare(n.size() - 4, 4, ".fb2") == 0;
-       });
+       return std::any_of(names.begin(), names.end(),
+                          [](const std::string& n) { return n.size() > 4 && n.compare(n.size() - 4, 4, ".fb2") == 0; });
      },
      [](Input& in, LineBuilder& lines, DocumentText& result) {
        for (const std::string& name : in.Zip().Names()) {
@@ -80,13 +80,17 @@ const Reader kReaders[] = {
        Refuse("это zip-архив, в котором нет документа: распакуйте его и откройте текст");
      }},
     {"fb2", [](Input& in) { return in.MarkupHead().find("<fictionbook") != std::string::npos; },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadFb2(in.bytes, in.options.budgets, lines, result.encoding); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) {
+       ReadFb2(in.bytes, in.options.budgets, lines, result.encoding);
+     }},
     {"html",
      [](Input& in) {
        const std::string head = in.MarkupHead();
        return head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos;
      },
-     [](Input& in, LineBuilder& lines, DocumentText& result) { ReadHtml(in.bytes, in.options.encoding, in.options.budgets, lines, result.encoding); }},
+     [](Input& in, LineBuilder& lines, DocumentText& result) {
+       ReadHtml(in.bytes, in.options.encoding, in.options.budgets, lines, result.encoding);
+     }},
 };
 
 char* Copy(const std::string& s) {

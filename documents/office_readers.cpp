@@ -46,10 +46,14 @@ void ReadDocx(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines) {
         if (name == "w:del" || name == "w:moveFrom" || name == "w:instrText" || name == "w:delText" ||
             name == "mc:Fallback" || name == "w:sectPr" || name == "w:pPr" || name == "w:rPr")
           return false;
-        if (name == "w:tab" || name == "w:ptab") lines.Char('\t');
-        else if (name == "w:br" || name == "w:cr") lines.Break();
-        else if (name == "w:noBreakHyphen") lines.Char('-');
-        else if (name == "w:sym") lines.Char(' ');
+        if (name == "w:tab" || name == "w:ptab")
+          lines.Char('\t');
+        else if (name == "w:br" || name == "w:cr")
+          lines.Break();
+        else if (name == "w:noBreakHyphen")
+          lines.Char('-');
+        else if (name == "w:sym")
+          lines.Char(' ');
         return true;
       },
       [&](const pugi::xml_node& e) {

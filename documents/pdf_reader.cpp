@@ -21,18 +21,21 @@ std::string MemoryAmount(std::uint64_t bytes) {
 
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
-  const ReaderEnd end = RunReaderProgram(
-      "orna-pdf-reader",
-      {std::to_string(budgets.pdfCpuSeconds), std::to_string(budgets.pdfMemoryBytes), std::to_string(budgets.pdfMaxPages)},
-      bytes, budgets.pdfWallSeconds, budgets.pdfMemoryBytes, [&](char kind, std::string_view data) {
-        if (kind == 'T') lines.Lines(data);
-      });
+  const ReaderEnd end =
+      RunReaderProgram("orna-pdf-reader",
+                       {std::to_string(budgets.pdfCpuSeconds), std::to_string(budgets.pdfMemoryBytes),
+                        std::to_string(budgets.pdfMaxPages)},
+                       bytes, budgets.pdfWallSeconds, budgets.pdfMemoryBytes, [&](char kind, std::string_view data) {
+                         if (kind == 'T') lines.Lines(data);
+                       });
   switch (end.kind) {
-    case ReaderEnd::Done: return;
+    case ReaderEnd::Done:
+      return;
     case ReaderEnd::Refused:
       if (end.code == "locked") Refuse("PDF защищён паролем: снимите пароль и сохраните документ заново");
       if (end.code == "pages")
-        Refuse("в PDF больше " + SpacedNumber(static_cast<std::uint64_t>(budgets.pdfMaxPages)) + " страниц: такой документ не читается");
+        Refuse("в PDF больше " + SpacedNumber(static_cast<std::uint64_t>(budgets.pdfMaxPages)) +
+               " страниц: такой документ не читается");
       if (end.code == "scan") Refuse("в PDF нет текстового слоя (похоже, это скан): текста для анализа нет");
       Refuse("PDF повреждён или защищён паролем: его не удаётся открыть");
     case ReaderEnd::OutOfTime:

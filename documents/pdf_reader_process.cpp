@@ -42,9 +42,12 @@ std::string ReadStandardInput() {
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
-    else if (n == 0) return bytes;
-    else if (errno != EINTR) ::_exit(2);
+    if (n > 0)
+      bytes.append(chunk, static_cast<size_t>(n));
+    else if (n == 0)
+      return bytes;
+    else if (errno != EINTR)
+      ::_exit(2);
   }
 }
 

@@ -48,8 +48,10 @@ void ReadPlainText(std::string& bytes, const ReadOptions& options, DocumentText&
       RecodeUtf16(view, options.encoding == "utf-16be", result);
     } else {
       if (HasNul(view)) Binary();
-      if (options.encoding == "utf-8") RecodeUtf8(view, result);
-      else RecodeSingleByte(view, options.encoding, result);
+      if (options.encoding == "utf-8")
+        RecodeUtf8(view, result);
+      else
+        RecodeSingleByte(view, options.encoding, result);
     }
     RefuseNul(result);
   } else {

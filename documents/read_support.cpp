@@ -35,7 +35,7 @@ bool IsLetter(char32_t c) {
   if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;
   if (c <= 0x24F) return c != 0xD7 && c != 0xF7;
   return (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387) ||  // Greek
-         (c >= 0x400 && c <= 0x52F && (c < 0x482 || c > 0x489)) ||   // Cyrillic
+         (c >= 0x400 && c <= 0x52F && (c < 0x482 || c > 0x489)) ||  // Cyrillic
          (c >= 0x531 && c <= 0x587) || (c >= 0x5D0 && c <= 0x5EA) || (c >= 0x620 && c <= 0x64A) ||
          (c >= 0x10A0 && c <= 0x10FF) || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x3041 && c <= 0x30FF) ||
          (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
@@ -55,7 +55,8 @@ bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\n' || cp =
 
 }  // namespace
 
-LineBuilder::LineBuilder(std::uint64_t maxBytes, bool collapseSpaces) : maxBytes_(maxBytes), collapse_(collapseSpaces) {}
+LineBuilder::LineBuilder(std::uint64_t maxBytes, bool collapseSpaces)
+    : maxBytes_(maxBytes), collapse_(collapseSpaces) {}
 
 void LineBuilder::Put(char byte) {
   if (out_.size() >= maxBytes_) RefuseTooLarge();

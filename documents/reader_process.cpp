@@ -156,7 +156,8 @@ int InputFile(std::string_view input) {
 }  // namespace
 
 ReaderEnd RunReaderProgram(const char* name, const std::vector<std::string>& args, std::string_view input,
-                           unsigned wallSeconds, std::uint64_t memoryBytes, const std::function<void(char kind, std::string_view data)>& onFrame) {
+                           unsigned wallSeconds, std::uint64_t memoryBytes,
+                           const std::function<void(char kind, std::string_view data)>& onFrame) {
   const std::string program = FindProgram(name);
   if (program.empty()) return {ReaderEnd::Missing, {}};
   Fd in{InputFile(input)};
@@ -222,10 +223,14 @@ ReaderEnd RunReaderProgram(const char* name, const std::vector<std::string>& arg
       if (pending.size() - at - 5 < size) break;
       const char kind = pending[at];
       const std::string_view data(pending.data() + at + 5, size);
-      if (kind == kFrameDone) end = {ReaderEnd::Done, {}}, ended = true;
-      else if (kind == kFrameFailure) end = {ReaderEnd::Refused, std::string(data)}, ended = true;
-      else if (kind == kFrameOutOfMemory) end = {ReaderEnd::OutOfMemory, {}}, ended = true;
-      else if (!ended) onFrame(kind, data);
+      if (kind == kFrameDone)
+        end = {ReaderEnd::Done, {}}, ended = true;
+      else if (kind == kFrameFailure)
+        end = {ReaderEnd::Refused, std::string(data)}, ended = true;
+      else if (kind == kFrameOutOfMemory)
+        end = {ReaderEnd::OutOfMemory, {}}, ended = true;
+      else if (!ended)
+        onFrame(kind, data);
       at += 5 + size;
     }
     pending.erase(0, at);

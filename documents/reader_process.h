@@ -17,18 +17,18 @@ namespace orna::documents {
 
 // The frame kinds every reader program ends with; its own kinds are letters.
 inline constexpr char kFrameDone = '\x01';
-inline constexpr char kFrameFailure = '\x02';      // data: the program's own code for what it refuses
+inline constexpr char kFrameFailure = '\x02';  // data: the program's own code for what it refuses
 inline constexpr char kFrameOutOfMemory = '\x03';
 
 // How a reader program ended.
 struct ReaderEnd {
   enum Kind {
-    Done,          // it sent kFrameDone
-    Refused,       // it sent kFrameFailure; code says why
-    OutOfTime,     // the processor or the wall-clock budget ran out
-    OutOfMemory,   // the memory budget ran out
-    Crashed,       // any other end: the library failed on this file
-    Missing,       // the program is not installed beside this code
+    Done,         // it sent kFrameDone
+    Refused,      // it sent kFrameFailure; code says why
+    OutOfTime,    // the processor or the wall-clock budget ran out
+    OutOfMemory,  // the memory budget ran out
+    Crashed,      // any other end: the library failed on this file
+    Missing,      // the program is not installed beside this code
   } kind;
   std::string code;
 };
@@ -39,7 +39,8 @@ struct ReaderEnd {
 // ended after wallSeconds whatever it does; memoryBytes is its memory
 // budget, which tells an abort for want of memory from a crash.
 ReaderEnd RunReaderProgram(const char* name, const std::vector<std::string>& args, std::string_view input,
-                           unsigned wallSeconds, std::uint64_t memoryBytes, const std::function<void(char kind, std::string_view data)>& onFrame);
+                           unsigned wallSeconds, std::uint64_t memoryBytes,
+                           const std::function<void(char kind, std::string_view data)>& onFrame);
 
 // The path of the reader module `name` (a shared object), found where
 // RunReaderProgram looks for its programs, or empty when it is not there.

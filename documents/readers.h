@@ -18,8 +18,8 @@ void ReadDocx(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadOdt(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadEpub(ZipArchive& zip, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadFb2(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding);
-void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets, LineBuilder& lines,
-              std::string& encoding);
+void ReadHtml(std::string_view bytes, const std::string& fallbackEncoding, const ReadBudgets& budgets,
+              LineBuilder& lines, std::string& encoding);
 void ReadRtf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines, std::string& encoding);
 void ReadXhtmlChapter(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines);

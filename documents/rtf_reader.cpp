@@ -25,39 +25,79 @@ namespace {
 // The code page of an RTF \ansicpg number or a font's \fcharset.
 std::string CodePageName(long cpg) {
   switch (cpg) {
-    case 1251: return "windows-1251";
-    case 1252: return "windows-1252";
-    case 1250: return "windows-1250";
-    case 866: return "cp866";
-    case 20866: return "koi8-r";
-    case 21866: return "koi8-u";
-    case 10007: return "maccyrillic";
-    case 28595: return "iso-8859-5";
-    case 28591: return "iso-8859-1";
-    default: return {};
+    case 1251:
+      return "windows-1251";
+    case 1252:
+      return "windows-1252";
+    case 1250:
+      return "windows-1250";
+    case 866:
+      return "cp866";
+    case 20866:
+      return "koi8-r";
+    case 21866:
+      return "koi8-u";
+    case 10007:
+      return "maccyrillic";
+    case 28595:
+      return "iso-8859-5";
+    case 28591:
+      return "iso-8859-1";
+    default:
+      return {};
   }
 }
 
 std::string CharsetCodePage(long charset) {
   switch (charset) {
-    case 204: return "windows-1251";
-    case 238: return "windows-1250";
-    case 0: return "windows-1252";
-    default: return {};
+    case 204:
+      return "windows-1251";
+    case 238:
+      return "windows-1250";
+    case 0:
+      return "windows-1252";
+    default:
+      return {};
   }
 }
 
 // Destinations whose text the page does not show.
 bool IsSkippedDestination(std::string_view word) {
   static constexpr std::string_view kSkipped[] = {
-      "fonttbl", "colortbl", "stylesheet", "info", "pict", "objdata", "fldinst", "header", "headerl", "headerr",
-      "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
-      "xe", "tc", "tcn", "bkmkstart", "bkmkend", "themedata", "colorschememapping", "datastore",
-      "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "mmathPr",
-      "pgdsctbl", "operator", "author", "title", "subject", "keywords", "comment", "doccomm", "filetbl",
-      "revtbl", "pn", "pntext", "pntxta", "pntxtb", "listtext", "nonshppict", "shpinst", "private",
-      "userprops", "wgrffmtfilter", "panose", "falt", "fname", "protusertbl", "ftnsep", "ftnsepc",
-      "aftnsep", "aftnsepc", "defchp", "defpap", "blipuid", "passwordhash", "template",
+      "fonttbl",    "colortbl",
+      "stylesheet", "info",
+      "pict",       "objdata",
+      "fldinst",    "header",
+      "headerl",    "headerr",
+      "headerf",    "footer",
+      "footerl",    "footerr",
+      "footerf",    "footnote",
+      "annotation", "atnid",
+      "atnauthor",  "xe",
+      "tc",         "tcn",
+      "bkmkstart",  "bkmkend",
+      "themedata",  "colorschememapping",
+      "datastore",  "latentstyles",
+      "listtable",  "listoverridetable",
+      "rsidtbl",    "generator",
+      "xmlnstbl",   "mmathPr",
+      "pgdsctbl",   "operator",
+      "author",     "title",
+      "subject",    "keywords",
+      "comment",    "doccomm",
+      "filetbl",    "revtbl",
+      "pn",         "pntext",
+      "pntxta",     "pntxtb",
+      "listtext",   "nonshppict",
+      "shpinst",    "private",
+      "userprops",  "wgrffmtfilter",
+      "panose",     "falt",
+      "fname",      "protusertbl",
+      "ftnsep",     "ftnsepc",
+      "aftnsep",    "aftnsepc",
+      "defchp",     "defpap",
+      "blipuid",    "passwordhash",
+      "template",
   };
   for (std::string_view s : kSkipped)
     if (word == s) return true;
@@ -71,10 +111,10 @@ bool IsCyrillicPage(const std::string& page) {
 
 // What the bytes read in a Western page make, for the first pass.
 struct PageEvidence {
-  std::uint64_t bytes = 0;         // bytes of 0x80 and above read in a Western page
-  std::uint64_t wordLetters = 0;   // of them, letters next to a Latin letter of the same word
-  std::uint64_t russian = 0;       // of them, Russian letters in Windows-1251
-  std::uint64_t vowels = 0;        // of those, vowels
+  std::uint64_t bytes = 0;        // bytes of 0x80 and above read in a Western page
+  std::uint64_t wordLetters = 0;  // of them, letters next to a Latin letter of the same word
+  std::uint64_t russian = 0;      // of them, Russian letters in Windows-1251
+  std::uint64_t vowels = 0;       // of those, vowels
 
   bool LooksLikeWindows1251() const {
     if (bytes < 16) return false;
@@ -83,9 +123,9 @@ struct PageEvidence {
 };
 
 struct Group {
-  bool skip = false;      // inside a destination that shows nothing
-  int uc = 1;             // fallback characters after \uN
-  std::string codePage;   // for \'xx: the current font's; empty for the document's
+  bool skip = false;     // inside a destination that shows nothing
+  int uc = 1;            // fallback characters after \uN
+  std::string codePage;  // for \'xx: the current font's; empty for the document's
   bool inFontTable = false;
 };
 
@@ -102,7 +142,8 @@ class RtfParser {
  public:
   // With evidence, a first pass: nothing is written, the bytes are counted.
   // With windows1251, bytes that a Western page would read are read in it.
-  RtfParser(std::string_view in, const ReadBudgets& budgets, LineBuilder& lines, PageEvidence* evidence, bool windows1251)
+  RtfParser(std::string_view in, const ReadBudgets& budgets, LineBuilder& lines, PageEvidence* evidence,
+            bool windows1251)
       : in_(in), lines_(lines), evidence_(evidence), windows1251_(windows1251), maxFrames_(budgets.rtfMaxGroupStates) {}
 
   void Parse() {
@@ -177,8 +218,10 @@ class RtfParser {
       if (std::find(std::begin(kVowels), std::end(kVowels), lower) != std::end(kVowels)) ++evidence_->vowels;
     }
     const bool letter = IsLetter(declared);
-    if (letter && afterLatin_) ++evidence_->wordLetters, pendingLetter_ = false;
-    else pendingLetter_ = letter;
+    if (letter && afterLatin_)
+      ++evidence_->wordLetters, pendingLetter_ = false;
+    else
+      pendingLetter_ = letter;
     afterLatin_ = false;
   }
 
@@ -236,14 +279,31 @@ class RtfParser {
           Byte(static_cast<unsigned char>(hi * 16 + lo));
           return;
         }
-        case '\\': case '{': case '}': Emit(static_cast<unsigned char>(c)); return;
-        case '~': Emit(0xA0); return;
-        case '_': Emit('-'); return;
-        case '-': return;  // an optional hyphen, invisible unless a line breaks there
-        case '*': starDestination_ = true; return;  // a destination an older reader may skip: this one does
-        case '\r': case '\n': if (!Top().skip) Break(); return;
-        case '\t': Emit('\t'); return;
-        default: return;
+        case '\\':
+        case '{':
+        case '}':
+          Emit(static_cast<unsigned char>(c));
+          return;
+        case '~':
+          Emit(0xA0);
+          return;
+        case '_':
+          Emit('-');
+          return;
+        case '-':
+          return;  // an optional hyphen, invisible unless a line breaks there
+        case '*':
+          starDestination_ = true;
+          return;  // a destination an older reader may skip: this one does
+        case '\r':
+        case '\n':
+          if (!Top().skip) Break();
+          return;
+        case '\t':
+          Emit('\t');
+          return;
+        default:
+          return;
       }
     }
     const size_t start = pos_;
@@ -311,10 +371,11 @@ class RtfParser {
     if (word == "uc" && hasParam) {
       const int uc = param < 0 ? 0 : static_cast<int>(std::min(param, 16L));
       if (uc != g.uc) Changing().uc = uc;
-    }
-    else if (word == "ansicpg" && hasParam) defaultCodePage_ = CodePageName(param);
+    } else if (word == "ansicpg" && hasParam)
+      defaultCodePage_ = CodePageName(param);
     else if (word == "f" && hasParam) {
-      if (g.inFontTable) fontNumber_ = param;
+      if (g.inFontTable)
+        fontNumber_ = param;
       else {
         const auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == param; });
         const std::string& page = it != fonts_.end() ? it->second : std::string();
@@ -324,18 +385,27 @@ class RtfParser {
       if (fonts_.size() < 4096) fonts_.emplace_back(fontNumber_, CharsetCodePage(param));
     } else if (g.skip) {
       return;
-    } else if (word == "par" || word == "line" || word == "cell" || word == "row" || word == "sect" ||
-               word == "page" || word == "nestcell" || word == "column") {
+    } else if (word == "par" || word == "line" || word == "cell" || word == "row" || word == "sect" || word == "page" ||
+               word == "nestcell" || word == "column") {
       Break();
-    } else if (word == "tab") Out('\t');
-    else if (word == "emdash") Out(0x2014);
-    else if (word == "endash") Out(0x2013);
-    else if (word == "lquote") Out(0x2018);
-    else if (word == "rquote") Out(0x2019);
-    else if (word == "ldblquote") Out(0x201C);
-    else if (word == "rdblquote") Out(0x201D);
-    else if (word == "bullet") Out(0x2022);
-    else if (word == "emspace" || word == "enspace" || word == "qmspace") Out(' ');
+    } else if (word == "tab")
+      Out('\t');
+    else if (word == "emdash")
+      Out(0x2014);
+    else if (word == "endash")
+      Out(0x2013);
+    else if (word == "lquote")
+      Out(0x2018);
+    else if (word == "rquote")
+      Out(0x2019);
+    else if (word == "ldblquote")
+      Out(0x201C);
+    else if (word == "rdblquote")
+      Out(0x201D);
+    else if (word == "bullet")
+      Out(0x2022);
+    else if (word == "emspace" || word == "enspace" || word == "qmspace")
+      Out(' ');
   }
 
   static inline const std::string kWestern = "windows-1252";

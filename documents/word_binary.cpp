@@ -31,19 +31,25 @@ std::uint32_t U32(std::string_view s, size_t at) {
 // The code page of 8-bit text by the document's language (the FIB's lid).
 std::string CodePageOfLanguage(std::uint16_t lid) {
   switch (lid & 0x3FF) {  // the primary language
-    case 0x19:  // Russian
-    case 0x22:  // Ukrainian
-    case 0x23:  // Belarusian
-    case 0x02:  // Bulgarian
-    case 0x2F:  // Macedonian
-    case 0x3F:  // Kazakh
-    case 0x40:  // Kyrgyz
-    case 0x44:  // Tatar
-    case 0x50:  // Mongolian
+    case 0x19:            // Russian
+    case 0x22:            // Ukrainian
+    case 0x23:            // Belarusian
+    case 0x02:            // Bulgarian
+    case 0x2F:            // Macedonian
+    case 0x3F:            // Kazakh
+    case 0x40:            // Kyrgyz
+    case 0x44:            // Tatar
+    case 0x50:            // Mongolian
       return "windows-1251";
     case 0x1A:  // Serbian and Croatian: Cyrillic for the Serbian Cyrillic sublanguages
       return (lid == 0x0C1A || lid == 0x1C1A || lid == 0x281A) ? "windows-1251" : "windows-1250";
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C:
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x24:
+    case 0x1C:
       return "windows-1250";  // Czech, Hungarian, Polish, Romanian, Slovak, Slovenian, Albanian
     default:
       return "windows-1252";
@@ -54,10 +60,17 @@ std::string CodePageOfLanguage(std::uint16_t lid) {
 // sprm), or -1 when it runs past the end.
 long OperandLength(std::string_view grpprl, size_t at, std::uint16_t sprm) {
   switch (sprm >> 13) {
-    case 0: case 1: return 1;
-    case 2: case 4: case 5: return 2;
-    case 3: return 4;
-    case 7: return 3;
+    case 0:
+    case 1:
+      return 1;
+    case 2:
+    case 4:
+    case 5:
+      return 2;
+    case 3:
+      return 4;
+    case 7:
+      return 3;
     default:
       if (sprm == 0xD608 || sprm == 0xD606) {  // table definitions: a two-byte length
         if (at + 2 > grpprl.size()) return -1;
@@ -156,18 +169,30 @@ class TextLayout {
           fields_.pop_back();
         }
         return;
-      default: break;
+      default:
+        break;
     }
     // Instructions of any open field hide the text, nested fields included.
     if (inInstructions_ > 0) return;
     switch (c) {
-      case 0x0D: case 0x07: case 0x0B: case 0x0C: case 0x0E:  // paragraph, cell or row, line, page, column
+      case 0x0D:
+      case 0x07:
+      case 0x0B:
+      case 0x0C:
+      case 0x0E:  // paragraph, cell or row, line, page, column
         lines_.Break();
         return;
-      case 0x09: lines_.Char('\t'); return;
-      case 0x1E: lines_.Char('-'); return;  // a non-breaking hyphen
-      case 0xA0: lines_.Char(0xA0); return;
-      default: break;
+      case 0x09:
+        lines_.Char('\t');
+        return;
+      case 0x1E:
+        lines_.Char('-');
+        return;  // a non-breaking hyphen
+      case 0xA0:
+        lines_.Char(0xA0);
+        return;
+      default:
+        break;
     }
     // Other control characters stand for pictures, note references,
     // separators and the like: nothing a paste shows as text.
@@ -207,7 +232,9 @@ void ReadWordStreams(const WordStreams& streams, LineBuilder& lines) {
   const size_t rgFcLcb = at + 2;
   if (cslw < 4 || cbRgFcLcb < 34 || rgFcLcb + 8u * cbRgFcLcb > word.size()) Damaged("заголовок FIB");
   const std::uint32_t ccpText = U32(word, rgLw + 4 * 3);
-  const auto fcLcb = [&](unsigned index) { return std::pair{U32(word, rgFcLcb + 8 * index), U32(word, rgFcLcb + 8 * index + 4)}; };
+  const auto fcLcb = [&](unsigned index) {
+    return std::pair{U32(word, rgFcLcb + 8 * index), U32(word, rgFcLcb + 8 * index + 4)};
+  };
   const auto [fcClx, lcbClx] = fcLcb(33);
   const auto [fcChpx, lcbChpx] = fcLcb(12);
 

@@ -15,7 +15,7 @@ namespace orna::documents {
 
 // The streams of a Word binary document, as the compound file holds them.
 struct WordStreams {
-  std::string wordDocument;  // "WordDocument": the FIB, the text, the character runs
+  std::string wordDocument;    // "WordDocument": the FIB, the text, the character runs
   std::string table0, table1;  // "0Table" and "1Table"; the FIB says which is the document's
 };
 

@@ -43,8 +43,8 @@ bool ReadStream(GsfInput* input, std::uint64_t limit, std::string& out) {
 
 std::string ExtractWordStreams(std::string_view bytes, std::uint64_t maxBytes, WordStreams& streams) {
   gsf_init();
-  Owned<GsfInput> input{gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
-                                             static_cast<gsf_off_t>(bytes.size()), FALSE)};
+  Owned<GsfInput> input{
+      gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()), static_cast<gsf_off_t>(bytes.size()), FALSE)};
   if (!input.object) return "open";
   GError* error = nullptr;
   Owned<GsfInfile> ole{gsf_infile_msole_new(input.object, &error)};

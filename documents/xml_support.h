@@ -27,8 +27,10 @@ void WalkXml(const pugi::xml_node& root, Enter enter, Leave leave, OnText onText
   pugi::xml_node node = root.first_child();
   while (node && node != root) {
     bool descend = false;
-    if (node.type() == pugi::node_element) descend = enter(node);
-    else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) onText(node);
+    if (node.type() == pugi::node_element)
+      descend = enter(node);
+    else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+      onText(node);
     if (descend && node.first_child()) {
       node = node.first_child();
       continue;

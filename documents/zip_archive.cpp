@@ -23,7 +23,8 @@ struct ZipArchive::Handle {
   }
 };
 
-ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t budget) : zip_(std::make_unique<Handle>()), budget_(budget) {
+ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t budget)
+    : zip_(std::make_unique<Handle>()), budget_(budget) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -58,8 +59,7 @@ std::string ZipArchive::Read(const std::string& name) {
   if (index < 0) Refuse("в архиве документа нет части " + name);
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(zip_->zip, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-    Refuse("архив документа повреждён");
+  if (zip_stat_index(zip_->zip, static_cast<zip_uint64_t>(index), 0, &st) != 0) Refuse("архив документа повреждён");
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
     Refuse("документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново");
   if ((st.valid & ZIP_STAT_SIZE) && st.size > budget_) RefuseTooLarge();

@@ -55,14 +55,14 @@ struct GroupCountStep {
   Metric share;
 };
 
-const GroupCountStep kLowGroups31{RunStep::WeakGroups, lists::kLow, GroupCounter::Low, &RunState::LowGroupCount,
-                                  &RunState::LowSum, Metric::LowShare};
-const GroupCountStep kHighGroups32{RunStep::StrongGroups, lists::kHigh, GroupCounter::High,
+const GroupCountStep kLowGroups31{RunStep::WeakGroups,      lists::kLow,       GroupCounter::Low,
+                                  &RunState::LowGroupCount, &RunState::LowSum, Metric::LowShare};
+const GroupCountStep kHighGroups32{RunStep::StrongGroups,     lists::kHigh,       GroupCounter::High,
                                    &RunState::HighGroupCount, &RunState::HighSum, Metric::HighShare};
 const GroupCountStep kLowGroups45{RunStep::ExtendedWeakGroups, lists::kLowExtended, GroupCounter::Low,
-                                  &RunState::LowGroupCount, &RunState::LowSum, Metric::LowShare};
+                                  &RunState::LowGroupCount,    &RunState::LowSum,   Metric::LowShare};
 const GroupCountStep kHighGroups46{RunStep::ExtendedStrongGroups, lists::kHighExtended, GroupCounter::High,
-                                   &RunState::HighGroupCount, &RunState::HighSum, Metric::HighShare};
+                                   &RunState::HighGroupCount,     &RunState::HighSum,   Metric::HighShare};
 
 // The texts of the two keyword refinement passes.
 struct RefinementVariant {
@@ -177,7 +177,8 @@ Next Run::FailUnreadableList(RunStep step, const std::string& path, const std::s
   StopAt(RunStop::UnreadableList, step);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: не удалось прочитать файл со списком ") + file +
-                                                " (" + W(reason) + W("). Анализ не может быть выполнен надлежащим образом."));
+                                                " (" + W(reason) +
+                                                W("). Анализ не может быть выполнен надлежащим образом."));
   return StopWithLine(W("  Шаг ") + W(StepSpelling(step)) + W(" не выполнен: не удалось прочитать список ") + file +
                       W(". Анализ прерван"));
 }
@@ -187,8 +188,8 @@ Next Run::FailBadThreshold(const std::string& path, const std::string& group, co
   StopAt(RunStop::UnreadableList, RunStep::ReliableGroups);
   const std::string file = cp1251::FromUtf8(path);
   host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: в файле со списком ") + file +
-                                                W(" порог словарной группы ") + group + W(" не является числом: ") + token +
-                                                W(". Анализ не может быть выполнен надлежащим образом."));
+                                                W(" порог словарной группы ") + group + W(" не является числом: ") +
+                                                token + W(". Анализ не может быть выполнен надлежащим образом."));
   return StopWithLine(W("  Шаг 4.13 не выполнен: порог словарной группы ") + group + W(" в списке ") + file +
                       W(" не является числом. Анализ прерван"));
 }
@@ -277,7 +278,8 @@ void Run::Stage1() {
   const std::string path = ListPath(lists::kServiceWords);
   const Stage1Result stage = orna::Stage1(
       s_, s_.SourceText, [&](ListFile& list, std::string& error) { return OpenRunList(path, list, error); },
-      options_.trace, [this](Stage1Step step, bool done) {
+      options_.trace,
+      [this](Stage1Step step, bool done) {
         switch (step) {
           case Stage1Step::Punctuation:
             Line(done ? "  Шаг 1.1 - выполнен" : "  Шаг 1.1. Удаление знаков препинания");
@@ -285,7 +287,9 @@ void Run::Stage1() {
           case Stage1Step::Capitals:
             Line(done ? "  Шаг 1.2 - выполнен" : "  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");
             break;
-          case Stage1Step::ServiceWords: Line("  Шаг 1.3. Удаление служебных слов"); break;
+          case Stage1Step::ServiceWords:
+            Line("  Шаг 1.3. Удаление служебных слов");
+            break;
         }
       });
   switch (stage.serviceWords) {
@@ -324,8 +328,10 @@ Next Run::Stage2() {
                   "Ошибка анализатора: не найден файл со списком знаков препинания. Анализ не может быть выполнен "
                   "надлежащим образом.",
                   "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван");
-    case ListOpening::Unreadable: return Next::Stop;
-    case ListOpening::Opened: break;
+    case ListOpening::Unreadable:
+      return Next::Stop;
+    case ListOpening::Opened:
+      break;
   }
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(s_.ListLine);
@@ -372,9 +378,12 @@ Next Run::CountGroupList(const GroupCountStep& step) {
                           : ". Расчет количества сильно полисемантизованных словарных групп");
   ListFile list;
   switch (OpenList(step.step, ListPath(step.list), list)) {
-    case ListOpening::Missing: return FailMissingGroupList(step.step);
-    case ListOpening::Unreadable: return Next::Stop;
-    case ListOpening::Opened: break;
+    case ListOpening::Missing:
+      return FailMissingGroupList(step.step);
+    case ListOpening::Unreadable:
+      return Next::Stop;
+    case ListOpening::Opened:
+      break;
   }
   std::vector<std::string> patterns;
   while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
@@ -451,7 +460,8 @@ bool Run::CriteriaAgree() {
 }
 
 bool Run::TopicConflicts(std::string_view topic, std::string_view group) const {
-  return (!topic.empty() && group == topic.substr(0, 1)) || topic.find(" " + std::string(group)) != std::string_view::npos;
+  return (!topic.empty() && group == topic.substr(0, 1)) ||
+         topic.find(" " + std::string(group)) != std::string_view::npos;
 }
 
 Refinement Run::RefineByKeywords(const RefinementVariant& v) {
@@ -478,8 +488,10 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       case ListOpening::Missing:
         FailMissingGroupList(v.step);
         return Refinement::ListMissing;
-      case ListOpening::Unreadable: return Refinement::ListError;
-      case ListOpening::Opened: break;
+      case ListOpening::Unreadable:
+        return Refinement::ListError;
+      case ListOpening::Opened:
+        break;
     }
     // Each conflicting group is counted with SearchLetter, its counter set
     // to 0 first, in one copy of WorkText per side: the counts of the groups
@@ -491,7 +503,8 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
       conflicting.push_back(" " + s_.ListLine);
     }
     if (!conflicting.empty()) {
-      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.counter, &*workStarts_)) s_.*side.adjusted -= hits;
+      for (const std::int32_t hits : CountGroupsIn(s_, s_.WorkText, conflicting, side.counter, &*workStarts_))
+        s_.*side.adjusted -= hits;
       s_.*side.count = s_.HitCount;  // the last group's count
     }
   }
@@ -592,9 +605,12 @@ Next Run::ReliableGroups() {
   const std::string surePath = ListPath(lists::kSure);
   ListFile list;
   switch (OpenList(RunStep::ReliableGroups, surePath, list)) {
-    case ListOpening::Missing: return FailMissingGroupList(RunStep::ReliableGroups);
-    case ListOpening::Unreadable: return Next::Stop;
-    case ListOpening::Opened: break;
+    case ListOpening::Missing:
+      return FailMissingGroupList(RunStep::ReliableGroups);
+    case ListOpening::Unreadable:
+      return Next::Stop;
+    case ListOpening::Opened:
+      break;
   }
   const std::string topic = host_.TopicLine();
   for (;;) {

@@ -41,14 +41,14 @@ enum class Verdict { None, Free, Formal, Unclassified };
 // What a run came to, for hosts that report on runs (the command line, the
 // batch run). The window itself learns it only from the protocol and dialogs.
 struct RunOutcome {
-  bool passedChecks = false;    // got past the input checks
+  bool passedChecks = false;  // got past the input checks
   Verdict verdict = Verdict::None;
   RunStep decidedAt = RunStep::None;  // one of kDecidingSteps, or None
-  std::string stoppedLine;      // the message of the failure that stopped the run
-  bool listError = false;       // a list existed but could not be read, or a bad threshold
-  std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached
-  StepFigures steps;            // what the run computed and judged, step by step
-  MetricSet computedMetrics;    // the metrics this run wrote; the others are the run before it's
+  std::string stoppedLine;            // the message of the failure that stopped the run
+  bool listError = false;             // a list existed but could not be read, or a bad threshold
+  std::int32_t serviceSymbols = 0;    // the count of step 2.2, 0 when not reached
+  StepFigures steps;                  // what the run computed and judged, step by step
+  MetricSet computedMetrics;          // the metrics this run wrote; the others are the run before it's
 };
 
 // Where the value of a metric after a run comes from: this run computed it,

@@ -115,9 +115,12 @@ void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried, K
         for (size_t j = x;;) {
           const size_t y1 = prev(j);
           const size_t y2 = withSpace && y1 != kNone ? prev(y1) : kNone;
-          if (take(y2, withSpace)) j = y2;
-          else if (take(y1, withSpace)) j = y1;
-          else break;
+          if (take(y2, withSpace))
+            j = y2;
+          else if (take(y1, withSpace))
+            j = y1;
+          else
+            break;
         }
       }
     }
@@ -152,9 +155,9 @@ void RemoveCapitalised(std::string& text, std::vector<std::uint32_t>* carried, K
   size_t w = 0;
   for (size_t p = live.Next(0); p < n;) {
     const size_t q = live.NextDead(p);
-    if (carried) std::copy(carried->begin() + static_cast<std::ptrdiff_t>(p),
-                           carried->begin() + static_cast<std::ptrdiff_t>(q),
-                           carried->begin() + static_cast<std::ptrdiff_t>(w));
+    if (carried)
+      std::copy(carried->begin() + static_cast<std::ptrdiff_t>(p), carried->begin() + static_cast<std::ptrdiff_t>(q),
+                carried->begin() + static_cast<std::ptrdiff_t>(w));
     if (w != p) std::copy(b + p, b + q, b + w);
     w += q - p;
     p = live.Next(q);

@@ -64,22 +64,38 @@ enum class RunStep {
 // "1.3", "2.2", … "3" for the gate of stage 3, "4.14"; empty for None.
 constexpr std::string_view StepSpelling(RunStep step) {
   switch (step) {
-    case RunStep::None: return "";
-    case RunStep::ServiceWords: return "1.3";
-    case RunStep::ServiceSymbols: return "2.2";
-    case RunStep::WordCount: return "2.3";
-    case RunStep::AvgWordLength: return "2.4";
-    case RunStep::WeakGroups: return "3.1";
-    case RunStep::StrongGroups: return "3.2";
-    case RunStep::GroupSharesGate: return "3";
-    case RunStep::Comparison: return "4.3";
-    case RunStep::TopicRefinement: return "4.4";
-    case RunStep::ExtendedWeakGroups: return "4.5";
-    case RunStep::ExtendedStrongGroups: return "4.6";
-    case RunStep::ExtendedComparison: return "4.11";
-    case RunStep::ExtendedTopicRefinement: return "4.12";
-    case RunStep::ReliableGroups: return "4.13";
-    case RunStep::FinalComparison: return "4.14";
+    case RunStep::None:
+      return "";
+    case RunStep::ServiceWords:
+      return "1.3";
+    case RunStep::ServiceSymbols:
+      return "2.2";
+    case RunStep::WordCount:
+      return "2.3";
+    case RunStep::AvgWordLength:
+      return "2.4";
+    case RunStep::WeakGroups:
+      return "3.1";
+    case RunStep::StrongGroups:
+      return "3.2";
+    case RunStep::GroupSharesGate:
+      return "3";
+    case RunStep::Comparison:
+      return "4.3";
+    case RunStep::TopicRefinement:
+      return "4.4";
+    case RunStep::ExtendedWeakGroups:
+      return "4.5";
+    case RunStep::ExtendedStrongGroups:
+      return "4.6";
+    case RunStep::ExtendedComparison:
+      return "4.11";
+    case RunStep::ExtendedTopicRefinement:
+      return "4.12";
+    case RunStep::ReliableGroups:
+      return "4.13";
+    case RunStep::FinalComparison:
+      return "4.14";
   }
   return "";
 }

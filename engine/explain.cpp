@@ -115,11 +115,13 @@ Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
   bool lastNonBlank = false;  // the byte before the block
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    const __m128i wordBytes = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(inRange(v, '0', 10), inRange(v, 'A', 26)), _mm_or_si128(inRange(v, 'a', 26), inRange(v, 0xC0, 64))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA8))), _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xB8)))));
+    const __m128i blanks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const __m128i wordBytes = _mm_or_si128(_mm_or_si128(_mm_or_si128(inRange(v, '0', 10), inRange(v, 'A', 26)),
+                                                        _mm_or_si128(inRange(v, 'a', 26), inRange(v, 0xC0, 64))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA8))),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xB8)))));
     const auto blank16 = static_cast<std::uint32_t>(_mm_movemask_epi8(blanks));
     const auto word16 = static_cast<std::uint32_t>(_mm_movemask_epi8(wordBytes));
     std::uint32_t service16 = 0;
@@ -184,10 +186,14 @@ std::vector<std::string> ReliableGroupsOf(const StepFigures& steps) {
 
 const char* MarkKindName(MarkKind kind) {
   switch (kind) {
-    case MarkKind::Weak: return "weak";
-    case MarkKind::Strong: return "strong";
-    case MarkKind::Service: return "service";
-    case MarkKind::Reliable: return "reliable";
+    case MarkKind::Weak:
+      return "weak";
+    case MarkKind::Strong:
+      return "strong";
+    case MarkKind::Service:
+      return "service";
+    case MarkKind::Reliable:
+      return "reliable";
   }
   return "";
 }
@@ -209,8 +215,10 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
   std::array<bool, 256> serviceBytes{};
   bool oneByte = true;
   for (const std::string& p : service) {
-    if (p.size() == 1) serviceBytes[static_cast<unsigned char>(p[0])] = true;
-    else oneByte = false;
+    if (p.size() == 1)
+      serviceBytes[static_cast<unsigned char>(p[0])] = true;
+    else
+      oneByte = false;
   }
   const Words words = WordsOf(text, oneByte ? &serviceBytes : nullptr);
   std::vector<ProfileWindow> profile;
@@ -410,8 +418,9 @@ RunTrace TraceOfStage1(std::string_view text, const RunLists& lists) {
   std::string normalised(text);
   NormaliseText(normalised, &trace.normalised);
   RunState state;
-  Stage1(state, normalised,
-         [&lists](ListFile& list, std::string& error) { return lists.Open(lists::kServiceWords, list, error); }, &trace);
+  Stage1(
+      state, normalised,
+      [&lists](ListFile& list, std::string& error) { return lists.Open(lists::kServiceWords, list, error); }, &trace);
   trace.workText = std::move(state.WorkText);
   trace.hasWorkText = true;
   return trace;

@@ -49,12 +49,12 @@ struct ProfileWindow {
   std::int32_t weak = 0, strong = 0;  // weak and strong marks that begin inside
   Fixed4 avgWordLength = 0;           // (symbols − service symbols) / words, as the first criterion counts
   Fixed4 lowShare = 0, highShare = 0;
-  Fixed4 shareDifference = 0;         // lowShare − highShare
+  Fixed4 shareDifference = 0;  // lowShare − highShare
 };
 
 struct ExplainSettings {
-  std::uint32_t windowWords = 1000;  // the window of the profile; it moves by half of it
-  std::uint32_t minimumWords = 3000; // a text of this many words or fewer gets no profile
+  std::uint32_t windowWords = 1000;   // the window of the profile; it moves by half of it
+  std::uint32_t minimumWords = 3000;  // a text of this many words or fewer gets no profile
 };
 
 inline constexpr std::uint32_t kMinimumWindowWords = 10;
@@ -66,8 +66,8 @@ struct Explanation {
   std::vector<std::string> groups;
   const std::string& GroupOf(const ExplainMark& mark) const { return groups[mark.group]; }
   std::int32_t weak = 0, strong = 0;
-  std::int32_t joined = 0;         // weak and strong marks with joined set
-  std::uint32_t words = 0;         // the words of the text, as the profile counts them
+  std::int32_t joined = 0;  // weak and strong marks with joined set
+  std::uint32_t words = 0;  // the words of the text, as the profile counts them
   std::vector<ProfileWindow> profile;
 };
 

@@ -123,7 +123,10 @@ std::string Fixed4ToText(Fixed4 value, std::string_view decimalSeparator) {
     for (size_t i = keep; up && i-- > 0;) {
       if (digits[i] == '9') {
         digits[i] = '0';
-        if (i == 0) { digits.insert(0, 1, '1'); ++intLen; }
+        if (i == 0) {
+          digits.insert(0, 1, '1');
+          ++intLen;
+        }
       } else {
         ++digits[i];
         break;

@@ -122,8 +122,9 @@ class KeptBytes {
         keptBefore += inWord;
         if (++word < words) inWord = BitCount(bits_[word]);
       }
-      positions[q] = word >= words ? static_cast<Position>(kNone)
-                                   : static_cast<Position>(word * 64 + kept_bytes_detail::Select(bits_[word], k - keptBefore));
+      positions[q] = word >= words
+                         ? static_cast<Position>(kNone)
+                         : static_cast<Position>(word * 64 + kept_bytes_detail::Select(bits_[word], k - keptBefore));
     }
   }
 

@@ -33,7 +33,8 @@ size_t CountSpaces(std::string_view text) {
   while (i + 16 <= n) {
     __m128i counters = zero;
     for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), space));
+      counters =
+          _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), space));
     const __m128i sums = _mm_sad_epu8(counters, zero);
     count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
   }
@@ -90,8 +91,12 @@ struct Ranges {
   std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
   bool Alive(std::uint32_t i) const { return live.Live(i); }
   // The alive range before i (i > 0), and the one after i or last + 1.
-  [[gnu::always_inline]] std::uint32_t Prev(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Prev(i - 1)); }
-  [[gnu::always_inline]] std::uint32_t Next(std::uint32_t i) const { return static_cast<std::uint32_t>(live.Next(i + 1)); }
+  [[gnu::always_inline]] std::uint32_t Prev(std::uint32_t i) const {
+    return static_cast<std::uint32_t>(live.Prev(i - 1));
+  }
+  [[gnu::always_inline]] std::uint32_t Next(std::uint32_t i) const {
+    return static_cast<std::uint32_t>(live.Next(i + 1));
+  }
 
   // Takes the alive ranges from..to (consecutive among the alive ones) out.
   void Unlink(std::uint32_t from, std::uint32_t to) { live.Kill(from, to + 1); }
@@ -125,8 +130,8 @@ struct Ranges {
   }
 
   std::uint32_t n;
-  std::uint32_t last = 0;  // N, the number of spaces
-  LargeArray<std::uint32_t> own;  // begin, unless an index lends it
+  std::uint32_t last = 0;                // N, the number of spaces
+  LargeArray<std::uint32_t> own;         // begin, unless an index lends it
   const std::uint32_t* begin = nullptr;  // first byte of each range; begin[N + 1] = n + 1
   LiveSet live;
 };
@@ -257,8 +262,9 @@ void CountEach(RunState& state, std::string_view text, const std::vector<std::st
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         const __m128i isSpace = _mm_cmpeq_epi8(v, space);
         spaces = _mm_sub_epi8(spaces, isSpace);
-        unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(
-                            _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) & 0xFFFFu;
+        unsigned rest = ~static_cast<unsigned>(
+                            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) &
+                        0xFFFFu;
         while (rest != 0) {
           hits += in[static_cast<unsigned char>(b[i + static_cast<size_t>(__builtin_ctz(rest))])];
           rest &= rest - 1;
@@ -311,7 +317,8 @@ struct WordStage {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-std::int32_t CountWordStarts(std::string_view text) {
+std::int32_t
+CountWordStarts(std::string_view text) {
   // The CR LF call deletes every CR LF, and the pairs a deletion brings
   // together: what it leaves is the text with matched CR LF pairs taken out
   // as brackets are, and each pair taken out counts (the byte examined is the
@@ -356,13 +363,13 @@ std::int32_t CountWordStarts(std::string_view text) {
       continue;
     }
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const unsigned breaks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lfByte))));
+    const unsigned breaks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lfByte))));
     const __m128i digit = _mm_sub_epi8(v, zero);
-    const __m128i noWord = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit), _mm_cmpeq_epi8(v, hyphen)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, enDash), _mm_cmpeq_epi8(v, emDash)),
-                     _mm_cmpeq_epi8(v, softHyphen)));
+    const __m128i noWord =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit), _mm_cmpeq_epi8(v, hyphen)),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, enDash), _mm_cmpeq_epi8(v, emDash)),
+                                  _mm_cmpeq_epi8(v, softHyphen)));
     const __m128i isSpace = _mm_cmpeq_epi8(v, spaceByte);
     const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
     const unsigned starts = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(noWord, isSpace))) & 0xFFFFu;
@@ -477,7 +484,8 @@ void MarksAndLineBreaksFrom(std::string& text, std::string_view source, const st
     const __m128i high = _mm_set1_epi8(static_cast<char>(0xC0)), space = _mm_set1_epi8(' ');
     const auto copy = [&](size_t from, size_t to) {
       if (to == from) return;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
       w += to - from;
       afterSpace = in[to - 1] == ' ';
     };
@@ -486,7 +494,9 @@ void MarksAndLineBreaksFrom(std::string& text, std::string_view source, const st
       const __m128i isSpace = _mm_cmpeq_epi8(v, space);
       const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
       unsigned special = 0;  // the marks and line breaks
-      for (unsigned odd = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) & 0xFFFFu;
+      for (unsigned odd = ~static_cast<unsigned>(
+                              _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), high), isSpace))) &
+                          0xFFFFu;
            odd != 0; odd &= odd - 1) {
         const unsigned bit = static_cast<unsigned>(__builtin_ctz(odd));
         if (kind[static_cast<unsigned char>(in[r + bit])] != 0) special |= 1u << bit;
@@ -537,8 +547,10 @@ bool RemoveMarksAndLineBreaks(RunState& state, std::string_view source, const st
     }
     kind[static_cast<unsigned char>(m[0])] = 2;
   }
-  if (kept) MarksAndLineBreaksFrom<true>(state.WorkText, source, kind, kept);
-  else MarksAndLineBreaksFrom<false>(state.WorkText, source, kind, nullptr);
+  if (kept)
+    MarksAndLineBreaksFrom<true>(state.WorkText, source, kind, kept);
+  else
+    MarksAndLineBreaksFrom<false>(state.WorkText, source, kind, nullptr);
   return true;
 }
 
@@ -548,9 +560,9 @@ namespace {
 // hits[k] gets the hits of pattern k. The consumed text is written back to
 // *consumed when it is given. Only for patterns of one space and a group
 // without spaces (see OneScanFits).
-void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns, std::vector<std::int32_t>& result,
-                       std::string* consumed, std::vector<GroupHit>* located = nullptr,
-                       const WordStartIndex* index = nullptr) {
+void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns,
+                       std::vector<std::int32_t>& result, std::string* consumed,
+                       std::vector<GroupHit>* located = nullptr, const WordStartIndex* index = nullptr) {
   // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
   const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
   std::vector<std::string> groups;
@@ -714,7 +726,8 @@ std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vecto
         const size_t take = std::min<size_t>(2, scan.size() - q);
         if (take == 2) hits.push_back({offset[q + 1], k});
         scan.erase(q, take);
-        offset.erase(offset.begin() + static_cast<std::ptrdiff_t>(q), offset.begin() + static_cast<std::ptrdiff_t>(q + take));
+        offset.erase(offset.begin() + static_cast<std::ptrdiff_t>(q),
+                     offset.begin() + static_cast<std::ptrdiff_t>(q + take));
         ++count;
         from = q + 1 >= p.size() ? q + 1 - p.size() : 0;
       }
@@ -724,8 +737,9 @@ std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vecto
   return result;
 }
 
-std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex* index, LocatedGroups* located) {
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text,
+                                        const std::vector<std::string>& patterns, GroupCounter counter,
+                                        const WordStartIndex* index, LocatedGroups* located) {
   std::vector<std::int32_t> result;
   if (located) *located = LocatedGroups{};
   if (patterns.empty()) {
@@ -772,7 +786,8 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
   // hold any number of words, and a full table would never end a lookup of a
   // word it lacks. At most half its slots are ever taken.
   size_t wordsInEntries = 0;
-  for (const std::string* e : entries) wordsInEntries += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
+  for (const std::string* e : entries)
+    wordsInEntries += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
   std::vector<std::string_view> words{std::string_view()};
   words.reserve(wordsInEntries + 1);
   std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
@@ -829,8 +844,10 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
       const std::string_view w = rest.substr(0, space);
       ids.push_back(lookup(w, true, w.data() + w.size()));
       longest = std::max(longest, w.size());
-      if (w.empty()) emptyWord = true;
-      else firstByte[static_cast<unsigned char>(w[0])] = true;
+      if (w.empty())
+        emptyWord = true;
+      else
+        firstByte[static_cast<unsigned char>(w[0])] = true;
       if (space == std::string_view::npos) break;
       rest.remove_prefix(space + 1);
     }
@@ -935,7 +952,8 @@ bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std
   return false;
 }
 
-bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed) {
+bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries,
+                          std::vector<RemovedWord>& removed) {
   for (const std::string& e : entries)
     if (!RemovesWholeWords(e)) return false;
   std::vector<const std::string*> all;

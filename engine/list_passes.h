@@ -72,9 +72,9 @@ struct LocatedGroups {
 // counts of a group list in the preprocessed text without a ScanText to
 // consume. Leaves ScanText alone. With an index of this very text, its word
 // starts are taken from there. located, when given, learns where the hits lie.
-std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex* index = nullptr,
-                                        LocatedGroups* located = nullptr);
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text,
+                                        const std::vector<std::string>& patterns, GroupCounter counter,
+                                        const WordStartIndex* index = nullptr, LocatedGroups* located = nullptr);
 
 // The counts CountGroupsIn gives, without a run state, and where each hit
 // lies: hits gets one GroupHit per hit, pattern by pattern. For showing the
@@ -98,7 +98,8 @@ struct RemovedWord {
 // RemoveEntries on text, telling which words went, when every entry ends
 // with a space (the whole-word removal, what a proper list holds); false,
 // with text untouched, for a list that has other entries.
-bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed);
+bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries,
+                          std::vector<RemovedWord>& removed);
 
 // RemovalS(state, " " + E, length of E, false) for every entry E in order:
 // the service-word removal. removed, when given, learns which words went, as

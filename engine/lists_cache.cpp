@@ -16,9 +16,8 @@ std::shared_ptr<const ListBytes> ListsCache::Refresh(const std::string& folder) 
       continue;
     }
     const auto found = lists_.find(name);
-    const bool same = found != lists_.end() && found->second.device == st.st_dev &&
-                      found->second.inode == st.st_ino && found->second.size == st.st_size &&
-                      found->second.modified.tv_sec == st.st_mtim.tv_sec &&
+    const bool same = found != lists_.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino &&
+                      found->second.size == st.st_size && found->second.modified.tv_sec == st.st_mtim.tv_sec &&
                       found->second.modified.tv_nsec == st.st_mtim.tv_nsec;
     if (same) continue;
     // A list past the limit is left to the run, which says so.

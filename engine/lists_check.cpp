@@ -17,9 +17,10 @@ ListsCheck Refused(ListsCheck::Problem problem, const std::string& what) {
 }  // namespace
 
 ListsCheck CheckListsFolder(const std::string& folder, const ListBytes* inMemory) {
-  if (!inMemory && !fs::DirectoryExists(folder)) return Refused(ListsCheck::Problem::MissingFolder, "не найдена папка со списками " + folder);
-  static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
-                                           lists::kLowExtended, lists::kHighExtended, lists::kSure};
+  if (!inMemory && !fs::DirectoryExists(folder))
+    return Refused(ListsCheck::Problem::MissingFolder, "не найдена папка со списками " + folder);
+  static constexpr const char* kNames[] = {lists::kServiceWords, lists::kPunctuation,  lists::kLow, lists::kHigh,
+                                           lists::kLowExtended,  lists::kHighExtended, lists::kSure};
   for (const char* name : kNames) {
     const std::string path = folder + "/" + name;
     ListFile list;
@@ -30,7 +31,8 @@ ListsCheck CheckListsFolder(const std::string& folder, const ListBytes* inMemory
       case ListOpening::Unreadable:
         return Refused(ListsCheck::Problem::UnreadableList,
                        "не удалось прочитать файл со списком " + path + " (" + error + ")");
-      case ListOpening::Opened: break;
+      case ListOpening::Opened:
+        break;
     }
     if (std::string(name) != lists::kSure) continue;
     LettersSure record;
@@ -39,10 +41,10 @@ ListsCheck CheckListsFolder(const std::string& folder, const ListBytes* inMemory
       const ListFile::PairResult pair = list.NextPair(record, badToken);
       if (pair == ListFile::PairResult::Done) break;
       if (pair == ListFile::PairResult::BadThreshold)
-        return Refused(ListsCheck::Problem::BadThreshold,
-                       "в файле со списком " + path + " порог словарной группы " + cp1251::ToUtf8(record.name) +
-                           " не является числом: " + cp1251::ToUtf8(badToken) + " (строка " +
-                           std::to_string(list.Line()) + ")");
+        return Refused(ListsCheck::Problem::BadThreshold, "в файле со списком " + path + " порог словарной группы " +
+                                                              cp1251::ToUtf8(record.name) +
+                                                              " не является числом: " + cp1251::ToUtf8(badToken) +
+                                                              " (строка " + std::to_string(list.Line()) + ")");
     }
   }
   return {};

@@ -21,8 +21,10 @@ class LiveSet {
       std::vector<std::uint64_t> level(words == 0 ? 1 : words, 0);
       // Bits past the end count as gone, so a last partial word can be full.
       const size_t used = size % 64;
-      if (words == 0) level[0] = ~std::uint64_t{0};
-      else if (used != 0) level[words - 1] = ~std::uint64_t{0} << used;
+      if (words == 0)
+        level[0] = ~std::uint64_t{0};
+      else if (used != 0)
+        level[words - 1] = ~std::uint64_t{0} << used;
       sizes_.push_back(size);
       levels_.push_back(std::move(level));
       size = words;

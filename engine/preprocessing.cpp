@@ -45,9 +45,14 @@ Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& 
   tell(Stage1Step::ServiceWords, false);
   ListFile list;
   switch (openServiceWords(list, result.error)) {
-    case ListOpening::Missing: result.serviceWords = ListUse::Missing; break;
-    case ListOpening::Unreadable: result.serviceWords = ListUse::Unreadable; break;
-    case ListOpening::Opened: break;
+    case ListOpening::Missing:
+      result.serviceWords = ListUse::Missing;
+      break;
+    case ListOpening::Unreadable:
+      result.serviceWords = ListUse::Unreadable;
+      break;
+    case ListOpening::Opened:
+      break;
   }
   if (result.serviceWords != ListUse::Done) {
     if (trace) {

@@ -14,8 +14,8 @@
 namespace orna {
 
 // Deleted from the text and from the topic line, in this order.
-inline constexpr const char* kPunctuationMarks[] = {
-    ",", ":", "\"", ";", "(", ")", "[", "]", "-", "\xAB", "\xBB", "\x91", "\x92", "{", "}", "<", ">"};
+inline constexpr const char* kPunctuationMarks[] = {",",    ":",    "\"",   ";",    "(", ")", "[", "]", "-",
+                                                    "\xAB", "\xBB", "\x91", "\x92", "{", "}", "<", ">"};
 
 // With a trace, each step also tells it what it kept (see RunTrace) and
 // returns whether it could; without one they return true.

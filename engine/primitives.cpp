@@ -216,7 +216,8 @@ void RemovalC(RunState& state, std::string_view pattern) {
 
 void Search(RunState& state, std::string_view pattern) {
   if (pattern.empty()) return;
-  state.HitCount += static_cast<std::int32_t>(RemoveAll(state.ScanText, pattern, static_cast<std::int64_t>(pattern.size()), false));
+  state.HitCount +=
+      static_cast<std::int32_t>(RemoveAll(state.ScanText, pattern, static_cast<std::int64_t>(pattern.size()), false));
 }
 
 bool StartsNoWord(unsigned char e) {
@@ -233,7 +234,9 @@ void SearchWord(RunState& state, std::string_view separator) {
     const char sep = separator[0];
     // starts[e]: a separator followed by e counts.
     std::array<bool, 256> starts{};
-    for (int e = 0; e < 256; ++e) starts[static_cast<size_t>(e)] = e != static_cast<unsigned char>(sep) && !StartsNoWord(static_cast<unsigned char>(e));
+    for (int e = 0; e < 256; ++e)
+      starts[static_cast<size_t>(e)] =
+          e != static_cast<unsigned char>(sep) && !StartsNoWord(static_cast<unsigned char>(e));
     const size_t n = s.size();
     size_t w = 0;
     char* const b = s.data();
@@ -260,9 +263,12 @@ void SearchWord(RunState& state, std::string_view separator) {
 
 std::int32_t& CounterOf(RunState& state, GroupCounter counter) {
   switch (counter) {
-    case GroupCounter::Low: return state.LowGroupCount;
-    case GroupCounter::High: return state.HighGroupCount;
-    case GroupCounter::Tool: break;
+    case GroupCounter::Low:
+      return state.LowGroupCount;
+    case GroupCounter::High:
+      return state.HighGroupCount;
+    case GroupCounter::Tool:
+      break;
   }
   return state.ToolGroupCount;
 }

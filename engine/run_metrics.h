@@ -34,11 +34,16 @@ class MetricSet {
 // The run state's field that holds the metric.
 inline Fixed4& MetricIn(RunState& state, Metric m) {
   switch (m) {
-    case Metric::AvgWordLength: return state.AvgWordLength;
-    case Metric::LowShare: return state.LowShare;
-    case Metric::HighShare: return state.HighShare;
-    case Metric::ShareDifference: return state.ShareDifference;
-    case Metric::ShareRatio: break;
+    case Metric::AvgWordLength:
+      return state.AvgWordLength;
+    case Metric::LowShare:
+      return state.LowShare;
+    case Metric::HighShare:
+      return state.HighShare;
+    case Metric::ShareDifference:
+      return state.ShareDifference;
+    case Metric::ShareRatio:
+      break;
   }
   return state.ShareRatio;
 }

@@ -49,13 +49,13 @@ struct SureGroupFigure {
 
 // Where a run stopped short of a verdict.
 enum class RunStop {
-  None,               // the run reached a verdict, or has not run
-  InputChecks,        // no text, a text under 5000 bytes, or no topic line
-  MissingList,        // a word list was not found
-  UnreadableList,     // a word list exists but could not be read, or a bad threshold
-  TooFewWords,        // the gate of step 2.3
-  ShortWords,         // the gate of step 2.4
-  SmallShares,        // the gate of stage 3: both shares below 0.24 %
+  None,            // the run reached a verdict, or has not run
+  InputChecks,     // no text, a text under 5000 bytes, or no topic line
+  MissingList,     // a word list was not found
+  UnreadableList,  // a word list exists but could not be read, or a bad threshold
+  TooFewWords,     // the gate of step 2.3
+  ShortWords,      // the gate of step 2.4
+  SmallShares,     // the gate of stage 3: both shares below 0.24 %
 };
 
 struct StepFigures {

@@ -20,8 +20,8 @@ namespace {
 // in gone, and a hit that takes more than its space is told. After a hit at
 // q only an occurrence that reaches over q is new, so the text before that
 // is written out once and for all.
-void RemoveEntryTold(std::string& text, std::vector<std::uint32_t>& from, const std::string& entry,
-                     std::uint32_t index, std::vector<RemovedWord>& removed, std::vector<std::uint64_t>& gone) {
+void RemoveEntryTold(std::string& text, std::vector<std::uint32_t>& from, const std::string& entry, std::uint32_t index,
+                     std::vector<RemovedWord>& removed, std::vector<std::uint64_t>& gone) {
   const std::string pattern = " " + entry;
   const size_t m = pattern.size(), count = entry.size(), n = text.size();
   if (count == 0) return;  // RemovalS deletes nothing then

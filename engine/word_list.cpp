@@ -35,7 +35,7 @@ bool ListFile::Open(const std::string& path, std::string& error) {
   fs::ReadResult read = fs::ReadWholeFile(path, kMaxListBytes);
   if (read.status != fs::ReadStatus::Ok) {
     error = read.status == fs::ReadStatus::TooLarge ? "список больше 256 КиБ, такие списки не читаются"
-                                                     : fs::ReadErrorText(read.errorCode);
+                                                    : fs::ReadErrorText(read.errorCode);
     data_.clear();
     pos_ = 0;
     return false;
@@ -144,9 +144,14 @@ RunLists ReadRunLists(const std::function<std::string(const char*)>& pathOf,
     ListFile list;
     std::string error;
     switch (OpenWordList(pathOf(name), list, error)) {
-      case ListOpening::Opened: (*bytes)[name] = list.Bytes(); break;
-      case ListOpening::Missing: break;
-      case ListOpening::Unreadable: lists.unreadable[name] = error; break;
+      case ListOpening::Opened:
+        (*bytes)[name] = list.Bytes();
+        break;
+      case ListOpening::Missing:
+        break;
+      case ListOpening::Unreadable:
+        lists.unreadable[name] = error;
+        break;
     }
   }
   lists.bytes = std::move(bytes);

@@ -41,15 +41,26 @@ char32_t CyrillicLower(char32_t c) {
 }
 
 // Russian letter frequencies in per cent, а to я, then ё.
-constexpr double kLetterPercent[33] = {8.01, 1.59, 4.54, 1.7,  2.98, 8.45, 0.94, 1.65, 7.35, 1.21, 3.49,
+constexpr double kLetterPercent[33] = {8.01, 1.59, 4.54, 1.7,   2.98, 8.45, 0.94, 1.65, 7.35, 1.21, 3.49,
                                        4.4,  3.21, 6.7,  10.97, 2.81, 4.73, 5.47, 6.26, 2.62, 0.26, 0.97,
-                                       0.48, 1.44, 0.73, 0.36, 0.04, 1.9,  1.74, 0.32, 0.64, 2.01, 0.04};
+                                       0.48, 1.44, 0.73, 0.36,  0.04, 1.9,  1.74, 0.32, 0.64, 2.01, 0.04};
 
 // Marks that Russian texts use beside the letters, outside ASCII.
 bool IsCommonMark(char32_t c) {
   switch (c) {
-    case 0xAB: case 0xBB: case 0x2014: case 0x2013: case 0x2026: case 0x2116: case 0x201C: case 0x201D:
-    case 0x201E: case 0xA0: case 0x2019: case 0x2018: case 0x2022:
+    case 0xAB:
+    case 0xBB:
+    case 0x2014:
+    case 0x2013:
+    case 0x2026:
+    case 0x2116:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0xA0:
+    case 0x2019:
+    case 0x2018:
+    case 0x2022:
       return true;
     default:
       return false;
@@ -61,7 +72,7 @@ bool IsCommonMark(char32_t c) {
 // (in a wrong code page the two cases mix inside words) or anything else;
 // and whether it is itself a small letter for the byte after it.
 struct PageModel {
-  double weight[128];        // bytes 0x80..0xFF; ASCII reads alike everywhere
+  double weight[128];  // bytes 0x80..0xFF; ASCII reads alike everywhere
   double capitalAfterSmall[128];
   double capitalAfterOther[128];
   bool capital[128];

@@ -99,34 +99,56 @@ ReadResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes, int id
 
 std::string ReadErrorText(int errorCode) {
   switch (errorCode) {
-    case ENOENT: return "файл не найден";
-    case EACCES: case EPERM: return "нет прав на чтение";
-    case EISDIR: return "это папка";
-    case ENOTDIR: return "путь проходит через файл, а не через папку";
-    case ELOOP: return "слишком много символических ссылок";
-    case ENAMETOOLONG: return "слишком длинное имя";
+    case ENOENT:
+      return "файл не найден";
+    case EACCES:
+    case EPERM:
+      return "нет прав на чтение";
+    case EISDIR:
+      return "это папка";
+    case ENOTDIR:
+      return "путь проходит через файл, а не через папку";
+    case ELOOP:
+      return "слишком много символических ссылок";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
     case ETIMEDOUT:
       return "это канал или устройство, из которого " + std::to_string(kIdleReadSeconds) +
              " с не приходит ни байта (в него никто не пишет)";
-    default: return "ошибка чтения";
+    default:
+      return "ошибка чтения";
   }
 }
 
 std::string WriteErrorText(int errorCode) {
   switch (errorCode) {
-    case ENOSPC: return "нет места на устройстве";
-    case EDQUOT: return "превышена дисковая квота";
-    case EFBIG: return "файл превысил допустимый размер";
-    case EIO: return "ошибка ввода-вывода";
-    case EBADF: return "стандартный вывод закрыт";
-    case EPIPE: return "читающая сторона канала закрыла его";
-    case EACCES: case EPERM: return "нет прав на запись";
-    case EROFS: return "файловая система только для чтения";
-    case ENOENT: return "нет такой папки";
-    case ENOTDIR: return "путь проходит через файл, а не через папку";
-    case EISDIR: return "это папка";
-    case ENAMETOOLONG: return "слишком длинное имя";
-    default: return {};
+    case ENOSPC:
+      return "нет места на устройстве";
+    case EDQUOT:
+      return "превышена дисковая квота";
+    case EFBIG:
+      return "файл превысил допустимый размер";
+    case EIO:
+      return "ошибка ввода-вывода";
+    case EBADF:
+      return "стандартный вывод закрыт";
+    case EPIPE:
+      return "читающая сторона канала закрыла его";
+    case EACCES:
+    case EPERM:
+      return "нет прав на запись";
+    case EROFS:
+      return "файловая система только для чтения";
+    case ENOENT:
+      return "нет такой папки";
+    case ENOTDIR:
+      return "путь проходит через файл, а не через папку";
+    case EISDIR:
+      return "это папка";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    default:
+      return {};
   }
 }
 

@@ -110,8 +110,10 @@ void LargeRelease::operator()(void* p) const {
     return;
   }
   std::vector<Block>& spare = Spare().blocks;
-  if (spare.size() < kSpareBlocks) spare.push_back({p, mapped_});
-  else munmap(p, mapped_);
+  if (spare.size() < kSpareBlocks)
+    spare.push_back({p, mapped_});
+  else
+    munmap(p, mapped_);
 }
 
 }  // namespace orna

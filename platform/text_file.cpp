@@ -38,8 +38,10 @@ size_t LoneLineBreaks(std::string_view text) {
   size_t lone = 0, cr = find('\r', 0), lf = find('\n', 0);
   while (cr < n || lf < n) {
     if (cr < lf) {
-      if (cr + 1 == lf && lf < n) lf = find('\n', lf + 1);  // a CR LF pair
-      else ++lone;
+      if (cr + 1 == lf && lf < n)
+        lf = find('\n', lf + 1);  // a CR LF pair
+      else
+        ++lone;
       cr = find('\r', cr + 1);
     } else {
       ++lone;
@@ -104,7 +106,8 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
   TextLoadResult result;
   fs::ReadResult read = fs::ReadWholeFile(path, maxBytes);
   switch (read.status) {
-    case fs::ReadStatus::Ok: break;
+    case fs::ReadStatus::Ok:
+      break;
     case fs::ReadStatus::Missing:
       result.status = TextLoadStatus::Missing;
       result.error = fs::ReadErrorText(read.errorCode);
@@ -113,7 +116,9 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
       result.status = TextLoadStatus::Unreadable;
       result.error = fs::ReadErrorText(read.errorCode);
       return result;
-    case fs::ReadStatus::TooLarge: result.status = TextLoadStatus::TooLarge; return result;
+    case fs::ReadStatus::TooLarge:
+      result.status = TextLoadStatus::TooLarge;
+      return result;
   }
   // The bytes read become the text where they are: a long text is held once.
   result.text = std::move(read.bytes);
@@ -126,11 +131,16 @@ TextLoadResult LoadTextFile(const std::string& path, std::uint64_t maxBytes) {
 
 std::string TextLoadFailure(const std::string& file, const TextLoadResult& result) {
   switch (result.status) {
-    case TextLoadStatus::Missing: return "файл не найден: " + file;
-    case TextLoadStatus::Unreadable: return "не удалось прочитать файл " + file + ": " + result.error;
-    case TextLoadStatus::TooLarge: return "файл слишком велик (больше 128 МиБ): " + file;
-    case TextLoadStatus::Binary: return "файл не похож на текст (в нём есть нулевые байты): " + file;
-    case TextLoadStatus::Ok: break;
+    case TextLoadStatus::Missing:
+      return "файл не найден: " + file;
+    case TextLoadStatus::Unreadable:
+      return "не удалось прочитать файл " + file + ": " + result.error;
+    case TextLoadStatus::TooLarge:
+      return "файл слишком велик (больше 128 МиБ): " + file;
+    case TextLoadStatus::Binary:
+      return "файл не похож на текст (в нём есть нулевые байты): " + file;
+    case TextLoadStatus::Ok:
+      break;
   }
   return {};
 }

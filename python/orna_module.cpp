@@ -7,7 +7,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -68,12 +67,18 @@ py::str FileMessage(const std::string& message) {
 // reader itself refuses (too large, not a text, a document it cannot read).
 int LoadFailureErrno(const documents::DocumentText& loaded) {
   switch (loaded.status) {
-    case documents::ReadStatus::Missing: return ENOENT;
-    case documents::ReadStatus::Unreadable: return loaded.errorCode > 0 ? static_cast<int>(loaded.errorCode) : EIO;
-    case documents::ReadStatus::TooLarge: return EFBIG;
-    case documents::ReadStatus::Binary: return EINVAL;
-    case documents::ReadStatus::Refused: return ENOTSUP;
-    case documents::ReadStatus::Ok: break;
+    case documents::ReadStatus::Missing:
+      return ENOENT;
+    case documents::ReadStatus::Unreadable:
+      return loaded.errorCode > 0 ? static_cast<int>(loaded.errorCode) : EIO;
+    case documents::ReadStatus::TooLarge:
+      return EFBIG;
+    case documents::ReadStatus::Binary:
+      return EINVAL;
+    case documents::ReadStatus::Refused:
+      return ENOTSUP;
+    case documents::ReadStatus::Ok:
+      break;
   }
   return 0;
 }
@@ -90,8 +95,8 @@ py::object FileError(int code, const std::string& file, const std::string& messa
       PyUnicode_DecodeFSDefaultAndSize(file.data(), static_cast<Py_ssize_t>(file.size())));
   if (!name) throw py::error_already_set();
   if (fileErrorFactory) return py::reinterpret_borrow<py::object>(fileErrorFactory)(code, FileMessage(message), name);
-  py::object error = py::reinterpret_borrow<py::object>(code == ENOENT ? PyExc_FileNotFoundError : PyExc_OSError)(
-      FileMessage(message));
+  py::object error = py::reinterpret_borrow<py::object>(code == ENOENT ? PyExc_FileNotFoundError
+                                                                       : PyExc_OSError)(FileMessage(message));
   return error;
 }
 
@@ -135,11 +140,16 @@ void WarnAboutLostLetters(const std::string& file, const documents::DocumentText
 py::object ToPython(const nlohmann::ordered_json& j) {
   using Type = nlohmann::ordered_json::value_t;
   switch (j.type()) {
-    case Type::boolean: return py::bool_(j.get<bool>());
-    case Type::number_integer: return py::int_(j.get<std::int64_t>());
-    case Type::number_unsigned: return py::int_(j.get<std::uint64_t>());
-    case Type::number_float: return py::float_(j.get<double>());
-    case Type::string: return py::str(j.get_ref<const std::string&>());
+    case Type::boolean:
+      return py::bool_(j.get<bool>());
+    case Type::number_integer:
+      return py::int_(j.get<std::int64_t>());
+    case Type::number_unsigned:
+      return py::int_(j.get<std::uint64_t>());
+    case Type::number_float:
+      return py::float_(j.get<double>());
+    case Type::string:
+      return py::str(j.get_ref<const std::string&>());
     case Type::array: {
       py::list list;
       for (const auto& item : j) list.append(ToPython(item));
@@ -150,7 +160,8 @@ py::object ToPython(const nlohmann::ordered_json& j) {
       for (const auto& [key, value] : j.items()) dict[py::str(key)] = ToPython(value);
       return dict;
     }
-    default: return py::none();
+    default:
+      return py::none();
   }
 }
 
@@ -199,8 +210,10 @@ class PartitionRows {
     row.topic = cp1251::ToUtf8(record.topic);
     row.verdict = VerdictCode(record.outcome.verdict);
     row.decidedAt = cp1251::ToUtf8(StepSpelling(record.outcome.decidedAt));
-    if (const std::optional<std::string> gate = GateWarning(record)) row.stopped = *gate;
-    else row.stopped = cp1251::ToUtf8(record.outcome.stoppedLine);
+    if (const std::optional<std::string> gate = GateWarning(record))
+      row.stopped = *gate;
+    else
+      row.stopped = cp1251::ToUtf8(record.outcome.stoppedLine);
     const report::RunFigures& f = record.figures;
     row.symbols = static_cast<std::int64_t>(f.symbols);
     row.serviceSymbols = f.serviceSymbols;
@@ -242,8 +255,10 @@ class PartitionRows {
         if (!name) throw py::error_already_set();
         file[r] = name;
         for (py::list* column : {&topic, &decidedAt, &stopped, &format, &encoding}) (*column)[r] = py::none();
-        if (row.givenError) error[r] = *row.givenError;
-        else error[r] = FileMessage(row.error);
+        if (row.givenError)
+          error[r] = *row.givenError;
+        else
+          error[r] = FileMessage(row.error);
         verdict.mutable_at(r) = -1;
         symbols.Set(r, std::nullopt), serviceSymbols.Set(r, std::nullopt), words.Set(r, std::nullopt);
         replaced.Set(r, std::nullopt);
@@ -310,8 +325,8 @@ class PartitionRows {
   struct Row {
     std::string path;  // as given; names a row of a file that could not be read
     bool run = false;
-    std::string error;                      // the reader's message, or
-    const py::object* givenError = nullptr;  // the client's
+    std::string error;                            // the reader's message, or
+    const py::object* givenError = nullptr;       // the client's
     std::string file, topic, decidedAt, stopped;  // UTF-8; empty: none
     std::int8_t verdict = -1;
     std::int64_t symbols = 0, serviceSymbols = 0, words = 0;
@@ -337,10 +352,14 @@ class PartitionRows {
   // The verdict's place among orna.dask.VERDICTS.
   static std::int8_t VerdictCode(Verdict verdict) {
     switch (verdict) {
-      case Verdict::Free: return 0;
-      case Verdict::Formal: return 1;
-      case Verdict::Unclassified: return 2;
-      case Verdict::None: break;
+      case Verdict::Free:
+        return 0;
+      case Verdict::Formal:
+        return 1;
+      case Verdict::Unclassified:
+        return 2;
+      case Verdict::None:
+        break;
     }
     return -1;
   }
@@ -375,8 +394,10 @@ class Analyser {
     documents::DocumentText loaded;
     {
       py::gil_scoped_release release;
-      if (bytes.size() > kMaxTextBytes) loaded.status = documents::ReadStatus::TooLarge;
-      else loaded = documents::ReadDocumentBytes(bytes, options);
+      if (bytes.size() > kMaxTextBytes)
+        loaded.status = documents::ReadStatus::TooLarge;
+      else
+        loaded = documents::ReadDocumentBytes(bytes, options);
     }
     if (loaded.status != documents::ReadStatus::Ok) ThrowLoadFailure(file, loaded);
     WarnAboutLostLetters(file, loaded);
@@ -423,8 +444,8 @@ class Analyser {
       const char* text = nullptr;  // Loaded, Bytes: the bytes of a Python bytes object the list keeps alive
       size_t size = 0;
       report::SourceRecord source;
-      py::object message;   // ErrorRow: the client's message, a str
-      py::object end;       // End: the exception that ends the partition
+      py::object message;  // ErrorRow: the client's message, a str
+      py::object end;      // End: the exception that ends the partition
     };
     std::vector<Item> work;
     work.reserve(items.size());
@@ -499,9 +520,12 @@ class Analyser {
         std::string forcedEncoding;
         if (item.kind == Item::Kind::Read || item.kind == Item::Kind::Bytes) {
           documents::DocumentText loaded;
-          if (item.kind == Item::Kind::Read) loaded = documents::ReadDocumentFile(item.path, options);
-          else if (item.size > kMaxTextBytes) loaded.status = documents::ReadStatus::TooLarge;
-          else loaded = documents::ReadDocumentBytes(std::string(item.text, item.size), options);
+          if (item.kind == Item::Kind::Read)
+            loaded = documents::ReadDocumentFile(item.path, options);
+          else if (item.size > kMaxTextBytes)
+            loaded.status = documents::ReadStatus::TooLarge;
+          else
+            loaded = documents::ReadDocumentBytes(std::string(item.text, item.size), options);
           if (loaded.status != documents::ReadStatus::Ok) {
             if (loaded.status == documents::ReadStatus::Missing) ++missing;
             if (keepErrors) {
@@ -539,7 +563,8 @@ class Analyser {
       }
     }
     if (warningFailed) throw std::move(*warningFailed);
-    if (listErrorRun) end = ListErrorOf(*listErrorRun, ResultOf(*listErrorRun, report::JsonReport(*listErrorRun), true));
+    if (listErrorRun)
+      end = ListErrorOf(*listErrorRun, ResultOf(*listErrorRun, report::JsonReport(*listErrorRun), true));
     return py::make_tuple(rows.Columns(keepErrors), end ? end : py::none(), missing);
   }
 
@@ -582,7 +607,8 @@ class Analyser {
     if (!annotated) return result;
     py::list carried;
     for (const Metric metric : kRunMetrics)
-      if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) carried.append(py::str(report::MetricKey(metric)));
+      if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver)
+        carried.append(py::str(report::MetricKey(metric)));
     return py::make_tuple(result, carried);
   }
 
@@ -616,7 +642,8 @@ class Analyser {
     py::dict metrics = result["metrics"];
     if (carriedAsNone) {
       for (const Metric metric : kRunMetrics)
-        if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver) metrics[report::MetricKey(metric)] = py::none();
+        if (SourceOf(record.outcome, metric) == MetricSource::CarriedOver)
+          metrics[report::MetricKey(metric)] = py::none();
       if (const std::optional<std::string> gate = GateWarning(record)) result["stopped"] = py::str(*gate);
     }
     return result;
@@ -625,8 +652,8 @@ class Analyser {
   // The ListError of a run stopped by a word list: the list's own message,
   // from the run's error dialog, and the run as far as it went.
   static py::object ListErrorOf(const report::RunRecord& record, const py::dict& result) {
-    const std::string message = cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine
-                                                                      : record.dialogs.back().text);
+    const std::string message =
+        cp1251::ToUtf8(record.dialogs.empty() ? record.outcome.stoppedLine : record.dialogs.back().text);
     py::object error = listErrorType(message);
     error.attr("result") = result;
     return error;
@@ -677,13 +704,15 @@ void CheckLists(const std::string& folder) {
     check = CheckListsFolder(folder);
   }
   switch (check.problem) {
-    case ListsCheck::Problem::None: return;
+    case ListsCheck::Problem::None:
+      return;
     case ListsCheck::Problem::MissingFolder:
     case ListsCheck::Problem::MissingList:
       PyErr_SetString(PyExc_FileNotFoundError, check.message.c_str());
       throw py::error_already_set();
     case ListsCheck::Problem::UnreadableList:
-    case ListsCheck::Problem::BadThreshold: break;
+    case ListsCheck::Problem::BadThreshold:
+      break;
   }
   ThrowListError(check.message);
 }
@@ -717,39 +746,50 @@ PYBIND11_MODULE(_orna, m) {
   // The texts of a folder as orna-cli --batch lists them (names without the
   // folder), or None when the folder cannot be listed.
   // Bytes, as os.listdir gives for a bytes folder: a name need not be UTF-8.
-  m.def("list_batch_folder", [](const std::string& folder, bool documents) -> py::object {
-    std::optional<std::vector<std::string>> names;
-    {
-      py::gil_scoped_release release;
-      std::function<bool(const std::string&)> alsoTake;
-      if (documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
-      names = batch::ListBatchFolder(folder, alsoTake);
-    }
-    if (!names) return py::none();
-    py::list out;
-    for (const std::string& name : *names) out.append(py::bytes(name));
-    return out;
-  }, py::arg("folder"), py::arg("documents") = false);
+  m.def(
+      "list_batch_folder",
+      [](const std::string& folder, bool documents) -> py::object {
+        std::optional<std::vector<std::string>> names;
+        {
+          py::gil_scoped_release release;
+          std::function<bool(const std::string&)> alsoTake;
+          if (documents) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
+          names = batch::ListBatchFolder(folder, alsoTake);
+        }
+        if (!names) return py::none();
+        py::list out;
+        for (const std::string& name : *names) out.append(py::bytes(name));
+        return out;
+      },
+      py::arg("folder"), py::arg("documents") = false);
   m.def("check_lists", &CheckLists, py::arg("folder"));
   // Whether a folder's file of that name is a document orna-cli --batch --documents takes.
-  m.def("has_document_extension", [](const std::string& name) { return documents::HasDocumentExtension(name); },
-        py::arg("name"));
-  m.def("check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
+  m.def(
+      "has_document_extension", [](const std::string& name) { return documents::HasDocumentExtension(name); },
+      py::arg("name"));
+  m.def(
+      "check_encoding", [](const std::string& name) { ReadOptionsFor(name); }, py::arg("name"));
   // The class maker of the errors of files that cannot be read, which the
   // package gives: (errno, message, filename) -> the exception.
-  m.def("set_file_error", [](py::object factory) {
-    Py_XDECREF(fileErrorFactory);
-    fileErrorFactory = factory.release().ptr();
-  }, py::arg("factory"));
+  m.def(
+      "set_file_error",
+      [](py::object factory) {
+        Py_XDECREF(fileErrorFactory);
+        fileErrorFactory = factory.release().ptr();
+      },
+      py::arg("factory"));
   // The error of a file that could not be opened or read elsewhere (through
   // fsspec, say), with orna-cli's message for that errno.
-  m.def("read_failure", [](const std::string& path, int code) {
-    documents::DocumentText failed;
-    failed.status = code == ENOENT ? documents::ReadStatus::Missing : documents::ReadStatus::Unreadable;
-    failed.errorCode = code;
-    failed.error = fs::ReadErrorText(code);
-    return LoadFailureError(path, failed);
-  }, py::arg("path"), py::arg("errno"));
+  m.def(
+      "read_failure",
+      [](const std::string& path, int code) {
+        documents::DocumentText failed;
+        failed.status = code == ENOENT ? documents::ReadStatus::Missing : documents::ReadStatus::Unreadable;
+        failed.errorCode = code;
+        failed.error = fs::ReadErrorText(code);
+        return LoadFailureError(path, failed);
+      },
+      py::arg("path"), py::arg("errno"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
 
   // What a run is judged against, as the engine has it: the figures in the
@@ -767,7 +807,8 @@ PYBIND11_MODULE(_orna, m) {
   m.attr("FREE_SHARE_RATIO") = real(kFreeShareRatio);
   m.attr("FREE_VOTES_NEEDED") = kFreeVotesNeeded;
   py::tuple deciding(std::size(kDecidingSteps));
-  for (size_t i = 0; i < std::size(kDecidingSteps); ++i) deciding[i] = py::str(std::string(StepSpelling(kDecidingSteps[i])));
+  for (size_t i = 0; i < std::size(kDecidingSteps); ++i)
+    deciding[i] = py::str(std::string(StepSpelling(kDecidingSteps[i])));
   m.attr("DECIDING_STEPS") = deciding;
   py::tuple carried(std::size(kRunMetrics));
   for (size_t i = 0; i < std::size(kRunMetrics); ++i) carried[i] = py::str(report::MetricKey(kRunMetrics[i]));

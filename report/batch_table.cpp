@@ -67,9 +67,12 @@ BatchRow BatchRowOf(std::string file, std::string topic, const RunOutcome& outco
     // The empty and the short text write their protocol line; the missing
     // topic line only shows its dialog.
     const std::string& line = outcome.stoppedLine;
-    if (line == cp1251::W("  Не задан текст для анализа")) row.inputCheck = BatchRow::InputCheck::NoText;
-    else if (line.rfind(cp1251::W("  Текст для анализа слишком короткий"), 0) == 0) row.inputCheck = BatchRow::InputCheck::ShortText;
-    else row.inputCheck = BatchRow::InputCheck::NoTopic;
+    if (line == cp1251::W("  Не задан текст для анализа"))
+      row.inputCheck = BatchRow::InputCheck::NoText;
+    else if (line.rfind(cp1251::W("  Текст для анализа слишком короткий"), 0) == 0)
+      row.inputCheck = BatchRow::InputCheck::ShortText;
+    else
+      row.inputCheck = BatchRow::InputCheck::NoTopic;
   }
   row.file = std::move(file);
   row.topic = std::move(topic);
@@ -100,10 +103,14 @@ std::string UnreadFileLine(const std::string& fileName, const std::string& reaso
 
 std::string VerdictText(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Free: return "свободные стили";
-    case Verdict::Formal: return "формальные стили";
-    case Verdict::Unclassified: return "не классифицирован";
-    case Verdict::None: break;
+    case Verdict::Free:
+      return "свободные стили";
+    case Verdict::Formal:
+      return "формальные стили";
+    case Verdict::Unclassified:
+      return "не классифицирован";
+    case Verdict::None:
+      break;
   }
   return "остановлен";
 }
@@ -118,18 +125,28 @@ std::string StepText(const BatchRow& row, const RegionalSettings& settings) {
   switch (row.stop) {
     case RunStop::InputChecks:
       switch (row.inputCheck) {
-        case BatchRow::InputCheck::NoText: return "проверка входных данных: нет текста";
-        case BatchRow::InputCheck::ShortText: return "проверка входных данных: текст короче 5000 знаков";
-        case BatchRow::InputCheck::NoTopic: return "проверка входных данных: нет темы";
-        case BatchRow::InputCheck::None: break;
+        case BatchRow::InputCheck::NoText:
+          return "проверка входных данных: нет текста";
+        case BatchRow::InputCheck::ShortText:
+          return "проверка входных данных: текст короче 5000 знаков";
+        case BatchRow::InputCheck::NoTopic:
+          return "проверка входных данных: нет темы";
+        case BatchRow::InputCheck::None:
+          break;
       }
       return "проверка входных данных";
-    case RunStop::MissingList: return step + ": не найден список";
-    case RunStop::UnreadableList: return step + ": список не прочитан";
-    case RunStop::TooFewWords: return step + ": слишком мало слов";
-    case RunStop::ShortWords: return step + ": средняя длина слова меньше " + Shown(kMinAvgWordLength, settings);
-    case RunStop::SmallShares: return step + ": доли групп меньше " + Shown(kMinGroupShare, settings) + " %";
-    case RunStop::None: break;
+    case RunStop::MissingList:
+      return step + ": не найден список";
+    case RunStop::UnreadableList:
+      return step + ": список не прочитан";
+    case RunStop::TooFewWords:
+      return step + ": слишком мало слов";
+    case RunStop::ShortWords:
+      return step + ": средняя длина слова меньше " + Shown(kMinAvgWordLength, settings);
+    case RunStop::SmallShares:
+      return step + ": доли групп меньше " + Shown(kMinGroupShare, settings) + " %";
+    case RunStop::None:
+      break;
   }
   return "";
 }
@@ -144,15 +161,24 @@ std::string BatchCell(const BatchRow& row, BatchColumn column, const RegionalSet
       const size_t slash = row.file.rfind('/');
       return cp1251::ToUtf8(slash == std::string::npos ? row.file : row.file.substr(slash + 1));
     }
-    case kColumnTopic: return cp1251::ToUtf8(row.topic);
-    case kColumnVerdict: return row.unread.empty() ? VerdictText(row.verdict) : std::string();
-    case kColumnStep: return StepText(row, settings);
-    case kColumnAvgWordLength: return Figure(row.point.avgWordLength, settings);
-    case kColumnLowShare: return Figure(row.point.lowShare, settings);
-    case kColumnHighShare: return Figure(row.point.highShare, settings);
-    case kColumnShareDifference: return Figure(row.point.shareDifference, settings);
-    case kColumnWarning: return row.notProse ? cp1251::ToUtf8(ProseMark()) : std::string();
-    case kBatchColumnCount: break;
+    case kColumnTopic:
+      return cp1251::ToUtf8(row.topic);
+    case kColumnVerdict:
+      return row.unread.empty() ? VerdictText(row.verdict) : std::string();
+    case kColumnStep:
+      return StepText(row, settings);
+    case kColumnAvgWordLength:
+      return Figure(row.point.avgWordLength, settings);
+    case kColumnLowShare:
+      return Figure(row.point.lowShare, settings);
+    case kColumnHighShare:
+      return Figure(row.point.highShare, settings);
+    case kColumnShareDifference:
+      return Figure(row.point.shareDifference, settings);
+    case kColumnWarning:
+      return row.notProse ? cp1251::ToUtf8(ProseMark()) : std::string();
+    case kBatchColumnCount:
+      break;
   }
   return "";
 }

@@ -25,10 +25,14 @@ ordered_json TextOrNull(std::string_view cp1251Text) {
 
 ordered_json VerdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Free: return "free";
-    case Verdict::Formal: return "formal";
-    case Verdict::Unclassified: return "unclassified";
-    case Verdict::None: break;
+    case Verdict::Free:
+      return "free";
+    case Verdict::Formal:
+      return "formal";
+    case Verdict::Unclassified:
+      return "unclassified";
+    case Verdict::None:
+      break;
   }
   return nullptr;
 }
@@ -51,8 +55,10 @@ void RenderValidString(const std::string& utf8, std::string& out) {
       continue;
     }
     const char escaped = quoted[++i];
-    if (escaped == 'b') out += "\\u0008";
-    else if (escaped == 'f') out += "\\u000c";
+    if (escaped == 'b')
+      out += "\\u0008";
+    else if (escaped == 'f')
+      out += "\\u000c";
     else {
       out += '\\';
       out += escaped;
@@ -140,7 +146,10 @@ void Render(const ordered_json& value, std::string& out) {
 ordered_json ExplainJson(const Explanation& explanation) {
   ordered_json marks = ordered_json::array();
   for (const ExplainMark& m : explanation.marks)
-    marks.push_back({{"start", m.start}, {"length", m.length}, {"kind", MarkKindName(m.kind)}, {"group", Text(explanation.GroupOf(m))}});
+    marks.push_back({{"start", m.start},
+                     {"length", m.length},
+                     {"kind", MarkKindName(m.kind)},
+                     {"group", Text(explanation.GroupOf(m))}});
   ordered_json profile = ordered_json::array();
   for (const ProfileWindow& w : explanation.profile)
     profile.push_back({{"start", w.start},
@@ -157,7 +166,8 @@ ordered_json ExplainJson(const Explanation& explanation) {
 ordered_json JsonReport(const RunRecord& record) {
   const RunFigures& f = record.figures;
   ordered_json dialogs = ordered_json::array();
-  for (const DialogRecord& d : record.dialogs) dialogs.push_back({{"caption", Text(d.caption)}, {"text", Text(d.text)}});
+  for (const DialogRecord& d : record.dialogs)
+    dialogs.push_back({{"caption", Text(d.caption)}, {"text", Text(d.text)}});
   ordered_json protocol = ordered_json::array();
   for (const std::string& line : record.protocol) protocol.push_back(Text(line));
 

@@ -19,8 +19,10 @@ std::array<unsigned char, 256> ByteKinds() {
   for (int b = 0; b < 256; ++b) {
     const char32_t cp = cp1251::ToUnicode(static_cast<unsigned char>(b));
     unsigned char kind = kOther;
-    if (b == ' ' || b == '\t' || b == '\r' || b == '\n' || cp == 0xA0) kind = kSpace;
-    else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) kind = kLatin;
+    if (b == ' ' || b == '\t' || b == '\r' || b == '\n' || cp == 0xA0)
+      kind = kSpace;
+    else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+      kind = kLatin;
     else if (cp >= 0x0400 && cp <= 0x04FF) {
       const bool capital = cp1251::LowerByte(static_cast<unsigned char>(b)) != b;
       kind = capital ? kCyrillicCapital : kCyrillicSmall;
@@ -30,7 +32,9 @@ std::array<unsigned char, 256> ByteKinds() {
   return kinds;
 }
 
-std::uint64_t Percent(std::uint64_t part, std::uint64_t whole) { return whole == 0 ? 0 : (part * 100 + whole / 2) / whole; }
+std::uint64_t Percent(std::uint64_t part, std::uint64_t whole) {
+  return whole == 0 ? 0 : (part * 100 + whole / 2) / whole;
+}
 
 std::string Number(std::uint64_t n) { return std::to_string(n); }
 
@@ -83,23 +87,22 @@ LetterCounts CountLetters(std::string_view text) {
   return counts;
 }
 
-std::vector<std::string> ProseWarnings(const LetterCounts& c, const RunOutcome& outcome, std::string_view forcedEncoding) {
+std::vector<std::string> ProseWarnings(const LetterCounts& c, const RunOutcome& outcome,
+                                       std::string_view forcedEncoding) {
   std::vector<std::string> warnings;
   if (!outcome.passedChecks) return warnings;
   const std::string notProse = "текст не похож на русскую прозу: ";
   if (Percent(c.letters, c.visible) < kMinLetterPercent)
-    warnings.push_back(notProse + "буквы составляют лишь " + Number(Percent(c.letters, c.visible)) +
-                       " % его знаков");
+    warnings.push_back(notProse + "буквы составляют лишь " + Number(Percent(c.letters, c.visible)) + " % его знаков");
   else if (Percent(c.cyrillic, c.letters) < kMinCyrillicPercent)
-    warnings.push_back(notProse + "лишь " + Number(Percent(c.cyrillic, c.letters)) +
-                       " % его букв — кириллица");
+    warnings.push_back(notProse + "лишь " + Number(Percent(c.cyrillic, c.letters)) + " % его букв — кириллица");
   else if (Percent(c.cyrillicCapitals, c.cyrillic) > kMaxCapitalPercent)
     warnings.push_back(notProse + Number(Percent(c.cyrillicCapitals, c.cyrillic)) +
                        " % его русских букв — прописные: так бывает, когда текст прочитан не в той кодировке");
   if (outcome.steps.avgWordLength && *outcome.steps.avgWordLength > kMaxProseAvgWordLength)
-    warnings.push_back(notProse + "средняя длина слова " + cp1251::ToUtf8(Fixed4ToText(*outcome.steps.avgWordLength, ",")) +
-                       ", а у русских текстов она не больше " +
-                       cp1251::ToUtf8(Fixed4ToText(kMaxProseAvgWordLength, ",")));
+    warnings.push_back(
+        notProse + "средняя длина слова " + cp1251::ToUtf8(Fixed4ToText(*outcome.steps.avgWordLength, ",")) +
+        ", а у русских текстов она не больше " + cp1251::ToUtf8(Fixed4ToText(kMaxProseAvgWordLength, ",")));
   for (std::string& w : warnings) {
     // Sentence case; the first byte is the Cyrillic т.
     w = "Т" + w.substr(std::string("т").size());

@@ -16,8 +16,8 @@ namespace {
 // recorded and return at once.
 class RecordingHost final : public RunHost {
  public:
-  RecordingHost(std::string text, std::string topic, std::vector<DialogRecord>& dialogs,
-                const DialogListener& onDialog, std::function<void(int)> onProgress)
+  RecordingHost(std::string text, std::string topic, std::vector<DialogRecord>& dialogs, const DialogListener& onDialog,
+                std::function<void(int)> onProgress)
       : text_(std::move(text)),
         topic_(std::move(topic)),
         dialogs_(dialogs),
@@ -89,22 +89,32 @@ RunFigures FiguresOf(const RunState& state, const RunOutcome& outcome) {
 
 Fixed4& MetricIn(RunFigures& figures, Metric metric) {
   switch (metric) {
-    case Metric::AvgWordLength: return figures.avgWordLength;
-    case Metric::LowShare: return figures.lowShare;
-    case Metric::HighShare: return figures.highShare;
-    case Metric::ShareDifference: return figures.shareDifference;
-    case Metric::ShareRatio: break;
+    case Metric::AvgWordLength:
+      return figures.avgWordLength;
+    case Metric::LowShare:
+      return figures.lowShare;
+    case Metric::HighShare:
+      return figures.highShare;
+    case Metric::ShareDifference:
+      return figures.shareDifference;
+    case Metric::ShareRatio:
+      break;
   }
   return figures.shareRatio;
 }
 
 const char* MetricKey(Metric metric) {
   switch (metric) {
-    case Metric::AvgWordLength: return "avg_word_length";
-    case Metric::LowShare: return "low_share";
-    case Metric::HighShare: return "high_share";
-    case Metric::ShareDifference: return "share_difference";
-    case Metric::ShareRatio: break;
+    case Metric::AvgWordLength:
+      return "avg_word_length";
+    case Metric::LowShare:
+      return "low_share";
+    case Metric::HighShare:
+      return "high_share";
+    case Metric::ShareDifference:
+      return "share_difference";
+    case Metric::ShareRatio:
+      break;
   }
   return "share_ratio";
 }

@@ -14,10 +14,10 @@
 namespace orna::report {
 
 struct RunRequest {
-  std::string file;   // the text's file name, Windows-1251; only recorded
-  std::string text;   // Windows-1251 with CR LF line breaks, as the text box holds it
-  std::string topic;  // the topic line, Windows-1251, already lower case
-  bool quiet = false; // as in the folder batch run: no result dialogs
+  std::string file;    // the text's file name, Windows-1251; only recorded
+  std::string text;    // Windows-1251 with CR LF line breaks, as the text box holds it
+  std::string topic;   // the topic line, Windows-1251, already lower case
+  bool quiet = false;  // as in the folder batch run: no result dialogs
   // The encoding the text was read in when the user chose it, empty when
   // the bytes did; the record's warnings name it.
   std::string forcedEncoding;

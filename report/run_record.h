@@ -25,9 +25,9 @@ struct DialogRecord {
 // The run state's figures after a run. A stage the run did not reach leaves
 // the figures of the run before it in the run state, and so here.
 struct RunFigures {
-  std::uint64_t symbols = 0;          // the length of SourceText
-  std::int32_t serviceSymbols = 0;    // the count of step 2.2, 0 when not reached
-  std::int32_t words = 0;             // WordCount
+  std::uint64_t symbols = 0;        // the length of SourceText
+  std::int32_t serviceSymbols = 0;  // the count of step 2.2, 0 when not reached
+  std::int32_t words = 0;           // WordCount
   Fixed4 avgWordLength = 0;
   Fixed4 lowShare = 0;
   Fixed4 highShare = 0;
@@ -52,11 +52,11 @@ struct SourceRecord {
 };
 
 struct RunRecord {
-  std::string file;                   // the text's file name as given, Windows-1251
+  std::string file;  // the text's file name as given, Windows-1251
   // The name as the file system has it (any bytes), where the host knows it:
   // the JSON and CSV reports give this one (report/file_name_text.h).
   std::string fileName;
-  std::string topic;                  // the topic line the run read, Windows-1251
+  std::string topic;  // the topic line the run read, Windows-1251
   RunOutcome outcome;
   RunFigures figures;
   std::vector<DialogRecord> dialogs;  // in the order shown

@@ -98,15 +98,16 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
       break;
     case ListUse::Missing:
       dialog(W(kCaptionError), W("Ошибка поиска: не найден файл со списком служебных слов. Очистка не может быть "
-                          "выполнена надлежащим образом."));
-      protocol.AddProtocolLine(W("  Поиск не выполнен: не найден список служебных слов для очистки. При анализе "
-                                 "возможны погрешности"));
+                                 "выполнена надлежащим образом."));
+      protocol.AddProtocolLine(
+          W("  Поиск не выполнен: не найден список служебных слов для очистки. При анализе "
+            "возможны погрешности"));
       break;
     case ListUse::Unreadable:
       // A list that is there but cannot be read stops the search, as it
       // stops an analysis run.
       dialog(W(kCaptionError), W("Ошибка поиска: не удалось прочитать файл со списком служебных слов ") +
-                            cp1251::FromUtf8(serviceWordsPath) + " (" + W(error) + W("). Поиск не выполнен."));
+                                   cp1251::FromUtf8(serviceWordsPath) + " (" + W(error) + W("). Поиск не выполнен."));
       protocol.AddProtocolLine(W("  Поиск не выполнен: не удалось прочитать список служебных слов ") +
                                cp1251::FromUtf8(serviceWordsPath));
       return std::nullopt;
@@ -123,9 +124,10 @@ std::optional<GroupShareResult> GroupShare(RunState& state, Protocol& protocol, 
     --state.WordCount;
   }
   if (state.WordCount < 2) {
-    dialog(W(kCaptionError), W("Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст "
-                        "характеризуется некорректным оформлением. Убедитесь, что слова в тексте отделены друг от "
-                        "друга корректно."));
+    dialog(W(kCaptionError),
+           W("Ошибка анализатора: количество слов в тексте слишком мало. Возможно, введенный текст "
+             "характеризуется некорректным оформлением. Убедитесь, что слова в тексте отделены друг от "
+             "друга корректно."));
     return std::nullopt;
   }
 

@@ -237,7 +237,7 @@ void AnalysisServer::Impl::PostRoute(const char* path, std::size_t limit,
                                      void (Impl::*handler)(const httplib::Request&, const std::string&,
                                                            httplib::Response&)) {
   http.Post(path, [this, path, limit, handler](const httplib::Request& req, httplib::Response& res,
-                                         const httplib::ContentReader& read) {
+                                               const httplib::ContentReader& read) {
     std::string body;
     bool tooLarge = false;
     const bool complete = read([&](const char* data, std::size_t length) {
@@ -256,8 +256,7 @@ void AnalysisServer::Impl::PostRoute(const char* path, std::size_t limit,
       res.set_header("Connection", "close");
       if (tooLarge) {
         const bool check = std::string_view(path) == "/v2/check";
-        return SetError(req, res, 413,
-                        "тело запроса больше " + Bytes(limit) + (check ? " (--max-check-bytes)" : ""));
+        return SetError(req, res, 413, "тело запроса больше " + Bytes(limit) + (check ? " (--max-check-bytes)" : ""));
       }
       return SetError(req, res, 400, "тело запроса не дочитано");
     }
@@ -298,9 +297,8 @@ void AnalysisServer::Impl::Install() {
 
   PostRoute("/v1/analyse", settings.maxBodyBytes, &Impl::Analyse);
   http.Get("/v1/health", [this](const httplib::Request& req, httplib::Response& res) { Health(req, res); });
-  http.Get("/v2/languages", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(LanguagesResponse(), kJson);
-  });
+  http.Get("/v2/languages",
+           [](const httplib::Request&, httplib::Response& res) { res.set_content(LanguagesResponse(), kJson); });
   PostRoute("/v2/check", settings.maxCheckBytes, &Impl::Check);
   // The preflight of a browser's cross-origin POST.
   http.Options(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
@@ -317,34 +315,34 @@ void AnalysisServer::Impl::Install() {
 
   // The library's own refusals get a Russian body; a known path asked with
   // another method is 405, not 404.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Handled;
-    const Route* route = RouteOf(req.path);
-    switch (res.status) {
-      case 404:
-        if (route && req.method != route->method) {
-          res.set_header("Allow", std::string(route->method) + ", OPTIONS");
-          SetError(req, res, 405, "адрес " + req.path + " принимает только " + route->method);
-        } else {
-          SetError(req, res, 404, "нет такого адреса: " + req.path + "; есть " + kRoutes);
+  http.set_error_handler(
+      httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Handled;
+        const Route* route = RouteOf(req.path);
+        switch (res.status) {
+          case 404:
+            if (route && req.method != route->method) {
+              res.set_header("Allow", std::string(route->method) + ", OPTIONS");
+              SetError(req, res, 405, "адрес " + req.path + " принимает только " + route->method);
+            } else {
+              SetError(req, res, 404, "нет такого адреса: " + req.path + "; есть " + kRoutes);
+            }
+            break;
+          case 413:
+            SetError(req, res, 413, "тело запроса больше " + Bytes(settings.maxBodyBytes));
+            break;
+          case 414:
+            SetError(req, res, 414, "адрес запроса слишком длинный");
+            break;
+          case 400:
+            SetError(req, res, 400, "запрос не разобран: это не запрос HTTP/1.1 или в нём ошибка");
+            break;
+          default:
+            SetError(req, res, res.status, "запрос не выполнен (" + std::to_string(res.status) + ")");
+            break;
         }
-        break;
-      case 413:
-        SetError(req, res, 413, "тело запроса больше " + Bytes(settings.maxBodyBytes));
-        break;
-      case 414:
-        SetError(req, res, 414, "адрес запроса слишком длинный");
-        break;
-      case 400:
-        SetError(req, res, 400, "запрос не разобран: это не запрос HTTP/1.1 или в нём ошибка");
-        break;
-      default:
-        SetError(req, res, res.status, "запрос не выполнен (" + std::to_string(res.status) + ")");
-        break;
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   // Whatever a handler throws (memory, above all) ends that request only.
   http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "неизвестная ошибка";

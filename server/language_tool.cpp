@@ -57,8 +57,7 @@ std::string PercentDecoded(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '+') {
       out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
-               HexValue(s[i + 2]) >= 0) {
+    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
       i += 2;
     } else {
@@ -145,8 +144,10 @@ FormFields ParseFormFields(std::string_view body) {
       const std::string_view piece = body.substr(start, end - start);
       if (!piece.empty()) {
         const size_t eq = piece.find('=');
-        if (eq == std::string_view::npos) AddField(fields, PercentDecoded(piece), {});
-        else AddField(fields, PercentDecoded(piece.substr(0, eq)), PercentDecoded(piece.substr(eq + 1)));
+        if (eq == std::string_view::npos)
+          AddField(fields, PercentDecoded(piece), {});
+        else
+          AddField(fields, PercentDecoded(piece.substr(0, eq)), PercentDecoded(piece.substr(eq + 1)));
       }
       start = end + 1;
     }
@@ -163,8 +164,10 @@ FormFields ParseFormFields(std::string_view body) {
     const size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : body.size();
     const std::string_view piece = body.substr(starts[k], end - starts[k]);
     const size_t eq = piece.find('=');
-    if (eq == std::string_view::npos) AddField(fields, std::string(piece), {});
-    else AddField(fields, std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+    if (eq == std::string_view::npos)
+      AddField(fields, std::string(piece), {});
+    else
+      AddField(fields, std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
   }
   return fields;
 }
@@ -267,16 +270,15 @@ std::string CheckResponse(const CheckText& text, TargetStyle target, const Analy
                                  : "Слово слабо многозначной группы «" + group +
                                        "»: такие слова сближают текст с формальными стилями (научным и "
                                        "официально-деловым).";
-    if (mark.joined)
-      message += " Слово склеено предобработкой: в тексте оно начинается не с этой группы.";
+    if (mark.joined) message += " Слово склеено предобработкой: в тексте оно начинается не с этой группы.";
     // The end is one past the mark's last unit, so that markup after the
     // word stays outside it.
     const std::uint32_t start = sentAt(mark.start);
     const std::uint32_t end = text.sentAt[run.unitAt[mark.start + mark.length] - 1] + 1;
     // A few words either side, as LanguageTool's context.
     const std::uint32_t from = mark.start > 40 ? mark.start - 40 : 0;
-    const std::uint32_t to = std::min<std::uint32_t>(mark.start + mark.length + 40,
-                                                     static_cast<std::uint32_t>(run.text.size()));
+    const std::uint32_t to =
+        std::min<std::uint32_t>(mark.start + mark.length + 40, static_cast<std::uint32_t>(run.text.size()));
     ordered_json context;
     context["text"] = cp1251::ToUtf8(std::string_view(run.text).substr(from, to - from));
     context["offset"] = run.unitAt[mark.start] - run.unitAt[from];

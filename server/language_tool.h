@@ -35,8 +35,8 @@ std::optional<TargetStyle> TargetStyleNamed(std::string_view name);  // "formal"
 // text parts of "data" with markup, and for every UTF-16 unit of the plain
 // text, where it lies in what was sent.
 struct CheckText {
-  std::string plain;                   // UTF-8: the text parts, and interpretAs of markup
-  std::vector<std::uint32_t> sentAt;   // per UTF-16 unit of plain, and one past its end
+  std::string plain;                  // UTF-8: the text parts, and interpretAs of markup
+  std::vector<std::uint32_t> sentAt;  // per UTF-16 unit of plain, and one past its end
 };
 
 // The text of "text" (valid UTF-8 required) or of "data" (LanguageTool's

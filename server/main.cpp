@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orna-server: %s\n", error.c_str());
     return kExitCannotListen;
   }
-  LogLine("слушает http://" + (settings.host.find(':') != std::string::npos ? "[" + settings.host + "]" : settings.host) +
-          ":" + std::to_string(server.port()) + " (LanguageTool: /v2, анализ: /v1/analyse)");
+  LogLine("слушает http://" +
+          (settings.host.find(':') != std::string::npos ? "[" + settings.host + "]" : settings.host) + ":" +
+          std::to_string(server.port()) + " (LanguageTool: /v2, анализ: /v1/analyse)");
 
   std::thread stopper([&] {
     int signal = 0;

@@ -60,8 +60,8 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   }
   // Text that holds nothing beyond ASCII reads alike in every Cyrillic code
   // page; it is reported as the run's own.
-  const report::SourceRecord source{true, loaded.format,
-                                    loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding, loaded.replaced};
+  const report::SourceRecord source{true, loaded.format, loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding,
+                                    loaded.replaced};
 
   // The run empties its text; the explanation reads it as it was loaded.
   const std::string loadedText = request.explain ? loaded.text : std::string();

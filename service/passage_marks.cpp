@@ -28,8 +28,8 @@ Explanation MarkPassage(std::string_view passage, const AnalysisOptions& options
   // counts steps 3.1 and 3.2 in its result, with the same passes.
   const std::string folder = options.listsDir.empty() ? DefaultListsFolder(startDir) : options.listsDir;
   RunTrace trace;
-  trace.lists = ReadRunLists(
-      [&](const char* name) { return ResolvedAgainst(startDir, folder + "/" + name); }, options.listBytes);
+  trace.lists =
+      ReadRunLists([&](const char* name) { return ResolvedAgainst(startDir, folder + "/" + name); }, options.listBytes);
 
   ExplainSettings settings;
   settings.minimumWords = std::numeric_limits<std::uint32_t>::max();  // a passage has no profile

@@ -78,11 +78,54 @@ SERVICE_WORDS = """
 # punctuation of Russian and the typographic signs that are not letters or
 # digits. "…" needs no entry: the run has already made it a full stop.
 PUNCTUATION = [
-    ".", ",", "!", "?", ":", ";", "-", "\u2013", "\u2014", "\"", "'",
-    "\u00ab", "\u00bb", "\u201e", "\u201c", "\u201d", "\u2018", "\u2019",
-    "(", ")", "[", "]", "{", "}", "<", ">", "/", "\\", "|", "*", "_",
-    "\u2116", "%", "\u00a7", "+", "=", "&", "#", "@", "~", "^", "$", "`",
-    "\u2022", "\u00b7", "\u00b0", "\u00a9", "\u00ae",
+    ".",
+    ",",
+    "!",
+    "?",
+    ":",
+    ";",
+    "-",
+    "\u2013",
+    "\u2014",
+    '"',
+    "'",
+    "\u00ab",
+    "\u00bb",
+    "\u201e",
+    "\u201c",
+    "\u201d",
+    "\u2018",
+    "\u2019",
+    "(",
+    ")",
+    "[",
+    "]",
+    "{",
+    "}",
+    "<",
+    ">",
+    "/",
+    "\\",
+    "|",
+    "*",
+    "_",
+    "\u2116",
+    "%",
+    "\u00a7",
+    "+",
+    "=",
+    "&",
+    "#",
+    "@",
+    "~",
+    "^",
+    "$",
+    "`",
+    "\u2022",
+    "\u00b7",
+    "\u00b0",
+    "\u00a9",
+    "\u00ae",
 ]
 
 # ---------------------------------------------------------------------------
@@ -90,22 +133,38 @@ PUNCTUATION = [
 # journalists (one of them the only modern one) single articles.
 HELD_OUT_AUTHORS = {
     # fiction
-    "Лермонтов М. Ю.", "Пушкин А. С.", "Тургенев И. С.", "Короленко В. Г.",
-    "Плещеев А. Н.", "Булгарин Ф. В.",
+    "Лермонтов М. Ю.",
+    "Пушкин А. С.",
+    "Тургенев И. С.",
+    "Короленко В. Г.",
+    "Плещеев А. Н.",
+    "Булгарин Ф. В.",
     # scientific
-    "Макарий (Булгаков)", "aptitude user's manual", "Документация Vue.js",
+    "Макарий (Булгаков)",
+    "aptitude user's manual",
+    "Документация Vue.js",
     # official
-    "Конституция РФ", "Налоговый кодекс РФ", "Уголовный кодекс РФ",
-    "УПК РСФСР", "Семейный кодекс РФ", "Водный кодекс РФ",
-    "Минпромторг России (приказы)", "Правительство РФ (постановления)",
+    "Конституция РФ",
+    "Налоговый кодекс РФ",
+    "Уголовный кодекс РФ",
+    "УПК РСФСР",
+    "Семейный кодекс РФ",
+    "Водный кодекс РФ",
+    "Минпромторг России (приказы)",
+    "Правительство РФ (постановления)",
 }
 HELD_OUT_DOCUMENTS = (
     # Tolstoy's articles
-    "Tolstoy/Исповедь", "Tolstoy/Неделание", "Tolstoy/Патриотизм и правительство",
-    "Tolstoy/О науке", "Tolstoy/Письмо революционеру", "Tolstoy/Приближение конца",
+    "Tolstoy/Исповедь",
+    "Tolstoy/Неделание",
+    "Tolstoy/Патриотизм и правительство",
+    "Tolstoy/О науке",
+    "Tolstoy/Письмо революционеру",
+    "Tolstoy/Приближение конца",
     "Tolstoy/Церковь и государство",
     # Golunov's articles of late 2017 and 2018
-    "corpus/2017-12-", "corpus/2018-",
+    "corpus/2017-12-",
+    "corpus/2018-",
 )
 
 FREE = ("art", "jour")
@@ -174,8 +233,7 @@ def kind_of(row: dict) -> str:
 
 
 def load_corpus(corpus: str):
-    rows = list(csv.DictReader(open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8"),
-                               delimiter="\t"))
+    rows = list(csv.DictReader(open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8"), delimiter="\t"))
     srv, punct = service_entries(), punct_entries()
     texts = []
     for row in sorted(rows, key=lambda r: r["id"]):
@@ -377,10 +435,11 @@ class Candidates:
         scored = []
         for p, (_, mk, rel_poly) in self.stats.items():
             free = max(v for k, v in mk.items() if self.style_of[k] in FREE)
-            margin = max((mk[k] - free for k in short
-                          if mk[k] >= TERM_SHARE and mk[k] >= TERM_RATIO * free), default=0.0)
+            margin = max(
+                (mk[k] - free for k in short if mk[k] >= TERM_SHARE and mk[k] >= TERM_RATIO * free), default=0.0
+            )
             if margin > 0:
-                scored.append((margin * rel_poly ** -0.25, p))
+                scored.append((margin * rel_poly**-0.25, p))
         scored.sort(key=lambda x: (-x[0], x[1]))
         return [p for _, p in scored]
 
@@ -393,7 +452,7 @@ class Candidates:
         return cum
 
 
-GEO_FLOOR = 0.01   # per cent
+GEO_FLOOR = 0.01  # per cent
 
 
 def overlaps(p: bytes, groups: list[bytes]) -> bool:
@@ -410,8 +469,9 @@ def balanced(texts, verdicts) -> tuple[float, float]:
         per_kind[(t.style, t.kind)].append(ok)
     acc = {k: sum(v) / len(v) for k, v in per_kind.items()}
     styles = [s for s in STYLES if any(k[0] == s for k in acc)]
-    mean = sum(sum(a for k, a in acc.items() if k[0] == s) / sum(1 for k in acc if k[0] == s)
-               for s in styles) / len(styles)
+    mean = sum(sum(a for k, a in acc.items() if k[0] == s) / sum(1 for k in acc if k[0] == s) for s in styles) / len(
+        styles
+    )
     return mean, min(acc.values())
 
 
@@ -454,10 +514,19 @@ def pick(grid: dict, spacing: int, reach: int = 1) -> tuple:
     def neighbours(key):
         near = (tuple(a + d for a, d in zip(key, off)) for off in itertools.product(steps, repeat=len(key)))
         return [grid[k][0] for k in near if k in grid]
+
     full = (2 * reach + 1) ** len(next(iter(grid)))
     inner = [k for k in grid if len(neighbours(k)) == full] or list(grid)
-    return max(inner, key=lambda k: (round(sum(neighbours(k)) / len(neighbours(k)), 4), round(grid[k][0], 3),
-                                     round(grid[k][1], 3), grid[k][2], -sum(k)))
+    return max(
+        inner,
+        key=lambda k: (
+            round(sum(neighbours(k)) / len(neighbours(k)), 4),
+            round(grid[k][0], 3),
+            round(grid[k][1], 3),
+            grid[k][2],
+            -sum(k),
+        ),
+    )
 
 
 def votes_free(low: float, high: float, lsum: int, hsum: int) -> bool:
@@ -523,11 +592,11 @@ def choose_sure(cands, pool: list[bytes]):
     return [(p, thr) for _, p, thr in items[:k]]
 
 
-SURE_MIN_SHARE = 0.1    # per cent of word starts in every free kind of text
+SURE_MIN_SHARE = 0.1  # per cent of word starts in every free kind of text
 STRICT, RELAXED = 1.5, 1.2
-WEAK_EVERY_KIND = 1.2   # least formal kind against the densest free kind
-TERM_SHARE, TERM_RATIO = 0.1, 6.0   # terms of a short-worded formal kind
-FIRST_CRITERION_LIMIT = 6.0   # letters a word: above it the first criterion says formal
+WEAK_EVERY_KIND = 1.2  # least formal kind against the densest free kind
+TERM_SHARE, TERM_RATIO = 0.1, 6.0  # terms of a short-worded formal kind
+FIRST_CRITERION_LIMIT = 6.0  # letters a word: above it the first criterion says formal
 
 
 def write_list(lines: list[bytes]) -> bytes:
@@ -569,7 +638,7 @@ def build_lists(corpus: str):
     return files, texts
 
 
-NEWS_SPAN = 6   # modern news blocks in one cross-validation unit (a time span)
+NEWS_SPAN = 6  # modern news blocks in one cross-validation unit (a time span)
 
 
 def cv_unit(t) -> tuple:
@@ -593,8 +662,9 @@ def score_model(texts, lists) -> collections.Counter:
         want = "free" if t.style in FREE else "formal"
         first = "formal" if t.avg > FIRST_CRITERION_LIMIT * 10000 else "free"
         verdict, _ = sim.run(t, *lists)
-        d = sim.fixed4(sum(sim.count_words(t.tokens, lists[0])), t.words) - \
-            sim.fixed4(sum(sim.count_words(t.tokens, lists[1])), t.words)
+        d = sim.fixed4(sum(sim.count_words(t.tokens, lists[0])), t.words) - sim.fixed4(
+            sum(sim.count_words(t.tokens, lists[1])), t.words
+        )
         second = "formal" if d > 0 else "free" if d < 0 else None
         outcome = "right" if verdict == want else verdict if verdict in ("unclassified", "stopped") else "wrong"
         for k in (t.kind, "all"):
@@ -616,8 +686,11 @@ def print_scores(r: collections.Counter, kinds: list[str], out=sys.stdout) -> No
             continue
         kept = f"{r[k, 'kept']} of {r[k, 'first right']}"
         unc = r[k, "unclassified"] + r[k, "stopped"]
-        print(f"| {k} | {n} | {r[k, 'right']} | {r[k, 'wrong']} ({100 * r[k, 'wrong'] / n:.1f} %) | {unc} | {kept} "
-              f"| {r[k, 'groups right']} |", file=out)
+        print(
+            f"| {k} | {n} | {r[k, 'right']} | {r[k, 'wrong']} ({100 * r[k, 'wrong'] / n:.1f} %) | {unc} | {kept} "
+            f"| {r[k, 'groups right']} |",
+            file=out,
+        )
 
 
 def cross_validate(corpus: str, folds: int = 3) -> None:
@@ -631,7 +704,9 @@ def cross_validate(corpus: str, folds: int = 3) -> None:
        other kinds and is scored on the kind left out, which is what a kind of
        text that the corpus lacks meets (modern research articles, say)."""
     texts = load_corpus(corpus)
-    kinds = sorted({t.kind for t in texts}, key=lambda k: (STYLES.index(next(t.style for t in texts if t.kind == k)), k))
+    kinds = sorted(
+        {t.kind for t in texts}, key=lambda k: (STYLES.index(next(t.style for t in texts if t.kind == k)), k)
+    )
     units: dict = collections.defaultdict(list)
     for t in texts:
         units[cv_unit(t)].append(t)
@@ -646,8 +721,11 @@ def cross_validate(corpus: str, folds: int = 3) -> None:
         lists = derive([t for t in texts if fold_of[t.id] != f], dict_starts, poly)
         r = score_model([t for t in texts if fold_of[t.id] == f], lists)
         total.update(r)
-        print(f"fold {f + 1} of {folds} left out: {r['all', 'texts']} texts, right {r['all', 'right']}, "
-              f"wrong {r['all', 'wrong']}, unclassified {r['all', 'unclassified']}", file=sys.stderr)
+        print(
+            f"fold {f + 1} of {folds} left out: {r['all', 'texts']} texts, right {r['all', 'right']}, "
+            f"wrong {r['all', 'wrong']}, unclassified {r['all', 'unclassified']}",
+            file=sys.stderr,
+        )
     print(f"Over authors and sources ({folds} folds, every text scored once, by lists derived without it):\n")
     print_scores(total, kinds)
     total = collections.Counter()
@@ -655,8 +733,11 @@ def cross_validate(corpus: str, folds: int = 3) -> None:
         lists = derive([t for t in texts if t.kind != kind], dict_starts, poly)
         r = score_model([t for t in texts if t.kind == kind], lists)
         total.update(r)
-        print(f"kind left out: {kind}: right {r['all', 'right']}, wrong {r['all', 'wrong']}, "
-              f"unclassified {r['all', 'unclassified']} of {r['all', 'texts']}", file=sys.stderr)
+        print(
+            f"kind left out: {kind}: right {r['all', 'right']}, wrong {r['all', 'wrong']}, "
+            f"unclassified {r['all', 'unclassified']} of {r['all', 'texts']}",
+            file=sys.stderr,
+        )
     print("\nOver kinds of text (each kind scored by lists derived without any text of its kind):\n")
     print_scores(total, kinds)
 
@@ -666,10 +747,16 @@ def main() -> int:
     ap.add_argument("--corpus", default=os.path.join(os.path.dirname(REPO), "shared", "corpus"))
     ap.add_argument("--out", default=os.path.join(REPO, "lists"))
     ap.add_argument("--check", action="store_true")
-    ap.add_argument("--cross-validate", action="store_true",
-                    help="estimate how the derivation carries over to unseen authors (3 folds, model verdicts)")
-    ap.add_argument("--skip-missing", action="store_true",
-                    help="exit with 77 (a skipped test) rather than 2 when the corpus or a dictionary is missing")
+    ap.add_argument(
+        "--cross-validate",
+        action="store_true",
+        help="estimate how the derivation carries over to unseen authors (3 folds, model verdicts)",
+    )
+    ap.add_argument(
+        "--skip-missing",
+        action="store_true",
+        help="exit with 77 (a skipped test) rather than 2 when the corpus or a dictionary is missing",
+    )
     a = ap.parse_args()
     missing = 77 if a.skip_missing else 2
     for need in (HUNSPELL, MYTHES):
@@ -684,8 +771,11 @@ def main() -> int:
         return 0
     files, texts = build_lists(a.corpus)
     if a.check:
-        bad = [n for n, data in files.items()
-               if not os.path.exists(os.path.join(a.out, n)) or open(os.path.join(a.out, n), "rb").read() != data]
+        bad = [
+            n
+            for n, data in files.items()
+            if not os.path.exists(os.path.join(a.out, n)) or open(os.path.join(a.out, n), "rb").read() != data
+        ]
         for n in bad:
             print(f"differs: {n}")
         print("lists match" if not bad else "lists differ")

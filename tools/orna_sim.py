@@ -11,8 +11,25 @@ import os
 
 ENC = "cp1251"
 
-PUNCT_MARKS = [b",", b":", b'"', b";", b"(", b")", b"[", b"]", b"-",
-               b"\xab", b"\xbb", b"\x91", b"\x92", b"{", b"}", b"<", b">"]
+PUNCT_MARKS = [
+    b",",
+    b":",
+    b'"',
+    b";",
+    b"(",
+    b")",
+    b"[",
+    b"]",
+    b"-",
+    b"\xab",
+    b"\xbb",
+    b"\x91",
+    b"\x92",
+    b"{",
+    b"}",
+    b"<",
+    b">",
+]
 
 
 def upper(b: bytes) -> bytes:
@@ -27,8 +44,7 @@ def upper(b: bytes) -> bytes:
         elif c in (0x9A, 0x9C, 0x9D, 0x9E, 0x9F):
             out[i] = c - 0x10
         elif c in (0xA2, 0xB3, 0xB4, 0xBA, 0xBC, 0xBE, 0xBF):
-            out[i] = {0xA2: 0xA1, 0xB3: 0xB2, 0xB4: 0xA5, 0xBA: 0xAA,
-                      0xBC: 0xA3, 0xBE: 0xBD, 0xBF: 0xAF}[c]
+            out[i] = {0xA2: 0xA1, 0xB3: 0xB2, 0xB4: 0xA5, 0xBA: 0xAA, 0xBC: 0xA3, 0xBE: 0xBD, 0xBF: 0xAF}[c]
         elif c == 0x83:
             out[i] = 0x81
     return bytes(out)
@@ -85,7 +101,7 @@ def removal_s(buf: bytearray, pat: bytes, count: int, replace: bool) -> None:
             if replace:
                 buf[0:0] = b" "
             return
-        del buf[p:p + count]
+        del buf[p : p + count]
         if replace:
             buf[p:p] = b" "
         start = max(0, p - len(pat))
@@ -99,12 +115,12 @@ def removal_c(buf: bytearray, pat: bytes) -> None:
             return
         before = buf[p - 1] if p >= 1 else 0
         if before in (0x2E, 0x3F, 0x21):
-            buf[p + 1:p + 1] = b"_"
+            buf[p + 1 : p + 1] = b"_"
         else:
-            window = buf[p + 1:p + 1 + 256]
+            window = buf[p + 1 : p + 1 + 256]
             sp = window.find(b" ")
             n = sp + 1 if sp >= 0 else len(window) + 1
-            del buf[p:p + n]
+            del buf[p : p + n]
         start = max(0, p - 2)
 
 
@@ -144,7 +160,7 @@ def word_count(source: bytes) -> int:
                 total += 1
             if p < 0:
                 break
-            del s[p:p + len(sep)]
+            del s[p : p + len(sep)]
             start = max(0, p - len(sep))
         total -= 1
     return total
@@ -161,7 +177,7 @@ def service_count(source: bytes, punct: list[bytes]) -> int:
             p = buf.find(pat, start)
             if p < 0:
                 break
-            del buf[p:p + len(pat)]
+            del buf[p : p + len(pat)]
             hits += 1
             start = max(0, p - len(pat))
         s = bytes(buf)
@@ -170,6 +186,7 @@ def service_count(source: bytes, punct: list[bytes]) -> int:
 
 def fixed4(a: int, b: int, scale: int = 100) -> int:
     from fractions import Fraction
+
     if b == 0:
         b = 1
     v = Fraction(a, b) * scale * 10000
@@ -257,6 +274,7 @@ def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
         if high_conf:
             hs = sh(hadj)
         return ladj, hadj
+
     for pass_no in (1, 2):
         if diff != 0:
             second = 0 if diff > 0 else 1
@@ -288,8 +306,7 @@ def run(t: "Text", low, high, low_add, high_add, sure) -> tuple[str, str]:
             break
         ladj, hadj = adjusted
         diff, ratio = ls - hs, fixed4(hadj, ladj, 1)
-    taken = [(g, thr) for g, thr in sure
-             if not (g == t.topic[:1] or (b" " + g) in t.topic)][:33]
+    taken = [(g, thr) for g, thr in sure if not (g == t.topic[:1] or (b" " + g) in t.topic)][:33]
     counts = count_words(t.tokens, [g for g, _ in taken])
     hits = sum(1 for (g, thr), c in zip(taken, counts) if sh(c) >= round(thr * 10000))
     second = 1 if hits > len(taken) / 2 else 0

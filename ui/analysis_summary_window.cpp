@@ -264,12 +264,12 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
-  auto* shares = Panel(QStringLiteral("Второй критерий: доли словарных групп"), groupSharesNote_, groupSharesChart_,
-                       content);
+  auto* shares =
+      Panel(QStringLiteral("Второй критерий: доли словарных групп"), groupSharesNote_, groupSharesChart_, content);
   shares->insertWidget(3, groupDifferenceChart_);
-  grid->addLayout(Panel(QStringLiteral("Первый критерий: средняя длина слова"), wordLengthNote_, wordLengthChart_,
-                        content),
-                  0, 0, Qt::AlignTop);
+  grid->addLayout(
+      Panel(QStringLiteral("Первый критерий: средняя длина слова"), wordLengthNote_, wordLengthChart_, content), 0, 0,
+      Qt::AlignTop);
   grid->addLayout(shares, 0, 1, Qt::AlignTop);
   auto* votesPanel = new QVBoxLayout;
   {
@@ -282,9 +282,9 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
     votesPanel->addStretch(1);
   }
   grid->addLayout(votesPanel, 1, 0, Qt::AlignTop);
-  grid->addLayout(Panel(QStringLiteral("Надёжные словарные группы (шаг 4.13)"), sureGroupsNote_, sureGroupsChart_,
-                        content),
-                  1, 1, Qt::AlignTop);
+  grid->addLayout(
+      Panel(QStringLiteral("Надёжные словарные группы (шаг 4.13)"), sureGroupsNote_, sureGroupsChart_, content), 1, 1,
+      Qt::AlignTop);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   // Panels keep their height; what is left over goes below them.
@@ -352,11 +352,13 @@ void AnalysisSummaryWindow::Redraw() {
     switch (r.verdict) {
       case Verdict::Free:
         verdictLabel_->setText(QStringLiteral("Вердикт: художественный либо публицистический стиль "
-                                              "(свободные книжные стили), шаг ") + step);
+                                              "(свободные книжные стили), шаг ") +
+                               step);
         break;
       case Verdict::Formal:
         verdictLabel_->setText(QStringLiteral("Вердикт: научный либо официально-деловой стиль "
-                                              "(формальные книжные стили), шаг ") + step);
+                                              "(формальные книжные стили), шаг ") +
+                               step);
         break;
       case Verdict::Unclassified:
         verdictLabel_->setText(QStringLiteral("Вердикт: текст не удалось однозначно классифицировать, шаг ") + step);
@@ -370,7 +372,8 @@ void AnalysisSummaryWindow::Redraw() {
     if (!f.comparisons.empty()) {
       path = QStringLiteral("Путь: сопоставление критериев (шаги 4.1–%1)").arg(Spelled(RunStep::Comparison));
       if (f.comparisons.size() > 1)
-        path += QStringLiteral(" → уточнение по теме (%1) и повторное сопоставление").arg(Spelled(RunStep::TopicRefinement));
+        path += QStringLiteral(" → уточнение по теме (%1) и повторное сопоставление")
+                    .arg(Spelled(RunStep::TopicRefinement));
       if (!f.votes.empty())
         path += QStringLiteral(" → расширенные списки (%1–%2)")
                     .arg(Spelled(RunStep::ExtendedWeakGroups), Spelled(RunStep::ExtendedComparison));
@@ -418,17 +421,18 @@ void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
   }
   QString side;
   if (*avg < kMinAvgWordLength) {
-    wordLengthNote_->setText(
-        Show(*avg) + QStringLiteral(" — меньше %1: в тексте слишком мало полезного текста, анализ прерван.")
-                         .arg(Show(kMinAvgWordLength)));
+    wordLengthNote_->setText(Show(*avg) +
+                             QStringLiteral(" — меньше %1: в тексте слишком мало полезного текста, анализ прерван.")
+                                 .arg(Show(kMinAvgWordLength)));
     side = QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength));
   } else if (*avg > kFormalAvgWordLength) {
-    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — больше %1: характерна для формальных стилей.")
-                                              .arg(Show(kFormalAvgWordLength)));
+    wordLengthNote_->setText(
+        Show(*avg) + QStringLiteral(" — больше %1: характерна для формальных стилей.").arg(Show(kFormalAvgWordLength)));
     side = QStringLiteral("формальные");
   } else {
-    wordLengthNote_->setText(Show(*avg) + QStringLiteral(" — не больше %1: характерна для свободных стилей.")
-                                              .arg(Show(kFormalAvgWordLength)));
+    wordLengthNote_->setText(
+        Show(*avg) +
+        QStringLiteral(" — не больше %1: характерна для свободных стилей.").arg(Show(kFormalAvgWordLength)));
     side = QStringLiteral("свободные");
   }
   const double value = Real(*avg);
@@ -463,8 +467,9 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   std::vector<std::pair<QString, GroupFigures>> passes;
   if (f.comparisons.empty()) passes.push_back({QStringLiteral("этап 3"), *f.stage3});
   for (size_t i = 0; i < f.comparisons.size(); ++i)
-    passes.push_back({i == 0 ? QStringLiteral("этап 3")
-                             : QStringLiteral("после уточнения по теме (шаг %1)").arg(Spelled(RunStep::TopicRefinement)),
+    passes.push_back({i == 0
+                          ? QStringLiteral("этап 3")
+                          : QStringLiteral("после уточнения по теме (шаг %1)").arg(Spelled(RunStep::TopicRefinement)),
                       f.comparisons[i].groups});
   const bool withDifference = f.stage3Complete;
 
@@ -486,8 +491,7 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
   chart->legend()->setVisible(passes.size() > 1);
 
   const GroupFigures& last = passes.back().second;
-  QString note = QStringLiteral("Слабые группы %1 %, сильные %2 %")
-                     .arg(Show(last.lowShare), Show(last.highShare));
+  QString note = QStringLiteral("Слабые группы %1 %, сильные %2 %").arg(Show(last.lowShare), Show(last.highShare));
   if (!withDifference)
     note += QStringLiteral(": обе доли меньше %1 % — похоже на текст не на русском языке, анализ прерван.")
                 .arg(Show(kMinGroupShare));
@@ -536,13 +540,15 @@ void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
     points.push_back({Real(d), Show(d), i + 1 == passes.size()});
   }
   const double boundary = Real(kNeutralShareDifference);
-  ReplaceChart(groupDifferenceChart_,
-               ScaleChart(settings_, RangeAround(boundary, values, 1.0, false),
-                          {{-1e9, boundary, ChartColour::Free, QStringLiteral("свободные")},
-                           {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные")}},
-                          boundary, QStringLiteral("разность долей слабых и сильных групп; граница — %1")
-                                        .arg(Show(kNeutralShareDifference)),
-                          points));
+  ReplaceChart(
+      groupDifferenceChart_,
+      ScaleChart(
+          settings_, RangeAround(boundary, values, 1.0, false),
+          {{-1e9, boundary, ChartColour::Free, QStringLiteral("свободные")},
+           {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные")}},
+          boundary,
+          QStringLiteral("разность долей слабых и сильных групп; граница — %1").arg(Show(kNeutralShareDifference)),
+          points));
 }
 
 void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
@@ -562,12 +568,12 @@ void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
                           Show(kFormalShareDifference), vote(last.differenceVote), Show(g.highShare),
                           last.highShareVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeHighShare),
                           vote(last.highShareVote), Show(g.shareRatio));
-  note += QStringLiteral("%1 %2 — %3. Голосов за свободные стили: %4 из %5 — %6.")
-              .arg(last.ratioVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeShareRatio),
-                   vote(last.ratioVote))
-              .arg(free)
-              .arg(kVoteCount)
-              .arg(VerdictWords(last.secondVerdict));
+  note +=
+      QStringLiteral("%1 %2 — %3. Голосов за свободные стили: %4 из %5 — %6.")
+          .arg(last.ratioVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeShareRatio), vote(last.ratioVote))
+          .arg(free)
+          .arg(kVoteCount)
+          .arg(VerdictWords(last.secondVerdict));
   if (f.votes.size() > 1)
     note += QStringLiteral(" Тема сняла конфликтующие группы, голосование повторено (шаг %1).")
                 .arg(Spelled(RunStep::ExtendedTopicRefinement));
@@ -614,8 +620,9 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
   sureGroupsChart_->setVisible(drawn);
   if (!drawn) {
     if (f.reachedSureGroups)
-      sureGroupsNote_->setText(QStringLiteral("Ни одна группа не взята (все совпали с темой, или список пуст) — "
-                                              "формальные стили."));
+      sureGroupsNote_->setText(
+          QStringLiteral("Ни одна группа не взята (все совпали с темой, или список пуст) — "
+                         "формальные стили."));
     else
       sureGroupsNote_->setText(NotReached(QStringLiteral("Не понадобились"), QString()));
     ReplaceChart(sureGroupsChart_, NewStyledChart(settings_));

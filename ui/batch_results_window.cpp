@@ -124,9 +124,10 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
         if (column == report::kColumnTopic) return FromCp1251(row.topic).trimmed();
         // The figures as the protocol and the CSV write them.
         if (role == Qt::ToolTipRole && column == report::kColumnWarning && row.notProse)
-          return QStringLiteral("Текст не похож на русскую прозу (мало кириллицы или букв, почти одни прописные "
-                                "или слишком длинные слова): вердикт для него мало что значит. Загрузите файл в "
-                                "главное окно, чтобы узнать причину.");
+          return QStringLiteral(
+              "Текст не похож на русскую прозу (мало кириллицы или букв, почти одни прописные "
+              "или слишком длинные слова): вердикт для него мало что значит. Загрузите файл в "
+              "главное окно, чтобы узнать причину.");
         return QString::fromStdString(report::BatchCell(row, column, settings_));
       }
       case Qt::TextAlignmentRole:
@@ -155,14 +156,22 @@ class BatchResultsWindow::Model final : public QAbstractTableModel {
       return value ? Real(*value) : -std::numeric_limits<double>::infinity();
     };
     switch (column) {
-      case report::kColumnStep: return StepKey(row);
-      case report::kColumnAvgWordLength: return figure(row.point.avgWordLength);
-      case report::kColumnLowShare: return figure(row.point.lowShare);
-      case report::kColumnHighShare: return figure(row.point.highShare);
-      case report::kColumnShareDifference: return figure(row.point.shareDifference);
-      case report::kColumnFile: return FileName(row);
-      case report::kColumnTopic: return FromCp1251(row.topic);
-      default: return QString::fromStdString(report::BatchCell(row, column, settings_));
+      case report::kColumnStep:
+        return StepKey(row);
+      case report::kColumnAvgWordLength:
+        return figure(row.point.avgWordLength);
+      case report::kColumnLowShare:
+        return figure(row.point.lowShare);
+      case report::kColumnHighShare:
+        return figure(row.point.highShare);
+      case report::kColumnShareDifference:
+        return figure(row.point.shareDifference);
+      case report::kColumnFile:
+        return FileName(row);
+      case report::kColumnTopic:
+        return FromCp1251(row.topic);
+      default:
+        return QString::fromStdString(report::BatchCell(row, column, settings_));
     }
   }
 
@@ -331,8 +340,9 @@ class BatchResultsWindow::PointCloud final : public QGraphicsObject {
     for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kTooltipFiles); ++i)
       lines << FileName(rows_[static_cast<size_t>(rows[i])]);
     if (rows.size() > static_cast<size_t>(kTooltipFiles))
-      lines << QStringLiteral("и ещё ") + CountOf(static_cast<long long>(rows.size() - static_cast<size_t>(kTooltipFiles)),
-                                                   "файл", "файла", "файлов");
+      lines << QStringLiteral("и ещё ") +
+                   CountOf(static_cast<long long>(rows.size() - static_cast<size_t>(kTooltipFiles)), "файл", "файла",
+                           "файлов");
     return lines.join(QLatin1Char('\n'));
   }
 
@@ -457,8 +467,10 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
   int counts[4] = {0, 0, 0, 0};
   int unread = 0;  // files a batch with documents could not read: no run, so not "stopped"
   for (const report::BatchRow& row : rows_) {
-    if (!row.unread.empty()) ++unread;
-    else ++counts[static_cast<int>(ColourOf(row.verdict))];
+    if (!row.unread.empty())
+      ++unread;
+    else
+      ++counts[static_cast<int>(ColourOf(row.verdict))];
   }
   if (folder_.isEmpty()) {
     summaryLabel_->setText(QStringLiteral("Пакетная обработка еще не запускалась."));
@@ -472,16 +484,16 @@ void BatchResultsWindow::ShowResults(const QString& folder, std::vector<report::
     for (int i = 0; i < 4; ++i)
       if (counts[i]) text += QStringLiteral("; %1: %2").arg(QString::fromUtf8(kSeriesNames[i])).arg(counts[i]);
     if (unread > 0) text += QStringLiteral("; не прочитаны: %1").arg(unread);
-    const auto notProse = std::count_if(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; });
-    if (notProse > 0)
-      text += QStringLiteral("; не похожи на русскую прозу: %1").arg(notProse);
+    const auto notProse =
+        std::count_if(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; });
+    if (notProse > 0) text += QStringLiteral("; не похожи на русскую прозу: %1").arg(notProse);
     summaryLabel_->setText(text + QLatin1Char('.'));
   }
   saveCsvButton_->setEnabled(!rows_.empty());
 
   // The warnings' column only when a row has one; the CSV has it always.
-  table_->setColumnHidden(report::kColumnWarning,
-                          std::none_of(rows_.begin(), rows_.end(), [](const report::BatchRow& r) { return r.notProse; }));
+  table_->setColumnHidden(report::kColumnWarning, std::none_of(rows_.begin(), rows_.end(),
+                                                               [](const report::BatchRow& r) { return r.notProse; }));
   table_->resizeColumnsToContents();
   // Long names and topic lines need not push the figures out of sight.
   table_->setColumnWidth(report::kColumnTopic, std::min(table_->columnWidth(report::kColumnTopic), 150));
@@ -499,8 +511,10 @@ void BatchResultsWindow::FitTableBesideMap() {
   auto* splitter = static_cast<QSplitter*>(table_->parentWidget());
   const int room = std::max(splitter->width(), width() - 24) - splitter->handleWidth();
   const int map = mapChart_->minimumWidth();
-  if (room >= columns + map) splitter->setSizes({columns, room - columns});
-  else splitter->setSizes({std::max(room - map, room * 3 / 5), std::min(map, room * 2 / 5)});
+  if (room >= columns + map)
+    splitter->setSizes({columns, room - columns});
+  else
+    splitter->setSizes({std::max(room - map, room * 3 / 5), std::min(map, room * 2 / 5)});
 }
 
 void BatchResultsWindow::resizeEvent(QResizeEvent* event) {
@@ -620,8 +634,7 @@ QStringList BatchResultsWindow::FilesAt(const QPointF& point) const {
   QStringList files;
   if (!cloud_) return files;
   const auto fixed = [](double v) { return static_cast<Fixed4>(std::llround(v * 10000.0)); };
-  for (int row : cloud_->RowsAt(fixed(point.x()), fixed(point.y())))
-    files << FileName(rows_[static_cast<size_t>(row)]);
+  for (int row : cloud_->RowsAt(fixed(point.x()), fixed(point.y()))) files << FileName(rows_[static_cast<size_t>(row)]);
   return files;
 }
 
@@ -632,8 +645,8 @@ QString BatchResultsWindow::TooltipAt(const QPointF& point) const {
 }
 
 bool BatchResultsWindow::SaveCsv() {
-  const QString proposed = (folder_.isEmpty() ? QStringLiteral("результаты") : QFileInfo(folder_).fileName()) +
-                           QStringLiteral(".csv");
+  const QString proposed =
+      (folder_.isEmpty() ? QStringLiteral("результаты") : QFileInfo(folder_).fileName()) + QStringLiteral(".csv");
   // Not into the analysed folder, where a later batch would meet it: the
   // folder the last table went to, else the home folder.
   const QString path = GetSaveFileName(this, RememberedFolder(QStringLiteral("csv"), QDir::homePath()), proposed,
@@ -648,8 +661,9 @@ bool BatchResultsWindow::SaveCsv() {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !file.commit()) {
     const std::string own = fs::WriteErrorText(errno);  // Qt's text is English, or "Unknown error"
-    ShowErrorBox(this, QStringLiteral("Не удалось сохранить таблицу в файл %1: %2")
-                           .arg(QDir::toNativeSeparators(path), own.empty() ? file.errorString() : QString::fromStdString(own)));
+    ShowErrorBox(
+        this, QStringLiteral("Не удалось сохранить таблицу в файл %1: %2")
+                  .arg(QDir::toNativeSeparators(path), own.empty() ? file.errorString() : QString::fromStdString(own)));
     return false;
   }
   return true;

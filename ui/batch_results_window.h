@@ -82,7 +82,7 @@ class BatchResultsWindow final : public QWidget {
   Model* model_;
   QSortFilterProxyModel* sorted_;
   PointCloud* cloud_ = nullptr;  // owned by the chart
-  bool fitted_ = false;           // the splitter shared out at the first showing
+  bool fitted_ = false;          // the splitter shared out at the first showing
 };
 
 }  // namespace orna::ui

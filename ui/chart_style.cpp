@@ -15,20 +15,28 @@ using namespace orna::widgets;
 
 ChartColour ColourOf(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Free: return ChartColour::Free;
-    case Verdict::Formal: return ChartColour::Formal;
-    case Verdict::Unclassified: return ChartColour::Unclassified;
-    case Verdict::None: break;
+    case Verdict::Free:
+      return ChartColour::Free;
+    case Verdict::Formal:
+      return ChartColour::Formal;
+    case Verdict::Unclassified:
+      return ChartColour::Unclassified;
+    case Verdict::None:
+      break;
   }
   return ChartColour::Stopped;
 }
 
 QColor VerdictColour(ChartColour colour) {
   switch (colour) {
-    case ChartColour::Free: return QColor(0x2E, 0x9D, 0x5B);
-    case ChartColour::Formal: return QColor(0x2F, 0x6D, 0xC0);
-    case ChartColour::Unclassified: return QColor(0xE0, 0x8E, 0x1C);
-    case ChartColour::Stopped: break;
+    case ChartColour::Free:
+      return QColor(0x2E, 0x9D, 0x5B);
+    case ChartColour::Formal:
+      return QColor(0x2F, 0x6D, 0xC0);
+    case ChartColour::Unclassified:
+      return QColor(0xE0, 0x8E, 0x1C);
+    case ChartColour::Stopped:
+      break;
   }
   return QColor(0x8A, 0x8A, 0x8A);
 }

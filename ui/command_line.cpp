@@ -30,16 +30,16 @@ constexpr const char* kUsage =
 // (QApplication reads them from argv); they are left out before our parser
 // reads the rest, so that it does not call them unknown.
 QStringList WithoutToolkitOptions(int argc, char* argv[]) {
-  static const QStringList withValue = {
-      QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-      QStringLiteral("-plugin"), QStringLiteral("-qmljsdebugger"), QStringLiteral("-style"),
-      QStringLiteral("-stylesheet"), QStringLiteral("-display"), QStringLiteral("-geometry"),
-      QStringLiteral("-title"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
-      QStringLiteral("-qwindowicon"), QStringLiteral("-name"), QStringLiteral("-session"),
-      QStringLiteral("-screen")};
-  static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-nograb"),
-                                    QStringLiteral("-dograb"), QStringLiteral("-sync"),
-                                    QStringLiteral("-widgetcount")};
+  static const QStringList withValue = {QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+                                        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+                                        QStringLiteral("-qmljsdebugger"),   QStringLiteral("-style"),
+                                        QStringLiteral("-stylesheet"),      QStringLiteral("-display"),
+                                        QStringLiteral("-geometry"),        QStringLiteral("-title"),
+                                        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
+                                        QStringLiteral("-qwindowicon"),     QStringLiteral("-name"),
+                                        QStringLiteral("-session"),         QStringLiteral("-screen")};
+  static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-nograb"), QStringLiteral("-dograb"),
+                                    QStringLiteral("-sync"), QStringLiteral("-widgetcount")};
   QStringList arguments;
   for (int i = 0; i < argc; ++i) {
     const QString word = QString::fromLocal8Bit(argv[i]);
@@ -63,8 +63,9 @@ QStringList WithoutToolkitOptions(int argc, char* argv[]) {
 }  // namespace
 
 QString LicenceNotice() {
-  return QStringLiteral("ОРНА-анализатор — свободная программа: распространяется по лицензии GNU GPL версии 3 или "
-                        "новее, без каких-либо гарантий.");
+  return QStringLiteral(
+      "ОРНА-анализатор — свободная программа: распространяется по лицензии GNU GPL версии 3 или "
+      "новее, без каких-либо гарантий.");
 }
 
 CommandLine ReadCommandLine(int argc, char* argv[]) {
@@ -80,10 +81,10 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
   // Qt's own parser messages are English; ours name the slip in Russian.
   if (!parser.parse(arguments)) {
     const QStringList unknown = parser.unknownOptionNames();
-    const QString what = unknown.isEmpty() ? QStringLiteral("неверная командная строка")
-                                           : QStringLiteral("неизвестный параметр -%1%2")
-                                                 .arg(unknown.front().size() > 1 ? QStringLiteral("-") : QString(),
-                                                      unknown.front());
+    const QString what = unknown.isEmpty()
+                             ? QStringLiteral("неверная командная строка")
+                             : QStringLiteral("неизвестный параметр -%1%2")
+                                   .arg(unknown.front().size() > 1 ? QStringLiteral("-") : QString(), unknown.front());
     line.exit = 2;
     line.error = QStringLiteral("orna: %1\n%2").arg(what, QString::fromUtf8(kUsage));
     return line;

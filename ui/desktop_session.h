@@ -37,8 +37,8 @@ class DesktopScreen {
   virtual ~DesktopScreen() = default;
   // What a run reads and what the window shows before it.
   virtual QString documentText() const = 0;
-  virtual std::string topicLine() const = 0;    // Windows-1251, lower case
-  virtual std::string statusText() const = 0;   // Windows-1251
+  virtual std::string topicLine() const = 0;   // Windows-1251, lower case
+  virtual std::string statusText() const = 0;  // Windows-1251
   virtual int progressValue() const = 0;
   // The phase or what the runs asked of the buttons changed.
   virtual void sessionStateChanged() = 0;

@@ -61,7 +61,8 @@ QString ShownFormat(const std::string& format) {
 }  // namespace
 
 QString DocumentsFilterEntry() {
-  return QStringLiteral("Тексты и документы (*.txt *.docx *.odt *.rtf *.doc *.pdf *.djvu *.djv *.fb2 *.zip *.epub *.html *.htm *.xhtml)");
+  return QStringLiteral(
+      "Тексты и документы (*.txt *.docx *.odt *.rtf *.doc *.pdf *.djvu *.djv *.fb2 *.zip *.epub *.html *.htm *.xhtml)");
 }
 
 QString OpenDialogFilter() {
@@ -99,8 +100,9 @@ QString LoadFailureMessage(const QString& shownPath, const documents::DocumentTe
     case ReadStatus::TooLarge:
       // A document may be small and its text, unpacked, not.
       if (!loaded.format.empty() && loaded.format != "txt")
-        return QStringLiteral("Документ %1 слишком велик: его текст, распакованный или извлечённый, больше %2 МБ, "
-                              "а анализатор загружает тексты не больше %2 МБ.")
+        return QStringLiteral(
+                   "Документ %1 слишком велик: его текст, распакованный или извлечённый, больше %2 МБ, "
+                   "а анализатор загружает тексты не больше %2 МБ.")
             .arg(shownPath)
             .arg(limit);
       return QStringLiteral("Файл %1 слишком велик: анализатор загружает тексты не больше %2 МБ.")

@@ -12,10 +12,14 @@ ExplainWindows::ExplainWindows(ExplainedRun& run, const RegionalSettings& settin
       text_(new TextExplanationWindow(run_, settings, owner)),
       profile_(new StyleProfileWindow(run_, settings, owner)) {
   run_.OnChange([this] {
-    if (text_->isVisible()) text_->Refresh();
-    else textStale_ = true;
-    if (profile_->isVisible()) profile_->Refresh();
-    else profileStale_ = true;
+    if (text_->isVisible())
+      text_->Refresh();
+    else
+      textStale_ = true;
+    if (profile_->isVisible())
+      profile_->Refresh();
+    else
+      profileStale_ = true;
   });
   // A click on the profile shows its passage in the text.
   run_.OnShowPassage([this](std::uint32_t start, std::uint32_t end) {

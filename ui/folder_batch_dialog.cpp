@@ -214,7 +214,8 @@ void FolderBatchDialog::WatchFolder() {
 }
 
 void FolderBatchDialog::FolderChanged() {
-  const QString chosen = folderList_->currentItem() ? folderList_->currentItem()->data(Qt::UserRole).toString() : QString();
+  const QString chosen =
+      folderList_->currentItem() ? folderList_->currentItem()->data(Qt::UserRole).toString() : QString();
   const QString file = fileList_->currentItem() ? fileList_->currentItem()->text() : QString();
   if (!QFileInfo(folder_).isDir()) return;  // gone: the lists stay as they were until another folder is opened
   FillFolders();
@@ -300,7 +301,8 @@ void FolderBatchDialog::FillFiles() {
   fileList_->clear();
   // The same listing as orna-cli --batch: which texts, and in which order.
   std::function<bool(const std::string&)> alsoTake;
-  if (documentsCheck_->isChecked()) alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
+  if (documentsCheck_->isChecked())
+    alsoTake = [](const std::string& name) { return documents::HasDocumentExtension(name); };
   const auto names = batch::ListBatchFolder(QFile::encodeName(folder_).toStdString(), alsoTake);
   if (!names) return;
   for (const std::string& name : *names) fileList_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));

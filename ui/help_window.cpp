@@ -70,9 +70,7 @@ QString ReadUtf8(const QString& path, bool* ok = nullptr) {
   return read ? QString::fromUtf8(bytes) : QString();
 }
 
-QString PlainTitle(const QString& html) {
-  return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
-}
+QString PlainTitle(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText().simplified(); }
 
 // Rows of the contents as tall as their title needs at the column's width:
 // the view wraps the text when it paints but sizes its rows for one line.
@@ -86,7 +84,8 @@ class WrappedRowsDelegate final : public QStyledItemDelegate {
     int depth = 0;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
     const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, view_) + 1) + 4;
-    const int width = view_->viewport()->width() - view_->indentation() * (depth + (view_->rootIsDecorated() ? 1 : 0)) - margins;
+    const int width =
+        view_->viewport()->width() - view_->indentation() * (depth + (view_->rootIsDecorated() ? 1 : 0)) - margins;
     const QSize single = QStyledItemDelegate::sizeHint(option, index);
     if (width <= 0) return single;
     const QRect needed = item.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, item.text);
@@ -279,8 +278,8 @@ void HelpWindow::FitToWidth() {
       if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
       QTextImageFormat image = fragment.charFormat().toImageFormat();
       const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(image.name()));
-      const QSize natural = resource.canConvert<QImage>() ? resource.value<QImage>().size()
-                                                          : resource.value<QPixmap>().size();
+      const QSize natural =
+          resource.canConvert<QImage>() ? resource.value<QImage>().size() : resource.value<QPixmap>().size();
       if (natural.isEmpty()) continue;
       const qreal width = std::min<qreal>(natural.width(), column);
       if (qFuzzyCompare(image.width(), width)) continue;
@@ -323,9 +322,9 @@ void HelpWindow::BuildContents(const QString& index) {
 
   const qsizetype start = index.indexOf(QRegularExpression(QStringLiteral("<ul[^>]*class=\"contents\"")));
   if (start < 0) return;
-  static const QRegularExpression token(QStringLiteral("<ul\\b[^>]*>|</ul>|<a\\s+href=\"([^\"]*)\"[^>]*>(.*?)</a>"),
-                                        QRegularExpression::DotMatchesEverythingOption |
-                                            QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression token(
+      QStringLiteral("<ul\\b[^>]*>|</ul>|<a\\s+href=\"([^\"]*)\"[^>]*>(.*?)</a>"),
+      QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
   int depth = 0;
   QList<QTreeWidgetItem*> parents;  // the last entry at each depth
   auto it = token.globalMatch(index, start);
@@ -343,8 +342,8 @@ void HelpWindow::BuildContents(const QString& index) {
     const QString link = m.captured(1);
     const QString title = PlainTitle(m.captured(2));
     while (parents.size() >= depth) parents.removeLast();
-    QTreeWidgetItem* item = parents.isEmpty() ? new QTreeWidgetItem(contents_, {title})
-                                              : new QTreeWidgetItem(parents.last(), {title});
+    QTreeWidgetItem* item =
+        parents.isEmpty() ? new QTreeWidgetItem(contents_, {title}) : new QTreeWidgetItem(parents.last(), {title});
     item->setData(0, Qt::UserRole, link);
     item->setToolTip(0, title);
     parents.append(item);
@@ -429,7 +428,8 @@ bool HelpWindow::FindNext() {
 HelpShown ShowHelp(HelpWindow*& window, QWidget* owner) {
   const QString local = QDir::current().absoluteFilePath(QStringLiteral("help"));
   QString folder;
-  if (HoldsManual(local)) folder = local;
+  if (HoldsManual(local))
+    folder = local;
   else if (!QFileInfo(local + QStringLiteral("/QLV.chm")).isFile() && HoldsManual(InstalledFolder()))
     folder = InstalledFolder();
 

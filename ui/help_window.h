@@ -54,7 +54,7 @@ class HelpWindow final : public QMainWindow {
  private:
   void FitToWidth();
   struct Page {
-    QString file;   // relative to the folder, without anchor
+    QString file;  // relative to the folder, without anchor
     QString title;
   };
   void BuildContents(const QString& index);
@@ -64,7 +64,7 @@ class HelpWindow final : public QMainWindow {
   QString PlainTextOf(const QString& file);
 
   QString folder_;
-  QList<Page> pages_;                // in the order of the contents, each once
+  QList<Page> pages_;                  // in the order of the contents, each once
   QHash<QString, QString> plainText_;  // page file -> its text, read once per Load
   QString searched_;
 

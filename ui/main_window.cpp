@@ -452,7 +452,8 @@ void MainWindow::updateActionState() {
   const bool protocolButtonWanted = session_.ProtocolButtonWanted();
   for (QAction* action : {loadTextAction_, pasteTextAction_, folderBatchAction_, searchToolAction_, aboutAction_})
     action->setEnabled(idle);
-  for (QAction* action : {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
+  for (QAction* action :
+       {exitAction_, helpAction_, analysisSummaryAction_, textExplanationAction_, styleProfileAction_})
     action->setEnabled(true);
   // The last batch's results, once a batch has ended.
   batchResultsAction_->setEnabled(session_.LastBatchResults() != nullptr && !batch);

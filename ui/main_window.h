@@ -144,9 +144,9 @@ class MainWindow final : public QMainWindow, public BatchHost, private DesktopSc
   QLineEdit* topicEdit_;
   QLabel* textPromptLabel_;
   QPlainTextEdit* textEdit_;
-  QLabel* sourceLabel_;  // what the loaded file was: format and encoding
-  QString loadedName_;   // the loaded file's path while its text is there
-  bool loadedEdited_ = false;  // the loaded text has been edited, not replaced
+  QLabel* sourceLabel_;         // what the loaded file was: format and encoding
+  QString loadedName_;          // the loaded file's path while its text is there
+  bool loadedEdited_ = false;   // the loaded text has been edited, not replaced
   std::string forcedEncoding_;  // the encoding chosen by hand for the loaded text
   int textLength_ = 0;          // the document's characterCount before its last change
   bool loadingDocument_ = false;

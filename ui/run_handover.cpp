@@ -58,8 +58,7 @@ class RunHandover::ViewHost final : public RunHost {
   RunHandover& handover_;
 };
 
-RunHandover::RunHandover(widgets::WorkerJob& job, Protocol& protocol, RunScreen& screen, RunView start,
-                         Options options)
+RunHandover::RunHandover(widgets::WorkerJob& job, Protocol& protocol, RunScreen& screen, RunView start, Options options)
     : job_(job),
       protocol_(protocol),
       screen_(screen),

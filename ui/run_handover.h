@@ -33,15 +33,15 @@ namespace orna::ui {
 struct RunView {
   int number = 0;  // the file of a batch being analysed, from 1; 0 before the first and in a single run
   int count = 0;
-  std::string text;       // the text box, Windows-1251 with CR LF
-  bool textCut = false;   // only the beginning of the text (shown while a batch runs)
+  std::string text;           // the text box, Windows-1251 with CR LF
+  bool textCut = false;       // only the beginning of the text (shown while a batch runs)
   bool textCleared = false;   // the run emptied the text box
   bool topicCleared = false;  // the run emptied the topic line
-  std::string topic;      // the topic line, Windows-1251, lower case
-  QString file;           // the file the text came from; empty while the text is the one from before the batch
-  QString source;         // what the file turned out to be, as the line under the text names it
-  std::string status;     // the status label, Windows-1251
-  int progress = 0;       // the progress bar of a run, 0 to 101
+  std::string topic;          // the topic line, Windows-1251, lower case
+  QString file;               // the file the text came from; empty while the text is the one from before the batch
+  QString source;             // what the file turned out to be, as the line under the text names it
+  std::string status;         // the status label, Windows-1251
+  int progress = 0;           // the progress bar of a run, 0 to 101
   bool startEnabled = true, protocolEnabled = true;  // what the runs asked of the two buttons
   // The last run of a batch that passed its input checks, the text it read
   // (Windows-1251, CR LF) and its file, for the windows that show and

@@ -176,8 +176,9 @@ void StyleProfileWindow::Refresh() {
   const auto words = [](long long n) { return widgets::CountOf(n, "слово", "слова", "слов"); };
   QString counted = runWords ? words(*runWords) + QStringLiteral(" (шаг 2.3)") : words(e.words);
   if (runWords && static_cast<std::uint32_t>(*runWords) != e.words)
-    counted += QStringLiteral("; окна профиля отсчитаны по %1: профиль считает словом каждую группу знаков с буквой "
-                              "или цифрой между пробелами и переводами строк, а шаг 2.3 — промежутки между ними")
+    counted += QStringLiteral(
+                   "; окна профиля отсчитаны по %1: профиль считает словом каждую группу знаков с буквой "
+                   "или цифрой между пробелами и переводами строк, а шаг 2.3 — промежутки между ними")
                    .arg(words(e.words));
   textLabel_->setText(QStringLiteral("Текст: %1 — %2").arg(run_.TextName(), counted));
   windows_ = e.profile;
@@ -212,7 +213,8 @@ void StyleProfileWindow::Refresh() {
     highLength = std::max(highLength, length);
     farDifference = std::max(farDifference, std::abs(difference));
   }
-  for (auto [series, colour] : {std::pair{wordLengthSeries_, kWordLengthColour}, {differenceSeries_, kDifferenceColour}}) {
+  for (auto [series, colour] :
+       {std::pair{wordLengthSeries_, kWordLengthColour}, {differenceSeries_, kDifferenceColour}}) {
     QPen pen(colour);
     pen.setWidthF(2.2);
     series->setPen(pen);
@@ -220,8 +222,8 @@ void StyleProfileWindow::Refresh() {
     series->setPointsVisible(windows_.size() <= 200);
   }
   const double firstX = MiddleOf(windows_.front()), lastX = MiddleOf(windows_.back());
-  QLineSeries* formalRule = Rule(firstX, lastX, kFormalWordLength, kWordLengthColour,
-                                 QStringLiteral("Граница 6,0: выше — формальные стили"));
+  QLineSeries* formalRule =
+      Rule(firstX, lastX, kFormalWordLength, kWordLengthColour, QStringLiteral("Граница 6,0: выше — формальные стили"));
   QLineSeries* zeroRule = Rule(firstX, lastX, 0, kDifferenceColour, QStringLiteral("Нулевая разность"));
   for (QLineSeries* s : {wordLengthSeries_, formalRule, differenceSeries_, zeroRule}) chart->addSeries(s);
 
@@ -275,7 +277,8 @@ int StyleProfileWindow::WindowAt(double x) const {
   if (windows_.empty()) return -1;
   int best = 0;
   for (int i = 1; i < static_cast<int>(windows_.size()); ++i)
-    if (std::abs(MiddleOf(windows_[static_cast<size_t>(i)]) - x) < std::abs(MiddleOf(windows_[static_cast<size_t>(best)]) - x))
+    if (std::abs(MiddleOf(windows_[static_cast<size_t>(i)]) - x) <
+        std::abs(MiddleOf(windows_[static_cast<size_t>(best)]) - x))
       best = i;
   return best;
 }

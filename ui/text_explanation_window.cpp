@@ -46,10 +46,14 @@ QString Swatch(const QColor& background, const QColor& text, const QString& word
 
 QString KindName(MarkKind kind) {
   switch (kind) {
-    case MarkKind::Weak: return QStringLiteral("слабо полисемантизованная группа, шаг 3.1");
-    case MarkKind::Strong: return QStringLiteral("сильно полисемантизованная группа, шаг 3.2");
-    case MarkKind::Service: return QStringLiteral("служебное слово, удалено на этапе 1");
-    case MarkKind::Reliable: return QStringLiteral("надёжная группа, шаг 4.13");
+    case MarkKind::Weak:
+      return QStringLiteral("слабо полисемантизованная группа, шаг 3.1");
+    case MarkKind::Strong:
+      return QStringLiteral("сильно полисемантизованная группа, шаг 3.2");
+    case MarkKind::Service:
+      return QStringLiteral("служебное слово, удалено на этапе 1");
+    case MarkKind::Reliable:
+      return QStringLiteral("надёжная группа, шаг 4.13");
   }
   return QString();
 }
@@ -313,11 +317,13 @@ void TextExplanationWindow::Refresh() {
   QStringList agreement;
   QString style;
   if (!steps.weakSum || !steps.strongSum) {
-    agreement << QStringLiteral("Анализ остановился раньше шагов 3.1 и 3.2; отметки показывают, какие слова "
-                                "посчитали бы списки групп.");
+    agreement << QStringLiteral(
+        "Анализ остановился раньше шагов 3.1 и 3.2; отметки показывают, какие слова "
+        "посчитали бы списки групп.");
   } else if (*steps.weakSum != e.weak || *steps.strongSum != e.strong) {
-    agreement << QStringLiteral("Числа отметок расходятся с суммами в протоколе: шаг 3.1 — %1, шаг 3.2 — %2. "
-                                "Списки слов изменились после анализа?")
+    agreement << QStringLiteral(
+                     "Числа отметок расходятся с суммами в протоколе: шаг 3.1 — %1, шаг 3.2 — %2. "
+                     "Списки слов изменились после анализа?")
                      .arg(*steps.weakSum)
                      .arg(*steps.strongSum);
     style = QStringLiteral("color: #A33A00;");
@@ -325,9 +331,10 @@ void TextExplanationWindow::Refresh() {
     agreement << QStringLiteral("Числа отметок равны суммам шагов 3.1 и 3.2 в протоколе.");
   }
   if (e.joined > 0)
-    agreement << QStringLiteral("%1 из отмеченных слов в тексте не начинаются со своей группы: предобработка "
-                                "склеила их с соседним куском (убрав дефис или знак внутри слова, перенос или первую "
-                                "букву уже посчитанного слова), и анализ посчитал склеенное слово.")
+    agreement << QStringLiteral(
+                     "%1 из отмеченных слов в тексте не начинаются со своей группы: предобработка "
+                     "склеила их с соседним куском (убрав дефис или знак внутри слова, перенос или первую "
+                     "букву уже посчитанного слова), и анализ посчитал склеенное слово.")
                      .arg(e.joined);
   agreementLabel_->setStyleSheet(style);
   agreementLabel_->setText(agreement.join(QLatin1Char(' ')));
@@ -414,12 +421,18 @@ void TextExplanationWindow::ShowPassage(std::uint32_t start, std::uint32_t end) 
 
 bool TextExplanationWindow::Navigable(const ExplainMark& m) const {
   switch (goToKind_->currentIndex()) {
-    case kGoToBoth: return m.kind == MarkKind::Weak || m.kind == MarkKind::Strong;
-    case kGoToWeak: return m.kind == MarkKind::Weak;
-    case kGoToStrong: return m.kind == MarkKind::Strong;
-    case kGoToService: return m.kind == MarkKind::Service;
-    case kGoToReliable: return m.kind == MarkKind::Reliable && static_cast<int>(m.group) == chosenReliable_;
-    default: return false;
+    case kGoToBoth:
+      return m.kind == MarkKind::Weak || m.kind == MarkKind::Strong;
+    case kGoToWeak:
+      return m.kind == MarkKind::Weak;
+    case kGoToStrong:
+      return m.kind == MarkKind::Strong;
+    case kGoToService:
+      return m.kind == MarkKind::Service;
+    case kGoToReliable:
+      return m.kind == MarkKind::Reliable && static_cast<int>(m.group) == chosenReliable_;
+    default:
+      return false;
   }
 }
 
@@ -466,7 +479,7 @@ void TextExplanationWindow::DescribeMark(const ExplainMark& mark) {
   const Explanation& e = run_.Get();
   QStringList kinds;
   for (auto it = std::lower_bound(e.marks.begin(), e.marks.end(), mark.start,
-                                  [](const ExplainMark& m, std::uint32_t a) { return m.start < a; });
+                                  [](const ExplainMark&m, std::uint32_t a) { return m.start < a; });
        it != e.marks.end() && it->start == mark.start; ++it) {
     const ExplainMark& m = *it;
     QString line = QStringLiteral("«%1» — %2").arg(FromCp1251(e.GroupOf(m)), KindName(m.kind));

@@ -29,8 +29,7 @@ UnclassifiedResultDialog::UnclassifiedResultDialog(QWidget* parent) : OkDialog(p
   setWindowTitle(FromText(texts::kCaptionResult));
   setFixedSize(557, 258);
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
-  summaryLabel_ = FixedLabel(this, "summaryLabel", QRect(16, 16, 521, 25),
-                             FromText(texts::kUnclassifiedFirstLabel),
+  summaryLabel_ = FixedLabel(this, "summaryLabel", QRect(16, 16, 521, 25), FromText(texts::kUnclassifiedFirstLabel),
                              Qt::AlignHCenter | Qt::AlignTop);
   topicReasonLabel_ = FixedLabel(
       this, "topicReasonLabel", QRect(16, 50, 521, 57),

@@ -51,7 +51,6 @@ QFont BoldFont(int pixelSize) {
   return font;
 }
 
-
 QString CountOf(long long n, const char* one, const char* few, const char* many) {
   const long long last2 = (n < 0 ? -n : n) % 100, last = last2 % 10;
   const char* noun = last2 >= 11 && last2 <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
@@ -181,8 +180,8 @@ void CentreWindow(QWidget* window, const QWidget* over) {
   // Wholly on the screen, when it fits there: a large window over a small
   // one near the screen's edge would otherwise run off it.
   const QScreen* screen = over != nullptr && over->screen() != nullptr ? over->screen()
-                          : window->screen() != nullptr               ? window->screen()
-                                                                      : QGuiApplication::primaryScreen();
+                          : window->screen() != nullptr                ? window->screen()
+                                                                       : QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     const QRect desk = screen->availableGeometry();
     at.setX(std::max(desk.left(), std::min(at.x(), desk.right() + 1 - outer.width())));
@@ -192,8 +191,8 @@ void CentreWindow(QWidget* window, const QWidget* over) {
 }
 
 QSize FittedSize(QSize wanted, const QWidget* window) {
-  const QScreen* screen = window != nullptr && window->screen() != nullptr ? window->screen()
-                                                                           : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      window != nullptr && window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return wanted;
   // Room for the frame and title bar a window manager adds.
   const QSize room = screen->availableGeometry().size() - QSize(16, 48);
@@ -262,12 +261,12 @@ class RussianFileColumns final : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (files == nullptr || role != Qt::DisplayRole ||
-        (index.column() != kSizeColumn && index.column() != kDateColumn))
+    if (files == nullptr || role != Qt::DisplayRole || (index.column() != kSizeColumn && index.column() != kDateColumn))
       return QIdentityProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    if (index.column() == kDateColumn) return russian.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (index.column() == kDateColumn)
+      return russian.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
     if (files->isDir(source)) return QString();
     return Size(files->size(source), russian);
   }
@@ -296,7 +295,8 @@ void WidenFileColumns(QFileDialog& dialog) {
   header->setSectionResizeMode(0, QHeaderView::Stretch);
   header->resizeSection(RussianFileColumns::kSizeColumn, metrics.horizontalAdvance(QStringLiteral("1023,9 МБ")) + 24);
   header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Текстовый документ")) + 24);
-  header->resizeSection(RussianFileColumns::kDateColumn, metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 24);
+  header->resizeSection(RussianFileColumns::kDateColumn,
+                        metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 24);
 }
 
 OpenFileAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
@@ -371,8 +371,8 @@ OpenFileAnswer GetOpenFileNameWithChoice(QWidget* parent, const QString& filter,
   return RunFileDialog(parent, request);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,
-                        const QString& filter, const QString& defaultSuffix) {
+QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName, const QString& filter,
+                        const QString& defaultSuffix) {
   FileDialogRequest request;
   request.save = true;
   request.directory = directory;

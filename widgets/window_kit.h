@@ -138,8 +138,8 @@ OpenFileAnswer GetOpenFileNameWithChoice(QWidget* parent, const QString& filter,
                                          const FileDialogChoice& choice, const QString& directory = QString());
 // Asks before an existing file is overwritten; a name without an extension
 // gets defaultSuffix.
-QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName,
-                        const QString& filter, const QString& defaultSuffix);
+QString GetSaveFileName(QWidget* parent, const QString& directory, const QString& proposedName, const QString& filter,
+                        const QString& defaultSuffix);
 
 // The folder a kind of file dialog ("open", "csv" …) was last left in, kept
 // between starts in the user's settings; fallback when there is none yet or

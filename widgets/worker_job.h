@@ -68,10 +68,10 @@ class WorkerJob {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool cancelled_ = false;      // guarded by mutex_
+  bool cancelled_ = false;        // guarded by mutex_
   std::uint64_t generation_ = 0;  // guarded by mutex_; tells a job's posts from an earlier one's
-  bool running_ = false;        // GUI thread only
-  bool finished_ = false;       // GUI thread only
+  bool running_ = false;          // GUI thread only
+  bool finished_ = false;         // GUI thread only
   QEventLoop* loop_ = nullptr;
   std::exception_ptr error_;  // written by the worker before it finishes, read after the join
 };

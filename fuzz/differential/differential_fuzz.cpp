@@ -234,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         const WordStartIndex index(text);
         for (int list = 0; list < 2; ++list) {
           RunState shared;
-          if (CountGroupsIn(shared, text, patterns, counter, &index) != hits) Differ("CountGroupsIn with an index", text);
+          if (CountGroupsIn(shared, text, patterns, counter, &index) != hits)
+            Differ("CountGroupsIn with an index", text);
         }
       }
       break;
@@ -279,9 +280,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
         std::string text = "  ";
         for (const unsigned char b : in.ConsumeRemainingBytesAsString()) {
-          if (b < 200) text += words[static_cast<size_t>(b) * static_cast<size_t>(vocabulary) / 200] + " ";
-          else if (b < 240) text += entries[b % entries.size()];
-          else text += std::string(" .\r\n_  -1\xC0\xC8\xE0 ").substr(b % 13, 1 + b % 3);
+          if (b < 200)
+            text += words[static_cast<size_t>(b) * static_cast<size_t>(vocabulary) / 200] + " ";
+          else if (b < 240)
+            text += entries[b % entries.size()];
+          else
+            text += std::string(" .\r\n_  -1\xC0\xC8\xE0 ").substr(b % 13, 1 + b % 3);
           if (text.size() > 60000) break;
         }
         fast.WorkText = lit.WorkText = text;
@@ -309,7 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     case 6: {  // one-byte deletions over a list, step 1.1, the normalisation
       std::vector<std::string> bytes;
-      for (int k = in.ConsumeIntegralInRange<int>(0, 6); k > 0; --k) bytes.push_back(std::string(1, static_cast<char>(in.ConsumeIntegral<unsigned char>())));
+      for (int k = in.ConsumeIntegralInRange<int>(0, 6); k > 0; --k)
+        bytes.push_back(std::string(1, static_cast<char>(in.ConsumeIntegral<unsigned char>())));
       const std::string text = in.ConsumeRemainingBytesAsString().substr(0, 3000);
       fast.WorkText = lit.WorkText = text;
       RemoveBytes(fast, bytes);
@@ -347,7 +352,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       };
       if (in.ConsumeBool()) {  // service entries, whole words or not
         std::string srv;
-        for (int k = in.ConsumeIntegralInRange<int>(0, 5); k > 0; --k) srv += words(6) + (in.ConsumeBool() ? " " : "") + "\r\n";
+        for (int k = in.ConsumeIntegralInRange<int>(0, 5); k > 0; --k)
+          srv += words(6) + (in.ConsumeBool() ? " " : "") + "\r\n";
         (*lists)["srv.qlv"] = srv;
       }
       if (in.ConsumeBool()) {  // groups with a space among them

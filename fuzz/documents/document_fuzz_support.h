@@ -66,7 +66,8 @@ inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>
   std::string out;
   if (zip_source_open(source) != 0) std::abort();
   char chunk[4096];
-  for (zip_int64_t n; (n = zip_source_read(source, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+  for (zip_int64_t n; (n = zip_source_read(source, chunk, sizeof chunk)) > 0;)
+    out.append(chunk, static_cast<size_t>(n));
   zip_source_close(source);
   zip_source_free(source);
   zip_error_fini(&error);

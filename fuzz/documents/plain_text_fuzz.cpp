@@ -10,8 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orna;
   if (size == 0) return 0;
-  static const char* const kChoices[] = {"", "", "", "", "windows-1251", "utf-8", "utf-16le", "utf-16be",
-                                         "koi8-r", "cp866", "maccyrillic", "iso-8859-5", "koi8-u"};
+  static const char* const kChoices[] = {"",         "",         "",       "",      "windows-1251", "utf-8",
+                                         "utf-16le", "utf-16be", "koi8-r", "cp866", "maccyrillic",  "iso-8859-5",
+                                         "koi8-u"};
   const std::string encoding = kChoices[data[0] % (sizeof kChoices / sizeof *kChoices)];
   // Plain text only: a zip, PDF or RTF header would send it elsewhere.
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -29,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   read.status == documents::ReadStatus::TooLarge);
   if (read.status != documents::ReadStatus::Ok) return 0;
   ORNA_FUZZ_CHECK(read.format == "txt");
-  const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
-  if (encoding.empty() && !marked && (read.encoding == "windows-1251" || read.encoding == "ascii" || read.encoding == "utf-8")) {
+  const bool marked =
+      bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+  if (encoding.empty() && !marked &&
+      (read.encoding == "windows-1251" || read.encoding == "ascii" || read.encoding == "utf-8")) {
     std::string old;
     ORNA_FUZZ_CHECK(DecodeTextBytes(bytes, old));
     ORNA_FUZZ_CHECK(old == read.text);

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // branches of both.
     // libgsf's warnings about unsound files, which the reader process sends
     // to /dev/null, would only slow the fuzzer here.
-    static const bool silenced = (g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr), true);
+    static const bool silenced =
+        (g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr), true);
     (void)silenced;
     read = Through([&](LineBuilder& l, DocumentText&) {
       WordStreams streams;
@@ -104,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
   } else if (reader == "epub") {
     const auto [opf, chapter] = Split(in);
-    const std::string zip = fuzz::MakeZip(
-        {{"mimetype", "application/epub+zip"},
-         {"META-INF/container.xml",
-          "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\"/></rootfiles></container>"},
-         {"OEBPS/content.opf", opf},
-         {"OEBPS/text/ch1.xhtml", chapter}});
+    const std::string zip =
+        fuzz::MakeZip({{"mimetype", "application/epub+zip"},
+                       {"META-INF/container.xml",
+                        "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\"/></rootfiles></container>"},
+                       {"OEBPS/content.opf", opf},
+                       {"OEBPS/text/ch1.xhtml", chapter}});
     read = Through([&](LineBuilder& l, DocumentText&) {
       ZipArchive archive(zip, fuzz::kFuzzMaxBytes);
       ReadEpub(archive, shipped, l);

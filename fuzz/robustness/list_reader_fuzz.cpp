@@ -22,7 +22,7 @@ namespace {
 using namespace orna;
 namespace stdfs = std::filesystem;
 
-const char* const kLists[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow,  lists::kHigh,
+const char* const kLists[] = {lists::kServiceWords, lists::kPunctuation,  lists::kLow, lists::kHigh,
                               lists::kLowExtended,  lists::kHighExtended, lists::kSure};
 
 // The threshold grammar read a second way: sign, digits with an optional
@@ -72,8 +72,13 @@ const Env& Environment() {
     e.startDir = fs::CurrentDirectory();
     // A text long enough for a run, with words that the fixture groups and
     // many ordinary group starts meet.
-    const char* words[] = {"\xEF\xF0\xE5\xE4\xEB\xEE\xE3 ", "\xEF\xF0\xE8\xE2\xE5\xF2 ", "\xE4\xEE\xEC, ",
-                           "\xCC\xEE\xF1\xEA\xE2\xE0 ", "\xE8 ", "\xEA\xED\xE8\xE3\xE0. ", "\xF0\xE0\xE7\xE3\xEE\xE2\xEE\xF0\r\n"};
+    const char* words[] = {"\xEF\xF0\xE5\xE4\xEB\xEE\xE3 ",
+                           "\xEF\xF0\xE8\xE2\xE5\xF2 ",
+                           "\xE4\xEE\xEC, ",
+                           "\xCC\xEE\xF1\xEA\xE2\xE0 ",
+                           "\xE8 ",
+                           "\xEA\xED\xE8\xE3\xE0. ",
+                           "\xF0\xE0\xE7\xE3\xEE\xE2\xEE\xF0\r\n"};
     for (int i = 0; e.text.size() < 6000; ++i) e.text += words[i % 7];
     return e;
   }();

@@ -7,8 +7,8 @@
 
 namespace orna::fuzz {
 
-inline void CheckRunEnded(const RunOutcome& outcome, const FuzzHost& host, const Protocol& protocol,
-                          size_t linesBefore, const RunState& state) {
+inline void CheckRunEnded(const RunOutcome& outcome, const FuzzHost& host, const Protocol& protocol, size_t linesBefore,
+                          const RunState& state) {
   const auto& lines = protocol.Lines();
   ORNA_FUZZ_CHECK(lines.size() > linesBefore);  // at least "  Исследование запущено"
   ORNA_FUZZ_CHECK(state.SureGroupTotal >= 0 && state.SureGroupTotal <= kMaxSureGroups);

@@ -45,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The letter: none, one byte of the text's first, or the pattern's first
   // byte; the variant from the flags.
   std::string letter;
-  if (flags & 1) letter = std::string(1, static_cast<char>(flags >> 2 | 0xC0));
-  else if ((flags & 2) && !pattern.empty()) letter = pattern.substr(0, 1);
-  const GroupVariant variant = (flags & 0x30) == 0 ? GroupVariant::None
+  if (flags & 1)
+    letter = std::string(1, static_cast<char>(flags >> 2 | 0xC0));
+  else if ((flags & 2) && !pattern.empty())
+    letter = pattern.substr(0, 1);
+  const GroupVariant variant = (flags & 0x30) == 0      ? GroupVariant::None
                                : (flags & 0x30) == 0x10 ? GroupVariant::Typed
                                                         : GroupVariant::Listed;
   const std::string srv = (flags & 0x40) ? std::string(ORNA_FIXTURE_LISTS_DIR) + "/srv.qlv"

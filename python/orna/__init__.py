@@ -49,11 +49,32 @@ from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 from . import _orna
 from ._orna import ListError
 
-__all__ = ["Analyser", "Dialog", "FileReadError", "ListError", "Metrics", "Result", "analyse", "analyse_file",
-           "analyse_texts", "check_lists", "default_lists_dir",
-           "MAX_TEXT_BYTES", "MIN_TEXT_BYTES", "MIN_WORDS", "MIN_AVG_WORD_LENGTH", "FORMAL_AVG_WORD_LENGTH",
-           "MIN_GROUP_SHARE", "NEUTRAL_SHARE_DIFFERENCE", "FORMAL_SHARE_DIFFERENCE", "FREE_HIGH_SHARE",
-           "FREE_SHARE_RATIO", "FREE_VOTES_NEEDED", "DECIDING_STEPS", "CARRIED_METRICS"]
+__all__ = [
+    "Analyser",
+    "Dialog",
+    "FileReadError",
+    "ListError",
+    "Metrics",
+    "Result",
+    "analyse",
+    "analyse_file",
+    "analyse_texts",
+    "check_lists",
+    "default_lists_dir",
+    "MAX_TEXT_BYTES",
+    "MIN_TEXT_BYTES",
+    "MIN_WORDS",
+    "MIN_AVG_WORD_LENGTH",
+    "FORMAL_AVG_WORD_LENGTH",
+    "MIN_GROUP_SHARE",
+    "NEUTRAL_SHARE_DIFFERENCE",
+    "FORMAL_SHARE_DIFFERENCE",
+    "FREE_HIGH_SHARE",
+    "FREE_SHARE_RATIO",
+    "FREE_VOTES_NEEDED",
+    "DECIDING_STEPS",
+    "CARRIED_METRICS",
+]
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 TextLike = Union[str, bytes, bytearray, memoryview]
@@ -127,8 +148,12 @@ class FolderGivenError(FileReadError, IsADirectoryError):
 
 
 def _file_error(code: int, message: str, filename: str) -> FileReadError:
-    kind = {_errno.ENOENT: MissingFileError, _errno.EACCES: FileAccessError, _errno.EPERM: FileAccessError,
-            _errno.EISDIR: FolderGivenError}.get(code, FileReadError)
+    kind = {
+        _errno.ENOENT: MissingFileError,
+        _errno.EACCES: FileAccessError,
+        _errno.EPERM: FileAccessError,
+        _errno.EISDIR: FolderGivenError,
+    }.get(code, FileReadError)
     return kind(code, message, filename)
 
 
@@ -303,8 +328,11 @@ class Result:
         if self.stopped is not None:
             stopped = self.stopped.strip()
             shown.append(f"stopped={stopped if len(stopped) <= 60 else stopped[:59] + '…'!r}")
-        shown += [f"words={m.words}", f"avg_word_length={m.avg_word_length!r}",
-                  f"share_difference={m.share_difference!r}"]
+        shown += [
+            f"words={m.words}",
+            f"avg_word_length={m.avg_word_length!r}",
+            f"share_difference={m.share_difference!r}",
+        ]
         if self.warnings:
             shown.append(f"warnings={len(self.warnings)}")
         return f"Result({', '.join(shown)})"
@@ -316,8 +344,15 @@ class Result:
         return cls.from_dict(d, carried)
 
 
-_LIST_NAMES = ("srv.qlv", "punct.qlv", "letterslow.qlv", "lettershigh.qlv", "letterslowadd.qlv",
-               "lettershighadd.qlv", "letterssure.qlv")
+_LIST_NAMES = (
+    "srv.qlv",
+    "punct.qlv",
+    "letterslow.qlv",
+    "lettershigh.qlv",
+    "letterslowadd.qlv",
+    "lettershighadd.qlv",
+    "letterssure.qlv",
+)
 
 
 def default_lists_dir() -> str:
@@ -390,8 +425,10 @@ def _read_list_files(folder: str) -> Dict[str, bytes]:
             with open(path, "rb") as f:
                 files[name] = f.read()
         except OSError as e:
-            raise ListError(f"Ошибка анализатора: не удалось прочитать файл со списком {path} "
-                            f"({e.strerror}). Анализ не может быть выполнен надлежащим образом.") from e
+            raise ListError(
+                f"Ошибка анализатора: не удалось прочитать файл со списком {path} "
+                f"({e.strerror}). Анализ не может быть выполнен надлежащим образом."
+            ) from e
     return files
 
 
@@ -446,8 +483,15 @@ class Analyser:
     def quiet(self) -> bool:
         return self._core.quiet
 
-    def analyse(self, text: TextLike, topic: str, *, encoding: Optional[str] = None, explain: bool = False,
-                explain_window: int = 1000) -> Result:
+    def analyse(
+        self,
+        text: TextLike,
+        topic: str,
+        *,
+        encoding: Optional[str] = None,
+        explain: bool = False,
+        explain_window: int = 1000,
+    ) -> Result:
         """Analyses a text with a topic line, as ``orna-cli --topic TOPIC -``
         analyses it on standard input (``file`` is ``"-"``). ``text``: ``str``,
         or ``bytes`` read as a file's (a document's bytes too). Raises
@@ -460,12 +504,29 @@ class Analyser:
         ``--explain-window``."""
         if topic is None:
             raise TypeError("topic must be str: a text given directly has no file name to make it of")
-        return Result._of_run(self._core.run(_text_bytes(text), b"-", _topic_bytes(topic), False, False,
-                                             _check_encoding(encoding), None, _explain_window(explain, explain_window),
-                                             annotated=True))
+        return Result._of_run(
+            self._core.run(
+                _text_bytes(text),
+                b"-",
+                _topic_bytes(topic),
+                False,
+                False,
+                _check_encoding(encoding),
+                None,
+                _explain_window(explain, explain_window),
+                annotated=True,
+            )
+        )
 
-    def analyse_file(self, path: PathLike, topic: Optional[str] = None, *, encoding: Optional[str] = None,
-                     explain: bool = False, explain_window: int = 1000) -> Result:
+    def analyse_file(
+        self,
+        path: PathLike,
+        topic: Optional[str] = None,
+        *,
+        encoding: Optional[str] = None,
+        explain: bool = False,
+        explain_window: int = 1000,
+    ) -> Result:
         """Analyses a text file or document, as ``orna-cli FILE`` does. Without
         ``topic`` the topic line is made from the file's name as the folder
         batch run makes it (a document's extension counting as ``.txt``).
@@ -476,9 +537,16 @@ class Analyser:
         document that cannot be read, :class:`ValueError` for an unknown
         ``encoding``, :class:`ListError` for an unreadable word list.
         ``explain`` and ``explain_window``: as in :meth:`analyse`."""
-        return Result._of_run(self._core.run_file(_path_bytes(path), _topic_bytes(topic), False,
-                                                  _check_encoding(encoding), _explain_window(explain, explain_window),
-                                                  annotated=True))
+        return Result._of_run(
+            self._core.run_file(
+                _path_bytes(path),
+                _topic_bytes(topic),
+                False,
+                _check_encoding(encoding),
+                _explain_window(explain, explain_window),
+                annotated=True,
+            )
+        )
 
 
 def _reopened_analyser(lists: str, quiet: bool, files: Dict[str, bytes]) -> Analyser:
@@ -502,21 +570,38 @@ def _explain_window(explain: bool, window: int) -> int:
     return window
 
 
-def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = None, quiet: bool = False,
-            encoding: Optional[str] = None, explain: bool = False, explain_window: int = 1000) -> Result:
+def analyse(
+    text: TextLike,
+    topic: str,
+    *,
+    lists: Optional[PathLike] = None,
+    quiet: bool = False,
+    encoding: Optional[str] = None,
+    explain: bool = False,
+    explain_window: int = 1000,
+) -> Result:
     """Analyses a text with a fresh :class:`Analyser`; see :meth:`Analyser.analyse`
     (``explain=True``: which words decided, in ``marks``, ``mark_counts`` and ``profile``)."""
-    return Analyser(lists, quiet=quiet).analyse(text, topic, encoding=encoding, explain=explain,
-                                                explain_window=explain_window)
+    return Analyser(lists, quiet=quiet).analyse(
+        text, topic, encoding=encoding, explain=explain, explain_window=explain_window
+    )
 
 
-def analyse_file(path: PathLike, topic: Optional[str] = None, *, lists: Optional[PathLike] = None,
-                 quiet: bool = False, encoding: Optional[str] = None, explain: bool = False,
-                 explain_window: int = 1000) -> Result:
+def analyse_file(
+    path: PathLike,
+    topic: Optional[str] = None,
+    *,
+    lists: Optional[PathLike] = None,
+    quiet: bool = False,
+    encoding: Optional[str] = None,
+    explain: bool = False,
+    explain_window: int = 1000,
+) -> Result:
     """Analyses a text file or document with a fresh :class:`Analyser`; see :meth:`Analyser.analyse_file`
     (``explain=True``: which words decided, in ``marks``, ``mark_counts`` and ``profile``)."""
-    return Analyser(lists, quiet=quiet).analyse_file(path, topic, encoding=encoding, explain=explain,
-                                                     explain_window=explain_window)
+    return Analyser(lists, quiet=quiet).analyse_file(
+        path, topic, encoding=encoding, explain=explain, explain_window=explain_window
+    )
 
 
 #: What ``progress=`` takes: True for a bar on standard error, a callable
@@ -594,9 +679,17 @@ def _topic_payload(index: Any, topic: Any) -> bytes:
 _TEXTS_PER_CALL = 256
 
 
-def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[str]] = None, *,
-                  lists: Optional[PathLike] = None, quiet: bool = False, encoding: Optional[str] = None,
-                  details: bool = False, errors: str = "raise", progress: Progress = None) -> Any:
+def analyse_texts(
+    texts: Iterable[TextLike],
+    topics: Union[None, str, Iterable[str]] = None,
+    *,
+    lists: Optional[PathLike] = None,
+    quiet: bool = False,
+    encoding: Optional[str] = None,
+    details: bool = False,
+    errors: str = "raise",
+    progress: Progress = None,
+) -> Any:
     """Analyses texts already in memory (a list of ``str`` or ``bytes``, a
     column of a pandas frame) one after another on one analyser, into a
     pandas frame of one row per text with the columns of :mod:`orna.dask`
@@ -636,8 +729,16 @@ def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[s
         report.close()
 
 
-def _texts_frame(core: Any, texts: List[Any], topics: Union[None, str, Iterable[str]], index: Any,
-                 encoding: Optional[str], details: bool, keep_errors: bool, report: Optional[_ProgressReport]) -> Any:
+def _texts_frame(
+    core: Any,
+    texts: List[Any],
+    topics: Union[None, str, Iterable[str]],
+    index: Any,
+    encoding: Optional[str],
+    details: bool,
+    keep_errors: bool,
+    report: Optional[_ProgressReport],
+) -> Any:
     """analyse_texts on the core analyser given (the caller's, or a Dask
     worker's): the frame, indexed by index (None: 0, 1, ...), or the error of
     the first text that could not be read, with the rows before it."""
@@ -661,12 +762,12 @@ def _texts_frame(core: Any, texts: List[Any], topics: Union[None, str, Iterable[
         if keep_errors:
             _name_host(frame, socket.gethostname())
         if index is not None:
-            frame.index = index[:len(frame)]
+            frame.index = index[: len(frame)]
         return frame
 
     frames = []
     for start in range(0, n, _TEXTS_PER_CALL):
-        chunk = items[start:start + _TEXTS_PER_CALL]
+        chunk = items[start : start + _TEXTS_PER_CALL]
         data, error, _ = core.run_partition(chunk, None, encoding, details, keep_errors)
         frame = _columns_frame(data, columns, start)
         frames.append(frame)

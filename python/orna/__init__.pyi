@@ -28,8 +28,10 @@ CARRIED_METRICS: Tuple[str, ...]
 
 class FileReadError(OSError):
     """A file that could not be read, with orna-cli's message, errno and filename."""
+
     message: str
     def __init__(self, code: int, message: str, filename: str) -> None: ...
+
 class MissingFileError(FileReadError, FileNotFoundError): ...
 class FileAccessError(FileReadError, PermissionError): ...
 class FolderGivenError(FileReadError, IsADirectoryError): ...
@@ -37,6 +39,7 @@ class FolderGivenError(FileReadError, IsADirectoryError): ...
 @dataclass(frozen=True)
 class Metrics:
     """The run's figures; see orna.Metrics. None: not computed by the run."""
+
     symbols: int
     service_symbols: int
     words: int
@@ -50,6 +53,7 @@ class Metrics:
 @dataclass(frozen=True)
 class Dialog:
     """A dialog the run showed."""
+
     caption: str
     text: str
     def to_dict(self) -> Dict[str, str]: ...
@@ -57,6 +61,7 @@ class Dialog:
 @dataclass(frozen=True, repr=False)
 class Result:
     """One run, with the fields of one orna-cli --json object."""
+
     file: str
     topic: str
     verdict: Optional[str]
@@ -82,24 +87,62 @@ class Result:
 
 class Analyser:
     """An analyser with its own run state and protocol."""
+
     def __init__(self, lists: Optional[PathLike] = ..., *, quiet: bool = ...) -> None: ...
     def __reduce__(self) -> Any: ...
     @property
     def lists(self) -> str: ...
     @property
     def quiet(self) -> bool: ...
-    def analyse(self, text: TextLike, topic: str, *, encoding: Optional[str] = ..., explain: bool = ...,
-                explain_window: int = ...) -> Result: ...
-    def analyse_file(self, path: PathLike, topic: Optional[str] = ..., *, encoding: Optional[str] = ...,
-                     explain: bool = ..., explain_window: int = ...) -> Result: ...
+    def analyse(
+        self,
+        text: TextLike,
+        topic: str,
+        *,
+        encoding: Optional[str] = ...,
+        explain: bool = ...,
+        explain_window: int = ...,
+    ) -> Result: ...
+    def analyse_file(
+        self,
+        path: PathLike,
+        topic: Optional[str] = ...,
+        *,
+        encoding: Optional[str] = ...,
+        explain: bool = ...,
+        explain_window: int = ...,
+    ) -> Result: ...
 
 def default_lists_dir() -> str: ...
 def check_lists(lists: Optional[PathLike] = ...) -> str: ...
-def analyse(text: TextLike, topic: str, *, lists: Optional[PathLike] = ..., quiet: bool = ...,
-            encoding: Optional[str] = ..., explain: bool = ..., explain_window: int = ...) -> Result: ...
-def analyse_file(path: PathLike, topic: Optional[str] = ..., *, lists: Optional[PathLike] = ...,
-                 quiet: bool = ..., encoding: Optional[str] = ..., explain: bool = ...,
-                 explain_window: int = ...) -> Result: ...
-def analyse_texts(texts: Iterable[TextLike], topics: Union[None, str, Iterable[str]] = ..., *,
-                  lists: Optional[PathLike] = ..., quiet: bool = ..., encoding: Optional[str] = ...,
-                  details: bool = ..., errors: str = ..., progress: Progress = ...) -> pd.DataFrame: ...
+def analyse(
+    text: TextLike,
+    topic: str,
+    *,
+    lists: Optional[PathLike] = ...,
+    quiet: bool = ...,
+    encoding: Optional[str] = ...,
+    explain: bool = ...,
+    explain_window: int = ...,
+) -> Result: ...
+def analyse_file(
+    path: PathLike,
+    topic: Optional[str] = ...,
+    *,
+    lists: Optional[PathLike] = ...,
+    quiet: bool = ...,
+    encoding: Optional[str] = ...,
+    explain: bool = ...,
+    explain_window: int = ...,
+) -> Result: ...
+def analyse_texts(
+    texts: Iterable[TextLike],
+    topics: Union[None, str, Iterable[str]] = ...,
+    *,
+    lists: Optional[PathLike] = ...,
+    quiet: bool = ...,
+    encoding: Optional[str] = ...,
+    details: bool = ...,
+    errors: str = ...,
+    progress: Progress = ...,
+) -> pd.DataFrame: ...

@@ -25,15 +25,36 @@ class Analyser:
     def lists_dir(self) -> str: ...
     @property
     def quiet(self) -> bool: ...
-    def run(self, data: bytes, file: bytes, topic: Optional[bytes], carried_as_none: bool,
-            decoded: bool, encoding: Optional[str] = ...,
-            source: Optional[Tuple[str, Optional[str], int]] = ..., explain_window: int = ...,
-            annotated: bool = ...) -> Any: ...
-    def run_partition(self, items: List[Tuple[Any, ...]], topic: Optional[bytes], encoding: Optional[str],
-                      details: bool, keep_errors: bool) -> Tuple[Dict[str, Any], Optional[BaseException], int]: ...
+    def run(
+        self,
+        data: bytes,
+        file: bytes,
+        topic: Optional[bytes],
+        carried_as_none: bool,
+        decoded: bool,
+        encoding: Optional[str] = ...,
+        source: Optional[Tuple[str, Optional[str], int]] = ...,
+        explain_window: int = ...,
+        annotated: bool = ...,
+    ) -> Any: ...
+    def run_partition(
+        self,
+        items: List[Tuple[Any, ...]],
+        topic: Optional[bytes],
+        encoding: Optional[str],
+        details: bool,
+        keep_errors: bool,
+    ) -> Tuple[Dict[str, Any], Optional[BaseException], int]: ...
     def set_list_bytes(self, lists: Dict[str, bytes]) -> None: ...
-    def run_file(self, path: bytes, topic: Optional[bytes], carried_as_none: bool,
-                 encoding: Optional[str] = ..., explain_window: int = ..., annotated: bool = ...) -> Any: ...
+    def run_file(
+        self,
+        path: bytes,
+        topic: Optional[bytes],
+        carried_as_none: bool,
+        encoding: Optional[str] = ...,
+        explain_window: int = ...,
+        annotated: bool = ...,
+    ) -> Any: ...
 
 def check_encoding(name: str) -> None: ...
 def set_file_error(factory: Callable[[int, str, str], OSError]) -> None: ...

@@ -73,19 +73,49 @@ except ImportError as e:  # a Python without Debian's packages, such as pyenv's
     raise ImportError(
         f"orna.dask и orna.analyse_texts требуют pandas и distributed ({e}): запустите Debian-овский "
         "/usr/bin/python3 (пакеты python3-pandas и python3-distributed) или виртуальное окружение, сделанное им "
-        "с --system-site-packages, либо установите extra: pip install '.[dask]'") from e
+        "с --system-site-packages, либо установите extra: pip install '.[dask]'"
+    ) from e
 
-from . import (Progress, PathLike, _ProgressReport, _check_encoding, _orna, _path_bytes, _read_list_files,
-               _topic_bytes, check_lists, default_lists_dir)
+from . import (
+    Progress,
+    PathLike,
+    _ProgressReport,
+    _check_encoding,
+    _orna,
+    _path_bytes,
+    _read_list_files,
+    _topic_bytes,
+    check_lists,
+    default_lists_dir,
+)
 
-__all__ = ["analyse_paths", "analyse_texts", "read_paths", "expand_paths", "VersionMismatchError", "COLUMNS",
-           "METRIC_COLUMNS", "SOURCE_COLUMNS", "DETAIL_COLUMNS", "DTYPES", "VERDICTS"]
+__all__ = [
+    "analyse_paths",
+    "analyse_texts",
+    "read_paths",
+    "expand_paths",
+    "VersionMismatchError",
+    "COLUMNS",
+    "METRIC_COLUMNS",
+    "SOURCE_COLUMNS",
+    "DETAIL_COLUMNS",
+    "DTYPES",
+    "VERDICTS",
+]
 
 #: The columns of every frame, in order.
 COLUMNS = ["file", "topic", "verdict", "decided_at", "stopped"]
 #: The metric columns that follow them.
-METRIC_COLUMNS = ["symbols", "service_symbols", "words", "avg_word_length", "low_share", "high_share",
-                  "share_difference", "share_ratio"]
+METRIC_COLUMNS = [
+    "symbols",
+    "service_symbols",
+    "words",
+    "avg_word_length",
+    "low_share",
+    "high_share",
+    "share_difference",
+    "share_ratio",
+]
 #: What the reader found in each file, after the metrics.
 SOURCE_COLUMNS = ["format", "encoding", "replaced"]
 #: The object columns added by ``details=True``.
@@ -97,13 +127,26 @@ VERDICTS = ["free", "formal", "unclassified"]
 #: (a file kept with ``errors="keep"`` has missing counts, so the counts are
 #: the nullable ``Int64`` everywhere).
 DTYPES: Dict[str, Any] = {
-    "file": object, "topic": object, "verdict": pd.CategoricalDtype(VERDICTS), "decided_at": object,
+    "file": object,
+    "topic": object,
+    "verdict": pd.CategoricalDtype(VERDICTS),
+    "decided_at": object,
     "stopped": object,
-    "symbols": "Int64", "service_symbols": "Int64", "words": "Int64",
-    "avg_word_length": "float64", "low_share": "float64", "high_share": "float64",
-    "share_difference": "float64", "share_ratio": "float64",
-    "format": object, "encoding": object, "replaced": "Int64",
-    "dialogs": object, "protocol": object, "error": object, "host": object,
+    "symbols": "Int64",
+    "service_symbols": "Int64",
+    "words": "Int64",
+    "avg_word_length": "float64",
+    "low_share": "float64",
+    "high_share": "float64",
+    "share_difference": "float64",
+    "share_ratio": "float64",
+    "format": object,
+    "encoding": object,
+    "replaced": "Int64",
+    "dialogs": object,
+    "protocol": object,
+    "error": object,
+    "host": object,
 }
 
 
@@ -188,16 +231,24 @@ def _read_url(path: bytes, keep_errors: bool) -> Tuple[Optional[Any], bool]:
 def _where() -> _Where:
     try:
         from distributed import get_worker
+
         address: Optional[str] = get_worker().address
     except (ImportError, ValueError):
         address = None
     return socket.gethostname(), address
 
 
-def _analyse_partition(index: int, items: Union[bytes, Sequence[_Item]], lists: _Lists, topic: Optional[bytes],
-                       quiet: bool, details: bool, keep_errors: bool, encoding: Optional[str] = None,
-                       shipped_from: Optional[str] = None
-                       ) -> Tuple[int, pd.DataFrame, Optional[BaseException], int, _Where]:
+def _analyse_partition(
+    index: int,
+    items: Union[bytes, Sequence[_Item]],
+    lists: _Lists,
+    topic: Optional[bytes],
+    quiet: bool,
+    details: bool,
+    keep_errors: bool,
+    encoding: Optional[str] = None,
+    shipped_from: Optional[str] = None,
+) -> Tuple[int, pd.DataFrame, Optional[BaseException], int, _Where]:
     """Runs on a worker: analyses one partition, its items or (bytes) its
     paths joined by :func:`_joined`. A file that cannot be read (unless its
     error is kept in a row) or a list error ends the partition as orna-cli
@@ -241,13 +292,17 @@ def _analyse_partition(index: int, items: Union[bytes, Sequence[_Item]], lists: 
 def _name_host(frame: pd.DataFrame, host: str) -> None:
     """The column ``host`` of a frame with errors kept: the machine's name in
     each error's row, None in the others."""
-    frame["host"] = pd.Series([None if e is None else host for e in frame["error"]], dtype=object,
-                              index=frame.index)
+    frame["host"] = pd.Series([None if e is None else host for e in frame["error"]], dtype=object, index=frame.index)
 
 
 def _columns(details: bool, keep_errors: bool) -> List[str]:
-    return (COLUMNS + METRIC_COLUMNS + SOURCE_COLUMNS + (DETAIL_COLUMNS if details else [])
-            + (["error", "host"] if keep_errors else []))
+    return (
+        COLUMNS
+        + METRIC_COLUMNS
+        + SOURCE_COLUMNS
+        + (DETAIL_COLUMNS if details else [])
+        + (["error", "host"] if keep_errors else [])
+    )
 
 
 def _frame(rows: List[Dict[str, Any]], columns: List[str]) -> pd.DataFrame:
@@ -326,8 +381,11 @@ def expand_paths(paths: Any, *, documents: bool = False) -> List[bytes]:
         if any(c.encode() in path for c in _GLOB_CHARACTERS):
             given = _glob_url(path) if _is_url(path) else [os.fsencode(p) for p in sorted(glob.glob(path))]
             if not given:
-                warnings.warn(f"ни один файл не подходит к шаблону {os.fsdecode(path)}: анализировать нечего",
-                              UserWarning, stacklevel=2)
+                warnings.warn(
+                    f"ни один файл не подходит к шаблону {os.fsdecode(path)}: анализировать нечего",
+                    UserWarning,
+                    stacklevel=2,
+                )
         else:
             given = [path]
     else:
@@ -347,15 +405,16 @@ def expand_paths(paths: Any, *, documents: bool = False) -> List[bytes]:
             listed = [os.path.join(path, name) for name in _orna.list_batch_folder(path, documents) or []]
         if not listed:
             kinds = "текстов (.txt) и документов" if documents else "текстов (.txt)"
-            warnings.warn(f"в папке {os.fsdecode(path)} нет {kinds}: из неё анализировать нечего", UserWarning,
-                          stacklevel=2)
+            warnings.warn(
+                f"в папке {os.fsdecode(path)} нет {kinds}: из неё анализировать нечего", UserWarning, stacklevel=2
+            )
         out.extend(listed)
     return out
 
 
 def _local(path: bytes) -> bytes:
     """A ``file://`` URL as the local path it names; any other path as it is."""
-    return path[len(b"file://"):] if path.startswith(b"file://") else path
+    return path[len(b"file://") :] if path.startswith(b"file://") else path
 
 
 def _glob_url(url: bytes) -> List[bytes]:
@@ -391,7 +450,7 @@ def _partitions(paths: Sequence[bytes], files_per_partition: Optional[int], thre
         files_per_partition = max(1, min(500, math.ceil(len(paths) / (4 * max(1, threads)))))
     if files_per_partition < 1:
         raise ValueError("files_per_partition must be at least 1")
-    return [paths[i:i + files_per_partition] for i in range(0, len(paths), files_per_partition)]
+    return [paths[i : i + files_per_partition] for i in range(0, len(paths), files_per_partition)]
 
 
 class VersionMismatchError(RuntimeError):
@@ -422,7 +481,10 @@ def _check_versions(client: Any) -> None:
             found = f"orna версии {version}" if version else "нет модуля orna"
             raise VersionMismatchError(
                 f"у рабочего процесса {worker} (машина {hosts.get(worker) or '?'}) {found}, а у клиента orna "
-                f"{__version__}: нужна одна версия на всех машинах", worker, version)
+                f"{__version__}: нужна одна версия на всех машинах",
+                worker,
+                version,
+            )
 
 
 def _client_of(client: Any) -> Tuple[Any, bool]:
@@ -431,21 +493,33 @@ def _client_of(client: Any) -> Tuple[Any, bool]:
     one, or None for Dask's local scheduler."""
     if isinstance(client, str):
         from distributed import Client
+
         return Client(client, set_as_default=False), True
     if client is not None:
         return client, False
     try:
         from distributed import get_client
+
         return get_client(), False
     except (ImportError, ValueError):  # no client made in this process
         return None, False
 
 
-def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optional[PathLike] = None,
-                  topic: Optional[str] = None, quiet: bool = False, ship: bool = False, details: bool = False,
-                  errors: Optional[str] = None, files_per_partition: Optional[int] = None,
-                  encoding: Optional[str] = None, documents: bool = False, progress: Progress = None
-                  ) -> pd.DataFrame:
+def analyse_paths(
+    paths: Iterable[PathLike],
+    *,
+    client: Any = None,
+    lists: Optional[PathLike] = None,
+    topic: Optional[str] = None,
+    quiet: bool = False,
+    ship: bool = False,
+    details: bool = False,
+    errors: Optional[str] = None,
+    files_per_partition: Optional[int] = None,
+    encoding: Optional[str] = None,
+    documents: bool = False,
+    progress: Progress = None,
+) -> pd.DataFrame:
     """Analyses every file of ``paths`` on a Dask cluster; one row per file,
     in the order of ``paths`` (see the module's description for the columns,
     and :func:`expand_paths` for what ``paths`` can be).
@@ -517,8 +591,17 @@ def analyse_paths(paths: Iterable[PathLike], *, client: Any = None, lists: Optio
         # The lists (a few KB) travel inside every task rather than scattered
         # once: scattered data cannot be recomputed, so losing every worker that
         # held it (an only worker its nanny restarts) would cancel the run.
-        run = _Run(encoded, _read_lists(lists), _topic_bytes(topic), bool(quiet), details, keep_errors, encoding,
-                   columns, report)
+        run = _Run(
+            encoded,
+            _read_lists(lists),
+            _topic_bytes(topic),
+            bool(quiet),
+            details,
+            keep_errors,
+            encoding,
+            columns,
+            report,
+        )
         client, own = _client_of(client)
         try:
             if client is None:
@@ -536,8 +619,18 @@ class _Run:
     """One call of analyse_paths: its files, what every partition needs, and
     the partitions' frames as they come back."""
 
-    def __init__(self, paths: List[bytes], lists: _Lists, topic: Optional[bytes], quiet: bool, details: bool,
-                 keep_errors: bool, encoding: Optional[str], columns: List[str], report: _ProgressReport) -> None:
+    def __init__(
+        self,
+        paths: List[bytes],
+        lists: _Lists,
+        topic: Optional[bytes],
+        quiet: bool,
+        details: bool,
+        keep_errors: bool,
+        encoding: Optional[str],
+        columns: List[str],
+        report: _ProgressReport,
+    ) -> None:
         self.paths = paths
         self.lists = lists
         self.topic = topic
@@ -574,7 +667,7 @@ class _Run:
             index, error = self.first_error
             # Every partition before the failing one has run (they are waited
             # for); the failing one gives the rows before its file.
-            error.rows = _concat([f for f in self.results[:index + 1] if f is not None], self.columns)
+            error.rows = _concat([f for f in self.results[: index + 1] if f is not None], self.columns)
             raise error
         return _concat([f for f in self.results if f is not None], self.columns)
 
@@ -672,8 +765,9 @@ class _Run:
                 data = items(i)
             # A partition sent away from a worker that missed a file stays away from it.
             placement = {} if workers is None else {"workers": workers, "allow_other_workers": False}
-            future = client.submit(_analyse_partition, i, data, *self.args(), here if ship else None,
-                                   pure=False, **placement)
+            future = client.submit(
+                _analyse_partition, i, data, *self.args(), here if ship else None, pure=False, **placement
+            )
             index_of[future.key] = i
             pending.add(future)
 
@@ -757,8 +851,16 @@ def _name_where(error: BaseException, host: str, worker: Optional[str]) -> None:
         pass
 
 
-def _read_partition(part: Tuple[int, bytes], lists: _Lists, topic: Optional[bytes], quiet: bool,
-                    details: bool, keep_errors: bool, encoding: Optional[str], columns: List[str]) -> pd.DataFrame:
+def _read_partition(
+    part: Tuple[int, bytes],
+    lists: _Lists,
+    topic: Optional[bytes],
+    quiet: bool,
+    details: bool,
+    keep_errors: bool,
+    encoding: Optional[str],
+    columns: List[str],
+) -> pd.DataFrame:
     """Runs on a worker: one partition of :func:`read_paths` (its first
     file's place in the whole list and its paths joined by :func:`_joined`),
     indexed by the files' places in the whole list."""
@@ -782,9 +884,18 @@ def _read_partition_size(files: int) -> int:
     return max(100, min(1000, math.ceil(files / 20)))
 
 
-def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[str] = None, quiet: bool = False,
-               details: bool = False, errors: Optional[str] = None, files_per_partition: Optional[int] = None,
-               encoding: Optional[str] = None, documents: bool = False) -> Any:
+def read_paths(
+    paths: Any,
+    *,
+    lists: Optional[PathLike] = None,
+    topic: Optional[str] = None,
+    quiet: bool = False,
+    details: bool = False,
+    errors: Optional[str] = None,
+    files_per_partition: Optional[int] = None,
+    encoding: Optional[str] = None,
+    documents: bool = False,
+) -> Any:
     """The analysis of every file of ``paths`` as a lazy
     ``dask.dataframe.DataFrame``: nothing runs until it is asked for
     (``.compute()``, ``.persist()``, ``.to_csv(...)``),
@@ -817,6 +928,7 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     lists = check_lists(lists)
     if encoding is not None:
         from . import _check_encoding
+
         _check_encoding(encoding)
     encoded = expand_paths(paths, documents=documents)
     if files_per_partition is None:
@@ -826,15 +938,21 @@ def read_paths(paths: Any, *, lists: Optional[PathLike] = None, topic: Optional[
     meta = _frame([], columns)
     if not encoded:
         return dd.from_pandas(meta, npartitions=1)
-    parts = [(i, _joined(encoded[i:i + files_per_partition])) for i in range(0, len(encoded), files_per_partition)]
+    parts = [(i, _joined(encoded[i : i + files_per_partition])) for i in range(0, len(encoded), files_per_partition)]
     divisions = [start for start, _ in parts] + [len(encoded) - 1]
-    return dd.from_map(_read_partition, parts, args=[_read_lists(lists), _topic_bytes(topic), bool(quiet), details,
-                                                      keep_errors, encoding, columns],
-                       meta=meta, divisions=divisions, label="orna-read-paths")
+    return dd.from_map(
+        _read_partition,
+        parts,
+        args=[_read_lists(lists), _topic_bytes(topic), bool(quiet), details, keep_errors, encoding, columns],
+        meta=meta,
+        divisions=divisions,
+        label="orna-read-paths",
+    )
 
 
-def _texts_partition(texts: Any, topics: Any, lists: _Lists, quiet: bool, encoding: Optional[str], details: bool,
-                     keep_errors: bool) -> pd.DataFrame:
+def _texts_partition(
+    texts: Any, topics: Any, lists: _Lists, quiet: bool, encoding: Optional[str], details: bool, keep_errors: bool
+) -> pd.DataFrame:
     """Runs on a worker: one partition of :func:`analyse_texts`, a pandas
     Series of texts (with a Series of topic lines, one topic line, or None)
     or a bag's list of texts or (text, topic line) pairs."""
@@ -852,8 +970,16 @@ def _texts_partition(texts: Any, topics: Any, lists: _Lists, quiet: bool, encodi
     return _texts_frame(analyser, texts, topics, index, encoding, details, keep_errors, None)
 
 
-def analyse_texts(texts: Any, topics: Any = None, *, lists: Optional[PathLike] = None, quiet: bool = False,
-                  encoding: Optional[str] = None, details: bool = False, errors: str = "raise") -> Any:
+def analyse_texts(
+    texts: Any,
+    topics: Any = None,
+    *,
+    lists: Optional[PathLike] = None,
+    quiet: bool = False,
+    encoding: Optional[str] = None,
+    details: bool = False,
+    errors: str = "raise",
+) -> Any:
     """:func:`orna.analyse_texts` over a Dask collection of texts, as a lazy
     ``dask.dataframe.DataFrame`` of the same columns: each partition runs on
     a worker with the word lists the client read (they travel with the
@@ -886,18 +1012,33 @@ def analyse_texts(texts: Any, topics: Any = None, *, lists: Optional[PathLike] =
     read = _read_lists(lists)
     if isinstance(texts, dd.Series):
         if isinstance(topics, dd.Series):
-            return dd.map_partitions(_texts_partition, texts, topics, read, bool(quiet), encoding, details,
-                                     keep_errors, meta=meta, align_dataframes=False)
+            return dd.map_partitions(
+                _texts_partition,
+                texts,
+                topics,
+                read,
+                bool(quiet),
+                encoding,
+                details,
+                keep_errors,
+                meta=meta,
+                align_dataframes=False,
+            )
         if topics is not None and not isinstance(topics, str):
             raise TypeError(f"topics must be None, a str or a dask Series, not {type(topics).__name__}")
-        return texts.map_partitions(_texts_partition, topics, read, bool(quiet), encoding, details, keep_errors,
-                                    meta=meta)
+        return texts.map_partitions(
+            _texts_partition, topics, read, bool(quiet), encoding, details, keep_errors, meta=meta
+        )
     if isinstance(texts, db.Bag):
         if topics is not None and not isinstance(topics, str):
-            raise TypeError(f"topics of a bag must be None or a str, not {type(topics).__name__}: "
-                            "give (text, topic line) pairs instead")
-        parts = texts.map_partitions(_texts_partition, topics, read, bool(quiet), encoding, details,
-                                     keep_errors).to_delayed()
+            raise TypeError(
+                f"topics of a bag must be None or a str, not {type(topics).__name__}: "
+                "give (text, topic line) pairs instead"
+            )
+        parts = texts.map_partitions(
+            _texts_partition, topics, read, bool(quiet), encoding, details, keep_errors
+        ).to_delayed()
         return dd.from_delayed(parts, meta=meta, verify_meta=False)
-    raise TypeError(f"texts must be a dask Series or bag, not {type(texts).__name__}: "
-                    "orna.analyse_texts takes texts in memory")
+    raise TypeError(
+        f"texts must be a dask Series or bag, not {type(texts).__name__}: " "orna.analyse_texts takes texts in memory"
+    )

@@ -19,17 +19,41 @@ class VersionMismatchError(RuntimeError):
     version: Optional[str]
     def __init__(self, message: str, worker: str, version: Optional[str]) -> None: ...
 
-def read_paths(paths: Union[PathLike, Iterable[PathLike]], *, lists: Optional[PathLike] = ...,
-               topic: Optional[str] = ..., quiet: bool = ..., details: bool = ..., errors: Optional[str] = ...,
-               files_per_partition: Optional[int] = ..., encoding: Optional[str] = ...,
-               documents: bool = ...) -> DataFrame: ...
+def read_paths(
+    paths: Union[PathLike, Iterable[PathLike]],
+    *,
+    lists: Optional[PathLike] = ...,
+    topic: Optional[str] = ...,
+    quiet: bool = ...,
+    details: bool = ...,
+    errors: Optional[str] = ...,
+    files_per_partition: Optional[int] = ...,
+    encoding: Optional[str] = ...,
+    documents: bool = ...,
+) -> DataFrame: ...
 def expand_paths(paths: Union[PathLike, Iterable[PathLike]], *, documents: bool = ...) -> List[bytes]: ...
-
-def analyse_paths(paths: Union[PathLike, Iterable[PathLike]], *, client: Any = ..., lists: Optional[PathLike] = ...,
-                  topic: Optional[str] = ..., quiet: bool = ..., ship: bool = ..., details: bool = ...,
-                  errors: Optional[str] = ..., files_per_partition: Optional[int] = ...,
-                  encoding: Optional[str] = ..., documents: bool = ..., progress: Progress = ...) -> pd.DataFrame: ...
-def analyse_texts(texts: Union[Series, Bag],
-                  topics: Union[None, str, Series] = ..., *, lists: Optional[PathLike] = ...,
-                  quiet: bool = ..., encoding: Optional[str] = ..., details: bool = ...,
-                  errors: str = ...) -> DataFrame: ...
+def analyse_paths(
+    paths: Union[PathLike, Iterable[PathLike]],
+    *,
+    client: Any = ...,
+    lists: Optional[PathLike] = ...,
+    topic: Optional[str] = ...,
+    quiet: bool = ...,
+    ship: bool = ...,
+    details: bool = ...,
+    errors: Optional[str] = ...,
+    files_per_partition: Optional[int] = ...,
+    encoding: Optional[str] = ...,
+    documents: bool = ...,
+    progress: Progress = ...,
+) -> pd.DataFrame: ...
+def analyse_texts(
+    texts: Union[Series, Bag],
+    topics: Union[None, str, Series] = ...,
+    *,
+    lists: Optional[PathLike] = ...,
+    quiet: bool = ...,
+    encoding: Optional[str] = ...,
+    details: bool = ...,
+    errors: str = ...,
+) -> DataFrame: ...

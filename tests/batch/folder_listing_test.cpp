@@ -37,8 +37,8 @@ TEST_F(FolderListing, TextFilesOnlySortedWithoutRegardToCase) {
   const auto names = ListBatchFolder(dir_.string());
   ASSERT_TRUE(names);
   // Capitals sort with their small letters; ё comes after я, as in the code page's Unicode order.
-  EXPECT_EQ(*names, (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.txt", "а.txt", "Б.txt", "я.txt",
-                                              "Ёж.txt"}));
+  EXPECT_EQ(*names,
+            (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.txt", "а.txt", "Б.txt", "я.txt", "Ёж.txt"}));
 }
 
 TEST_F(FolderListing, MissingFolderAndEmptyFolder) {

@@ -67,7 +67,8 @@ TEST(PdfBudget, EndlessWorkEndsAtTheBudget) {
     const DocumentText read = ReadDocumentBytes(c.pdf, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(read.status, ReadStatus::Refused) << c.what;
-    EXPECT_NE(read.error.find("бюджет работы (1 с процессорного времени)"), std::string::npos) << c.what << ": " << read.error;
+    EXPECT_NE(read.error.find("бюджет работы (1 с процессорного времени)"), std::string::npos)
+        << c.what << ": " << read.error;
     EXPECT_LT(seconds, 10.5) << c.what;
   }
   // A wall-clock budget ends a reader that does not use the processor either.
@@ -95,8 +96,7 @@ const char* const kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessi
 std::string Epub(const std::string& chapter) {
   return fuzz::MakeZip({
       {"mimetype", "application/epub+zip"},
-      {"META-INF/container.xml",
-       "<container><rootfiles><rootfile full-path=\"book.opf\"/></rootfiles></container>"},
+      {"META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"book.opf\"/></rootfiles></container>"},
       {"book.opf",
        "<package><manifest><item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>"
        "<spine><itemref idref=\"c\"/></spine></package>"},
@@ -114,7 +114,8 @@ TEST(MarkupBudget, DocumentsOfTooManyTagsAreRefusedBeforeParsing) {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"docx", fuzz::MakeZip({{"word/document.xml", std::string("<w:document ") + kW + "><w:body>" + manyA + "</w:body></w:document>"}})},
+      {"docx", fuzz::MakeZip({{"word/document.xml",
+                               std::string("<w:document ") + kW + "><w:body>" + manyA + "</w:body></w:document>"}})},
       {"fb2", "<FictionBook><body>" + manyA + "</body></FictionBook>"},
       {"fb2.zip", fuzz::MakeZip({{"b.fb2", "<FictionBook><body>" + manyA + "</body></FictionBook>"}})},
       {"epub", Epub("<html><body>" + Repeat("<br>", 20000) + "</body></html>")},
@@ -123,7 +124,8 @@ TEST(MarkupBudget, DocumentsOfTooManyTagsAreRefusedBeforeParsing) {
   for (const Case& c : cases) {
     const DocumentText read = ReadDocumentBytes(c.bytes, small);
     EXPECT_EQ(read.status, ReadStatus::Refused) << c.what;
-    EXPECT_EQ(read.error, "в разметке документа больше 10 000 тегов (бюджет разбора): такой документ не читается") << c.what;
+    EXPECT_EQ(read.error, "в разметке документа больше 10 000 тегов (бюджет разбора): такой документ не читается")
+        << c.what;
   }
   // At the shipped budget: 20 MiB of <a/>, five million elements.
   const DocumentText big = ReadDocumentBytes("<FictionBook><body>" + Repeat("<a/>", 5 << 20) + "</body></FictionBook>");
@@ -139,7 +141,8 @@ TEST(MarkupBudget, AStartTagOfManyAttributesIsRefused) {
   const auto start = std::chrono::steady_clock::now();
   const DocumentText read = ReadDocumentBytes(tag);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
-  EXPECT_EQ(read.error, "в веб-странице есть тег с больше чем 1 000 атрибутами (бюджет разбора): такая страница не читается");
+  EXPECT_EQ(read.error,
+            "в веб-странице есть тег с больше чем 1 000 атрибутами (бюджет разбора): такая страница не читается");
   // A tag of a few dozen, quoted values holding spaces and ">", reads.
   std::string ordinary = "<html><body><p";
   for (int i = 0; i < 50; ++i) ordinary += " data-" + std::to_string(i) + "='a b > c'";
@@ -155,19 +158,19 @@ TEST(MarkupBudget, PagesWithHundredsOfUnclosedTagsReadToTheEnd) {
   page += "\xD0\xBA\xD0\xBE\xD0\xBD\xD0\xB5\xD1\x86</body></html>";  // "конец"
   EXPECT_EQ(cp1251::ToUtf8(ReadDocumentBytes(page).text), "конец");
   for (const char* wrapper : {"<div>", "<span>", "<b>"}) {
-    std::string nested = "<html><body>" + Repeat(wrapper, 5000) + "\xD0\xB3\xD0\xBB\xD1\x83\xD0\xB1\xD0\xBE\xD0\xBA\xD0\xBE";
+    std::string nested =
+        "<html><body>" + Repeat(wrapper, 5000) + "\xD0\xB3\xD0\xBB\xD1\x83\xD0\xB1\xD0\xBE\xD0\xBA\xD0\xBE";
     EXPECT_EQ(cp1251::ToUtf8(ReadDocumentBytes(nested).text), "глубоко") << wrapper;
   }
 }
 
 // A doctype's declarations are never text, wherever the doctype stands.
 TEST(MarkupBudget, DoctypeDeclarationsAreCutWhereverTheyStand) {
-  const std::string subset =
-      "<!DOCTYPE html [<!ENTITY xxe SYSTEM \"file:///etc/passwd\"><!ENTITY lol \"lol\">]>";
+  const std::string subset = "<!DOCTYPE html [<!ENTITY xxe SYSTEM \"file:///etc/passwd\"><!ENTITY lol \"lol\">]>";
   const std::string body = "<html><body><p>\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82</p></body></html>";  // "текст"
-  for (const std::string& head : {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"),
-                                  std::string("<!-- a comment -->\n"),
-                                  std::string("<?xml version=\"1.0\"?><!-- c -->\n"), std::string()}) {
+  for (const std::string& head :
+       {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"), std::string("<!-- a comment -->\n"),
+        std::string("<?xml version=\"1.0\"?><!-- c -->\n"), std::string()}) {
     for (const std::string& doc : {Epub(head + subset + body), head + subset + body}) {
       const DocumentText read = ReadDocumentBytes(doc);
       const std::string text = cp1251::ToUtf8(read.text);

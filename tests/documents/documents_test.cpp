@@ -34,9 +34,12 @@ std::vector<std::string> Words(const std::string& cp1251Text) {
   std::vector<std::string> words;
   std::string word;
   for (unsigned char c : cp1251Text) {
-    const bool letter = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0xC0 || c == 0xA8 || c == 0xB8;
-    if (letter) word.push_back(static_cast<char>(cp1251::LowerByte(c)));
-    else if (!word.empty()) words.push_back(std::move(word)), word.clear();
+    const bool letter =
+        (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0xC0 || c == 0xA8 || c == 0xB8;
+    if (letter)
+      word.push_back(static_cast<char>(cp1251::LowerByte(c)));
+    else if (!word.empty())
+      words.push_back(std::move(word)), word.clear();
   }
   if (!word.empty()) words.push_back(word);
   return words;
@@ -46,8 +49,8 @@ std::vector<std::string> Words(const std::string& cp1251Text) {
 
 struct EncodingCase {
   const char* folder;
-  const char* found;    // the encoding the reader should report
-  bool exactBytes;      // whether the text must equal the source byte for byte
+  const char* found;  // the encoding the reader should report
+  bool exactBytes;    // whether the text must equal the source byte for byte
 };
 
 class PlainTextEncodings : public ::testing::TestWithParam<EncodingCase> {};
@@ -74,20 +77,18 @@ TEST_P(PlainTextEncodings, ReadsTheSourceText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recoded, PlainTextEncodings,
-                         ::testing::Values(EncodingCase{"source", "windows-1251", true},
-                                           EncodingCase{"utf-8", "utf-8", true},
-                                           EncodingCase{"utf-8-bom", "utf-8", true},
-                                           EncodingCase{"utf-16le", "utf-16le", true},
-                                           EncodingCase{"utf-16be", "utf-16be", true},
-                                           EncodingCase{"maccyrillic", "maccyrillic", true},
-                                           EncodingCase{"koi8-r", "koi8-r", false},
-                                           EncodingCase{"cp866", "cp866", false}),
-                         [](const auto& info) {
-                           std::string n = info.param.folder;
-                           for (char& ch : n) if (ch == '-') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Recoded, PlainTextEncodings,
+    ::testing::Values(EncodingCase{"source", "windows-1251", true}, EncodingCase{"utf-8", "utf-8", true},
+                      EncodingCase{"utf-8-bom", "utf-8", true}, EncodingCase{"utf-16le", "utf-16le", true},
+                      EncodingCase{"utf-16be", "utf-16be", true}, EncodingCase{"maccyrillic", "maccyrillic", true},
+                      EncodingCase{"koi8-r", "koi8-r", false}, EncodingCase{"cp866", "cp866", false}),
+    [](const auto& info) {
+      std::string n = info.param.folder;
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 TEST(PlainText, AnExplicitEncodingOverridesTheStatistics) {
   ReadOptions options;
@@ -177,7 +178,8 @@ TEST_P(Documents, ReadAsTheTextAPasteGives) {
     EXPECT_NE(read.text.substr(0, 2), "\r\n");
     const auto words = Words(read.text);
     const double differ = std::abs(static_cast<double>(words.size()) - static_cast<double>(source.size()));
-    EXPECT_LE(differ, c.tolerance * static_cast<double>(source.size())) << words.size() << " words against " << source.size();
+    EXPECT_LE(differ, c.tolerance * static_cast<double>(source.size()))
+        << words.size() << " words against " << source.size();
     // The body's first and last words, in reading order.
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back(), source.back());
@@ -194,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(RealProducers, Documents,
                                            DocumentCase{"fb2.zip", "fb2", 0.01}, DocumentCase{"html", "html", 0.01}),
                          [](const auto& info) {
                            std::string n = info.param.extension;
-                           for (char& ch : n) if (ch == '.') ch = '_';
+                           for (char& ch : n)
+                             if (ch == '.') ch = '_';
                            return n;
                          });
 
@@ -232,16 +235,21 @@ TEST(Documents, LayoutOfParagraphsCellsAndHiddenParts) {
        "<h1>Глава</h1><p>Первый   абзац\n с переносом</p><script>var x;</script>"
        "<table><tr><td>ячейка 1</td><td>ячейка 2</td></tr></table><ul><li>пункт</li></ul></body></html>",
        "Глава\nПервый абзац с переносом\nячейка 1\nячейка 2\nпункт"},
-      {"html: declared charset", "<html><head><meta charset=\"windows-1251\"></head><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>",
+      {"html: declared charset",
+       "<html><head><meta charset=\"windows-1251\"></head><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>",
        "Привет"},
       {"rtf: code page, \\u with fallback, skipped destinations",
        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times;}}{\\info{\\title \\'c7\\'e0\\'e3}}"
-       "\\'cf\\'f0\\'e8\\uc1\\u1074?\\u1077?\\'f2\\par{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt \\'f1\\'f1\\'fb\\'eb\\'ea\\'e0}}"
+       "\\'cf\\'f0\\'e8\\uc1\\u1074?\\u1077?\\'f2\\par{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt "
+       "\\'f1\\'f1\\'fb\\'eb\\'ea\\'e0}}"
        "{\\footnote \\'f1\\'ed\\'ee\\'f1\\'ea\\'e0}\\cell \\'ff\\'f7\\'e5\\'e9\\'ea\\'e0\\par}",
        "Привет\nссылка\nячейка"},
       {"fb2: notes body, description and note references left out",
-       "<?xml version=\"1.0\" encoding=\"windows-1251\"?><FictionBook><description><title-info><book-title>\xCC\xE5\xF2\xE0</book-title></title-info></description>"
-       "<body><section><title><p>\xC3\xEB\xE0\xE2\xE0</p></title><p>\xD2\xE5\xEA\xF1\xF2<a type=\"note\">1</a> \xE4\xE0\xEB\xFC\xF8\xE5</p><v>\xD1\xF2\xE8\xF5</v></section></body>"
+       "<?xml version=\"1.0\" "
+       "encoding=\"windows-1251\"?><FictionBook><description><title-info><book-title>\xCC\xE5\xF2\xE0</book-title></"
+       "title-info></description>"
+       "<body><section><title><p>\xC3\xEB\xE0\xE2\xE0</p></title><p>\xD2\xE5\xEA\xF1\xF2<a type=\"note\">1</a> "
+       "\xE4\xE0\xEB\xFC\xF8\xE5</p><v>\xD1\xF2\xE8\xF5</v></section></body>"
        "<body name=\"notes\"><section><p>\xD1\xED\xEE\xF1\xEA\xE0</p></section></body></FictionBook>",
        "Глава\nТекст дальше\nСтих"},
   };
@@ -271,31 +279,32 @@ TEST_P(Hostile, RefusedClearlyOrReadWithinBounds) {
   options.maxBytes = 1 << 20;  // the bomb expands to four times this
   const DocumentText read = ReadDocumentFile(kFixtures + "hostile/" + c.file, options);
   EXPECT_EQ(read.status, c.status) << read.error;
-  const std::string said = read.status == ReadStatus::Ok ? cp1251::ToUtf8(read.text) : DocumentReadFailure(c.file, read);
+  const std::string said =
+      read.status == ReadStatus::Ok ? cp1251::ToUtf8(read.text) : DocumentReadFailure(c.file, read);
   EXPECT_NE(said.find(c.says), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Hostile,
-    ::testing::Values(
-        HostileCase{"bomb.docx", ReadStatus::TooLarge, "больше 128 МиБ"},
-        HostileCase{"truncated.docx", ReadStatus::Refused, "повреждён или обрезан"},
-        HostileCase{"encrypted.docx", ReadStatus::Refused, "защищён паролем"},
-        HostileCase{"password.docx", ReadStatus::Refused, "защищён паролем"},
-        HostileCase{"password.odt", ReadStatus::Refused, "защищён паролем"},
-        HostileCase{"password.pdf", ReadStatus::Refused, "защищён паролем"},
-        HostileCase{"scan.pdf", ReadStatus::Refused, "нет текстового слоя"},
-        HostileCase{"scan.djvu", ReadStatus::Refused, "в DjVu нет текстового слоя"},
-        HostileCase{"million-pages.pdf", ReadStatus::Refused, "PDF"},
-        HostileCase{"broken-xref.pdf", ReadStatus::Ok, "Пространство пользователя"},
-        // Entities stay unexpanded: neither a billion laughs nor /etc/passwd.
-        HostileCase{"entities.fb2", ReadStatus::Ok, "Начало &lol9; середина &xxe; конец"},
-        HostileCase{"entities.docx", ReadStatus::Ok, "Начало &lol9; середина &xxe; конец"},
-        HostileCase{"entities.html", ReadStatus::Ok, "конец"},
-        HostileCase{"unbalanced.rtf", ReadStatus::Ok, "Начало"}),
+    ::testing::Values(HostileCase{"bomb.docx", ReadStatus::TooLarge, "больше 128 МиБ"},
+                      HostileCase{"truncated.docx", ReadStatus::Refused, "повреждён или обрезан"},
+                      HostileCase{"encrypted.docx", ReadStatus::Refused, "защищён паролем"},
+                      HostileCase{"password.docx", ReadStatus::Refused, "защищён паролем"},
+                      HostileCase{"password.odt", ReadStatus::Refused, "защищён паролем"},
+                      HostileCase{"password.pdf", ReadStatus::Refused, "защищён паролем"},
+                      HostileCase{"scan.pdf", ReadStatus::Refused, "нет текстового слоя"},
+                      HostileCase{"scan.djvu", ReadStatus::Refused, "в DjVu нет текстового слоя"},
+                      HostileCase{"million-pages.pdf", ReadStatus::Refused, "PDF"},
+                      HostileCase{"broken-xref.pdf", ReadStatus::Ok, "Пространство пользователя"},
+                      // Entities stay unexpanded: neither a billion laughs nor /etc/passwd.
+                      HostileCase{"entities.fb2", ReadStatus::Ok, "Начало &lol9; середина &xxe; конец"},
+                      HostileCase{"entities.docx", ReadStatus::Ok, "Начало &lol9; середина &xxe; конец"},
+                      HostileCase{"entities.html", ReadStatus::Ok, "конец"},
+                      HostileCase{"unbalanced.rtf", ReadStatus::Ok, "Начало"}),
     [](const auto& info) {
       std::string n = info.param.file;
-      for (char& ch : n) if (ch == '.' || ch == '-') ch = '_';
+      for (char& ch : n)
+        if (ch == '.' || ch == '-') ch = '_';
       return n;
     });
 

@@ -39,7 +39,8 @@ inline std::string NestedFormsPdf(int depth) {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject << /X 6 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject << /X 6 0 R >> >> "
+      ">>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       PdfStream("", "/X Do"),
   };
@@ -52,8 +53,8 @@ inline std::string NestedFormsPdf(int depth) {
       for (int i = 0; i < 10; ++i) content += "/X Do ";
       resources += " /XObject << /X " + std::to_string(self + 1) + " 0 R >>";
     }
-    objects.push_back(PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + resources + " >>",
-                                content));
+    objects.push_back(
+        PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + resources + " >>", content));
   }
   return MakePdf(objects);
 }
@@ -63,11 +64,13 @@ inline std::string SharedContentPdf(int pages, size_t contentBytes) {
   std::string content;
   while (content.size() < contentBytes) content += "BT /F 12 Tf 10 10 Td (word word word) Tj ET\n";
   std::string kids;
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                                      PdfStream("", content)};
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", PdfStream("", content)};
   for (int i = 0; i < pages; ++i) {
     kids += std::to_string(objects.size() + 1) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> "
+        ">>");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return MakePdf(objects);

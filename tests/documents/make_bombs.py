@@ -25,13 +25,21 @@ def zipped(entries):
 
 
 def epub(chapter):
-    return zipped([
-        ("mimetype", "application/epub+zip"),
-        ("META-INF/container.xml", '<container><rootfiles><rootfile full-path="book.opf"/></rootfiles></container>'),
-        ("book.opf", '<package><manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest>'
-                     '<spine><itemref idref="c"/></spine></package>'),
-        ("c.xhtml", chapter),
-    ])
+    return zipped(
+        [
+            ("mimetype", "application/epub+zip"),
+            (
+                "META-INF/container.xml",
+                '<container><rootfiles><rootfile full-path="book.opf"/></rootfiles></container>',
+            ),
+            (
+                "book.opf",
+                '<package><manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest>'
+                '<spine><itemref idref="c"/></spine></package>',
+            ),
+            ("c.xhtml", chapter),
+        ]
+    )
 
 
 def pdf(objects):
@@ -52,9 +60,13 @@ def stream(dictionary, data):
 
 
 def nested_forms(depth=9):
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject << /X 6 0 R >> >> >>",
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", stream("", b"/X Do")]
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject << /X 6 0 R >> >> >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream("", b"/X Do"),
+    ]
     for level in range(depth, -1, -1):
         me = len(objects) + 1
         resources = "/Font << /F 4 0 R >>"
@@ -63,7 +75,9 @@ def nested_forms(depth=9):
         else:
             content = b"/X Do " * 10
             resources += f" /XObject << /X {me + 1} 0 R >>"
-        objects.append(stream(f"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << {resources} >>", content))
+        objects.append(
+            stream(f"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << {resources} >>", content)
+        )
     return pdf(objects)
 
 
@@ -71,9 +85,15 @@ def shared_content(pages=19999, size=4 * MIB):
     line = b"BT /F 12 Tf 10 10 Td (word word word) Tj ET\n"
     content = line * (size // len(line) + 1)
     kids = " ".join(f"{5 + i} 0 R" for i in range(pages))
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", f"<< /Type /Pages /Kids [{kids}] /Count {pages} >>".encode(),
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", stream("/Filter /FlateDecode", __import__("zlib").compress(content))]
-    objects += [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> >>"] * pages
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        f"<< /Type /Pages /Kids [{kids}] /Count {pages} >>".encode(),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream("/Filter /FlateDecode", __import__("zlib").compress(content)),
+    ]
+    objects += [
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> >>"
+    ] * pages
     return pdf(objects)
 
 
@@ -88,15 +108,21 @@ def bombs():
     yield "shared-content.pdf", shared_content()
     yield "attributes.html", attributes.encode()
     yield "attributes.epub", epub(attributes)
-    yield "a-elements.docx", zipped([("[Content_Types].xml", "<Types/>"),
-                                     ("word/document.xml", f"<w:document {W}><w:body>{many_a}</w:body></w:document>")])
+    yield "a-elements.docx", zipped(
+        [
+            ("[Content_Types].xml", "<Types/>"),
+            ("word/document.xml", f"<w:document {W}><w:body>{many_a}</w:body></w:document>"),
+        ]
+    )
     yield "a-elements.fb2.zip", zipped([("b.fb2", f"<FictionBook><body>{many_a}</body></FictionBook>")])
     yield "br-chapter.epub", epub("<html><body>" + "<br>" * (127 * MIB // 4) + "</body></html>")
     yield "p-elements.html", ("<html><body>" + "<p>x" * (100 * MIB // 4) + "</body></html>").encode()
     yield "braces.rtf", b"{\\rtf1 " + b"{" * (127 * MIB) + b"}"
     yield "font-tags.html", ("<html><body>" + "<font size=2>" * 300 + WORDS + "</body></html>").encode()
-    yield "doctype.epub", epub('<?xml version="1.0"?><!DOCTYPE html [<!ENTITY x SYSTEM "file:///etc/passwd">]>'
-                               "<html><body><p>" + WORDS + "</p></body></html>")
+    yield "doctype.epub", epub(
+        '<?xml version="1.0"?><!DOCTYPE html [<!ENTITY x SYSTEM "file:///etc/passwd">]>'
+        "<html><body><p>" + WORDS + "</p></body></html>"
+    )
 
 
 def main():

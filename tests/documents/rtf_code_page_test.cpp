@@ -34,20 +34,22 @@ TEST(RtfCodePage, RussianBytesUnderAWesternPageAreReadAsWindows1251) {
     std::string text;      // UTF-8
     const char* encoding;  // "" for the declared page
   } cases[] = {
-      {"declared 1252, the bytes Windows-1251", "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + Escaped(russian) + "\\par}", russian,
-       "windows-1251"},
+      {"declared 1252, the bytes Windows-1251", "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + Escaped(russian) + "\\par}",
+       russian, "windows-1251"},
       {"a font of charset 0 over Windows-1251 bytes",
        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 " + Escaped(russian) + "\\par}", russian,
        "windows-1251"},
       {"no \\ansicpg at all", "{\\rtf1\\ansi " + Escaped(russian) + "\\par}", russian, "windows-1251"},
       {"declared 1251: as it was", "{\\rtf1\\ansi\\ansicpg1251 " + Escaped(russian) + "\\par}", russian, ""},
       {"a Cyrillic font in a 1252 document: as it was",
-       "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 " + Escaped(russian) + "\\par}", russian, ""},
+       "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 " + Escaped(russian) + "\\par}", russian,
+       ""},
       {"French in 1252 stays French",
        "{\\rtf1\\ansi\\ansicpg1252 L'\\'e9t\\'e9 \\'e0 Paris est tr\\'e8s beau, la fen\\'eatre du ch\\'e2teau, "
        "le caf\\'e9 et la cr\\'e8me br\\'fbl\\'e9e, d\\'e9j\\'e0 vu\\par}",
        "L'été à Paris est très beau, la fenêtre du château, le café et la crème brûlée, déjà vu", ""},
-      {"a few Russian letters are too few to decide", "{\\rtf1\\ansi\\ansicpg1252 " + Escaped("мир") + "\\par}", "ìèð", ""},
+      {"a few Russian letters are too few to decide", "{\\rtf1\\ansi\\ansicpg1252 " + Escaped("мир") + "\\par}", "ìèð",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

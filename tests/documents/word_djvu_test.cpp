@@ -49,11 +49,11 @@ std::string Utf16(const std::u16string& text) {
 struct Piece {
   std::string bytes;  // UTF-16LE, or Windows-1251 when compressed
   bool compressed;
-  size_t at;          // file position in WordDocument
+  size_t at;  // file position in WordDocument
 };
 struct DocumentBuilder {
   std::vector<Piece> pieces;
-  std::uint32_t ccpText = 0;                           // 0: every piece is main text
+  std::uint32_t ccpText = 0;                                     // 0: every piece is main text
   std::vector<std::pair<std::uint32_t, std::uint32_t>> deleted;  // file ranges marked deleted
   std::uint16_t flags = 0x0200, nFib = 0x00C1;
 
@@ -76,7 +76,8 @@ struct DocumentBuilder {
       const std::uint32_t chars = static_cast<std::uint32_t>(p.compressed ? p.bytes.size() : p.bytes.size() / 2);
       cp += chars;
       std::string pcd(8, '\0');
-      Put32(pcd, 2, p.compressed ? static_cast<std::uint32_t>(p.at * 2) | 0x40000000u : static_cast<std::uint32_t>(p.at));
+      Put32(pcd, 2,
+            p.compressed ? static_cast<std::uint32_t>(p.at * 2) | 0x40000000u : static_cast<std::uint32_t>(p.at));
       pcds += pcd;
     }
     Put32(plc, plc.size(), cp);
@@ -141,8 +142,9 @@ TEST(WordBinary, PiecesInTextOrderWithFieldsCellsAndDeletionsLeftOut) {
   // Text order: a 16-bit paragraph with a field and a deleted word, then an
   // 8-bit piece of table cells that a fast save put before it in the file,
   // then a note after the main text.
-  const std::string first = Utf16(u"Первый абзац \x13 HYPERLINK \"x\" \x14ссылка\x15 удалено\r"
-                                  u"\x13 REF a \x13 SEQ b\x15 \x14итог\x15\x01\x02\r");
+  const std::string first = Utf16(
+      u"Первый абзац \x13 HYPERLINK \"x\" \x14ссылка\x15 удалено\r"
+      u"\x13 REF a \x13 SEQ b\x15 \x14итог\x15\x01\x02\r");
   const std::string cells = "\xFF\xF7\xE5\xE9\xEA\xE0\x07\xE2\xF2\xEE\xF0\xE0\xFF\x07\x07\xEA\xEE\xED\xE5\xF6";
   const std::string note = Utf16(u"\rсноска\r");
   doc.pieces = {{first, false, 0x1000}, {cells, true, 0x800}, {note, false, 0x1800}};
@@ -183,12 +185,13 @@ TEST(WordBinary, RefusesWhatItCannotReadWithTheReason) {
       {"encrypted: as an encrypted .docx", encrypted, nullptr, "документ защищён паролем: снимите пароль"},
       {"Word 6.0/95", word95, nullptr, "Word 6.0/95"},
       {"cut inside the FIB", plain, [](WordStreams& s) { s.wordDocument.resize(0x90); }, "повреждён или обрезан"},
-      {"cut inside the text", plain, [](WordStreams& s) { s.wordDocument.resize(0x804); }, "часть текста за концом потока"},
+      {"cut inside the text", plain, [](WordStreams& s) { s.wordDocument.resize(0x804); },
+       "часть текста за концом потока"},
       {"no table stream", plain, [](WordStreams& s) { s.table1.clear(); }, "нет потока таблиц"},
       {"a piece table that claims 4 GiB", plain,
        [](WordStreams& s) { Put32(s.wordDocument, 0x9A + 8 * 33 + 4, 0xFFFFFFF0u); }, "таблица частей текста"},
-      {"a piece table of a billion pieces", plain,
-       [](WordStreams& s) { Put32(s.table1, 9, 0xFFFFFF00u); }, "таблица частей текста"},
+      {"a piece table of a billion pieces", plain, [](WordStreams& s) { Put32(s.table1, 9, 0xFFFFFF00u); },
+       "таблица частей текста"},
       {"character runs on a million pages", plain,
        [](WordStreams& s) {
          const std::uint32_t fc = static_cast<std::uint32_t>(s.table1.size());
@@ -275,7 +278,8 @@ std::string DeepDirectoryCompoundFile(unsigned entries) {
   for (unsigned i = 0; i < 109; ++i) Put32(file, 0x4C + 4 * i, i < fatSectors ? i : 0xFFFFFFFF);
   std::string fat;
   for (unsigned i = 0; i < fatSectors; ++i) Put32(fat, fat.size(), 0xFFFFFFFD);
-  for (unsigned i = 0; i < dirSectors; ++i) Put32(fat, fat.size(), i + 1 < dirSectors ? fatSectors + i + 1 : 0xFFFFFFFE);
+  for (unsigned i = 0; i < dirSectors; ++i)
+    Put32(fat, fat.size(), i + 1 < dirSectors ? fatSectors + i + 1 : 0xFFFFFFFE);
   fat.resize(fatSectors * 512, '\xFF');
   file += fat;
   const auto entry = [](const std::u16string& name, char type, std::uint32_t right, std::uint32_t child) {
@@ -333,13 +337,11 @@ TEST(Djvu, HyphenatedLineEndsAreJoined) {
     std::vector<std::string> lines;
     const char* expected;
   } cases[] = {
-      {{"пере-", "ход дальше"}, "переход дальше\n"},
-      {{"пере\xC2\xAD", "ход"}, "переход\n"},
-      {{"кто-", "Нибудь"}, "кто-\nНибудь\n"},      // a capital goes on a new sentence or name
-      {{"1990-", "е годы"}, "1990-\nе годы\n"},   // no letter before the hyphen
+      {{"пере-", "ход дальше"}, "переход дальше\n"}, {{"пере\xC2\xAD", "ход"}, "переход\n"},
+      {{"кто-", "Нибудь"}, "кто-\nНибудь\n"},        // a capital goes on a new sentence or name
+      {{"1990-", "е годы"}, "1990-\nе годы\n"},      // no letter before the hyphen
       {{"слово -", "другое"}, "слово -\nдругое\n"},  // a dash, not a hyphen
-      {{"пере-  ", "   ход"}, "переход\n"},
-      {{"строка", "", "  "}, "строка\n\n\n"},
+      {{"пере-  ", "   ход"}, "переход\n"},          {{"строка", "", "  "}, "строка\n\n\n"},
   };
   for (const auto& c : cases) {
     std::string out;

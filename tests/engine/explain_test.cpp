@@ -40,7 +40,8 @@ std::string Repeated(const std::string& piece, size_t bytes) {
 std::vector<Mark> MarksOf(const std::string& cp1251Text, const Explanation& e) {
   std::vector<Mark> out;
   for (const ExplainMark& m : e.marks)
-    out.push_back({cp1251::ToUtf8(cp1251Text.substr(m.start, m.length)), m.kind, cp1251::ToUtf8(e.GroupOf(m)), m.joined});
+    out.push_back(
+        {cp1251::ToUtf8(cp1251Text.substr(m.start, m.length)), m.kind, cp1251::ToUtf8(e.GroupOf(m)), m.joined});
   return out;
 }
 
@@ -59,7 +60,8 @@ Explanation ExplainRun(RunFixture& fx, const std::string& cp1251Text, const std:
 
 // The sum a group step wrote to the protocol ("  Шаг 3.1 - выполнен. Сумма - N. ..."), or -1.
 int ProtocolSum(const std::vector<std::string>& utf8Lines, const std::string& step) {
-  const std::regex line("  Шаг " + std::regex_replace(step, std::regex("\\."), "\\.") + " - выполнен\\. Сумма - (\\d+)\\.");
+  const std::regex line("  Шаг " + std::regex_replace(step, std::regex("\\."), "\\.") +
+                        " - выполнен\\. Сумма - (\\d+)\\.");
   for (const std::string& l : utf8Lines) {
     std::smatch m;
     if (std::regex_search(l, m, line)) return std::stoi(m[1]);
@@ -75,22 +77,16 @@ TEST(Explain, MarksEachKindAtItsWordInTheLoadedText) {
   // with its group.
   WriteLists(fx, {"инф", "кон", "ма", "коа"}, {"вид", "мир", "инф"});
   fx.WriteList("srv.qlv", {"и ", "а также "});
-  const std::string text = cp1251::FromUtf8(
-      "Он видел информацию и МИР, а также конструкцию.\r\nПо-мирному ко машина. ИНФО «инфа» Мирный");
+  const std::string text =
+      cp1251::FromUtf8("Он видел информацию и МИР, а также конструкцию.\r\nПо-мирному ко машина. ИНФО «инфа» Мирный");
   const Explanation e = ExplainRun(fx, text);
   const std::vector<Mark> want = {
-      {"видел", MarkKind::Strong, "вид", false},
-      {"информацию", MarkKind::Weak, "инф", false},
-      {"информацию", MarkKind::Strong, "инф", false},
-      {"и", MarkKind::Service, "и", false},
-      {"а", MarkKind::Service, "а также", false},
-      {"также", MarkKind::Service, "а также", false},
-      {"конструкцию", MarkKind::Weak, "кон", false},
-      {"ко", MarkKind::Weak, "коа", true},
-      {"машина", MarkKind::Weak, "ма", false},
-      {"ИНФО", MarkKind::Weak, "инф", false},
-      {"ИНФО", MarkKind::Strong, "инф", false},
-      {"инфа", MarkKind::Weak, "инф", false},
+      {"видел", MarkKind::Strong, "вид", false},      {"информацию", MarkKind::Weak, "инф", false},
+      {"информацию", MarkKind::Strong, "инф", false}, {"и", MarkKind::Service, "и", false},
+      {"а", MarkKind::Service, "а также", false},     {"также", MarkKind::Service, "а также", false},
+      {"конструкцию", MarkKind::Weak, "кон", false},  {"ко", MarkKind::Weak, "коа", true},
+      {"машина", MarkKind::Weak, "ма", false},        {"ИНФО", MarkKind::Weak, "инф", false},
+      {"ИНФО", MarkKind::Strong, "инф", false},       {"инфа", MarkKind::Weak, "инф", false},
       {"инфа", MarkKind::Strong, "инф", false},
   };
   EXPECT_EQ(MarksOf(text, e), want);
@@ -108,8 +104,9 @@ TEST(Explain, CountsEqualTheSumsTheRunWrote) {
   // the counted words.
   std::string text;
   for (int i = 0; i < 60; ++i)
-    text += "Иван И. Петров сказал: мирная информация, и конь-огонь ходит.\r\nКонтора по-мирному "
-            "— это «ИНФОРМАЦИЯ» и мир-инф и кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь\r\n";
+    text +=
+        "Иван И. Петров сказал: мирная информация, и конь-огонь ходит.\r\nКонтора по-мирному "
+        "— это «ИНФОРМАЦИЯ» и мир-инф и кон\r\nинфор-\r\nмация мир--\r\n\r\nный ко\t\xC2\xACнь\r\n";
   RunTrace trace;
   fx.options.trace = &trace;
   const RunOutcome outcome = fx.Run(text, "тема");
@@ -152,7 +149,7 @@ TEST(Explain, ProfileWindowsAlongALongText) {
     Fixed4 difference;
   };
   // Windows of 1000 words every 500: all weak, half and half, all strong.
-  const std::vector<Want> want = {{0, 1000000}, {500, 1000000}, {1000, 1000000}, {1500, 0},
+  const std::vector<Want> want = {{0, 1000000},     {500, 1000000},   {1000, 1000000}, {1500, 0},
                                   {2000, -1000000}, {2500, -1000000}, {3000, -1000000}};
   ASSERT_EQ(e.profile.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -215,7 +212,8 @@ TEST(Explain, ProfileWindowsAgreeWithAPlainReadingOfTheText) {
       ASSERT_EQ(w.start, starts[w.firstWord]) << round;
       ASSERT_EQ(w.end, ends[w.firstWord + w.words - 1]) << round;
       std::int64_t service = 0;
-      for (std::uint32_t k = w.start; k < w.end; ++k) service += std::string(".,\r\n ").find(text[k]) != std::string::npos;
+      for (std::uint32_t k = w.start; k < w.end; ++k)
+        service += std::string(".,\r\n ").find(text[k]) != std::string::npos;
       const std::int64_t wordStarts = std::max(1, CountWordStarts(" " + text.substr(w.start, w.end - w.start)));
       EXPECT_EQ(w.avgWordLength, Fixed4Quotient(w.end - w.start - service, wordStarts)) << round << " at " << w.start;
     }

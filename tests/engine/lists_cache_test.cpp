@@ -34,7 +34,8 @@ TEST(ListsCache, ReadsAgainOnlyWhatChanged) {
   const auto second = cache.Refresh(dir.string());
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, (ListBytes{{lists::kLow, "пр\r\nко\r\n"}}));
-  EXPECT_EQ(*first, (ListBytes{{lists::kServiceWords, "и\r\nв\r\n"}, {lists::kLow, "пр\r\n"}}));  // a run holding it keeps it
+  EXPECT_EQ(*first,
+            (ListBytes{{lists::kServiceWords, "и\r\nв\r\n"}, {lists::kLow, "пр\r\n"}}));  // a run holding it keeps it
 
   // The same size, a new file in its place (as an editor saves it).
   write("new.qlv", "ко\r\nпр\r\n");

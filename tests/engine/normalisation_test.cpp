@@ -16,10 +16,12 @@ TEST(NormaliseText, Table) {
   } cases[] = {
       {"сло-\r\nво", "слово"},
       {"сло- \r\nво", "сло- \r\nво"},
-      {"а-\r", "а"},                          // a CR that ends the text
-      {"x--\r\n\r\ny", "xy"},                 // the join forms a second hyphen-CR pair
+      {"а-\r", "а"},           // a CR that ends the text
+      {"x--\r\n\r\ny", "xy"},  // the join forms a second hyphen-CR pair
       {"Ёлка ещё", "Елка еще"},
-      {"a\tb\xC2\xAC" "c", "abc"},
+      {"a\tb\xC2\xAC"
+       "c",
+       "abc"},
       {"конец…", "конец."},
   };
   for (const Case& c : cases) {

@@ -17,13 +17,14 @@ TEST(RemovalS, Table) {
     std::string want;
   } cases[] = {
       {"a,b,,c", ",", 1, false, "abc"},
-      {"a\nb", "\n", 1, true, " a b"},  // a replacement, then the last iteration's space at the start
+      {"a\nb", "\n", 1, true, " a b"},  // a replacement, then the last iteration's
+                                        // space at the start
       {"a    b", "  ", 2, true, " a b"},
       {"", "x", 1, true, " "},
       {"", "x", 1, false, ""},
       {"abc", "x", 1, true, " abc"},
       {"aab", "ab", 1, false, "b"},  // deleting "a" of "ab" forms "ab" again
-      {"xyz", "y", 5, false, "x"},  // the count is cut to what remains
+      {"xyz", "y", 5, false, "x"},   // the count is cut to what remains
   };
   for (const Case& c : cases) {
     RunState s;
@@ -69,11 +70,8 @@ TEST(Search, CountsAndDeletesIncludingJoinedOccurrences) {
     int hits;
     std::string left;
   } cases[] = {
-      {"aabb", "ab", 2, ""},
-      {"aaa", "aa", 1, "a"},
-      {"abc", "", 0, "abc"},
-      {"", "a", 0, ""},
-      {"a.b...c", "...", 1, "a.bc"},
+      {"aabb", "ab", 2, ""}, {"aaa", "aa", 1, "a"},         {"abc", "", 0, "abc"},
+      {"", "a", 0, ""},      {"a.b...c", "...", 1, "a.bc"},
   };
   for (const Case& c : cases) {
     RunState s;
@@ -91,13 +89,15 @@ TEST(SearchWord, Table) {
     int words;
   } cases[] = {
       {"один два 3 четыре", " ", 3},
-      {"а\r\n-б", "\r\n", 2},      // the LF is examined, not the hyphen
-      {"a  b", " ", 2},           // a space before a space does not count; the last pass does
+      {"а\r\n-б", "\r\n", 2},  // the LF is examined, not the hyphen
+      {"a  b", " ", 2},        // a space before a space does not count; the last pass does
       {"a -b", " ", 1},
-      {"a ", " ", 2},             // a space at the very end counts (byte 0)
-      {"", " ", 1},               // the last pass on an empty text counts
-      {"5 a", " ", 1},            // the last pass finds a digit first
-      {"a\x96" "b c", " ", 2},
+      {"a ", " ", 2},   // a space at the very end counts (byte 0)
+      {"", " ", 1},     // the last pass on an empty text counts
+      {"5 a", " ", 1},  // the last pass finds a digit first
+      {"a\x96"
+       "b c",
+       " ", 2},
   };
   for (const Case& c : cases) {
     RunState s;

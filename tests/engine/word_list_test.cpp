@@ -12,7 +12,9 @@ namespace {
 class ListFileTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& bytes) {
-    path_ = std::filesystem::temp_directory_path() / ("orna-list-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path_ = std::filesystem::temp_directory_path() /
+            ("orna-list-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::ofstream(path_, std::ios::binary) << bytes;
     return path_.string();
   }
@@ -32,10 +34,12 @@ class ListFileTest : public ::testing::Test {
 TEST_F(ListFileTest, EntriesAsTheReaderDeliversThem) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Entries("pre\r\n\r\n  pri\r\npro  \r\n"), (V{"pre", "pri", "pro  "}));
-  EXPECT_EQ(Entries("a\nb"), (V{"a", "b"}));               // LF ends, last line without a break
-  EXPECT_EQ(Entries("a\rb\rc\r\n"), (V{"abc"}));           // a CR without LF is dropped
-  EXPECT_EQ(Entries("\t x \t\r\n"), (V{"x \t"}));           // leading blanks skipped, trailing kept
-  EXPECT_EQ(Entries("a\r\nb\x1A" "c\r\nd\r\n"), (V{"a", "b"}));  // Ctrl-Z ends the list
+  EXPECT_EQ(Entries("a\nb"), (V{"a", "b"}));       // LF ends, last line without a break
+  EXPECT_EQ(Entries("a\rb\rc\r\n"), (V{"abc"}));   // a CR without LF is dropped
+  EXPECT_EQ(Entries("\t x \t\r\n"), (V{"x \t"}));  // leading blanks skipped, trailing kept
+  EXPECT_EQ(Entries("a\r\nb\x1A"
+                    "c\r\nd\r\n"),
+            (V{"a", "b"}));  // Ctrl-Z ends the list
   EXPECT_EQ(Entries(""), V{});
   EXPECT_EQ(Entries(" \r\n\t\r\n"), V{});
   EXPECT_EQ(Entries(std::string(300, 'x')), V{std::string(300, 'x')});
@@ -84,12 +88,26 @@ TEST(ParseThreshold, Syntax) {
     bool ok;
     Fixed4 value;
   } cases[] = {
-      {"2.5", true, 25000}, {"-0", true, 0}, {"+.5", true, 5000}, {"5.", true, 50000},
-      {"1e2", true, 1000000}, {"1.5E-1", true, 1500}, {"0.00005", true, 0}, {"0.00015", true, 2},
-      {"1e400", true, std::numeric_limits<Fixed4>::max()}, {"-1e99999", true, std::numeric_limits<Fixed4>::min()},
+      {"2.5", true, 25000},
+      {"-0", true, 0},
+      {"+.5", true, 5000},
+      {"5.", true, 50000},
+      {"1e2", true, 1000000},
+      {"1.5E-1", true, 1500},
+      {"0.00005", true, 0},
+      {"0.00015", true, 2},
+      {"1e400", true, std::numeric_limits<Fixed4>::max()},
+      {"-1e99999", true, std::numeric_limits<Fixed4>::min()},
       {"1e-99999", true, 0},
-      {".", false, 0}, {"", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"2,5", false, 0},
-      {"2.5%", false, 0}, {"1e", false, 0}, {"+-1", false, 0}, {"0x10", false, 0},
+      {".", false, 0},
+      {"", false, 0},
+      {"nan", false, 0},
+      {"inf", false, 0},
+      {"2,5", false, 0},
+      {"2.5%", false, 0},
+      {"1e", false, 0},
+      {"+-1", false, 0},
+      {"0x10", false, 0},
   };
   for (const Case& c : cases) {
     Fixed4 v = -1;
@@ -103,7 +121,8 @@ TEST(ParseThreshold, Syntax) {
 // A list and a text that cannot be read for the same reason say the same.
 TEST(ListFile, UnreadableListsGiveTheReasonsTextsGive) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  for (const std::string path : {std::string("/nonexistent/orna/list.qlv"), folder.string(), std::string("/proc/self/mem")}) {
+  for (const std::string path :
+       {std::string("/nonexistent/orna/list.qlv"), folder.string(), std::string("/proc/self/mem")}) {
     SCOPED_TRACE(path);
     ListFile f;
     std::string error;

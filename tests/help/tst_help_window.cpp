@@ -36,8 +36,10 @@ namespace {
 void CopyFolder(const QString& from, const QString& to) {
   QDir().mkpath(to);
   for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (entry.isDir()) CopyFolder(entry.filePath(), to + '/' + entry.fileName());
-    else QVERIFY(QFile::copy(entry.filePath(), to + '/' + entry.fileName()));
+    if (entry.isDir())
+      CopyFolder(entry.filePath(), to + '/' + entry.fileName());
+    else
+      QVERIFY(QFile::copy(entry.filePath(), to + '/' + entry.fileName()));
   }
 }
 
@@ -155,9 +157,15 @@ void HelpWindowTest::picturesFitTheWindowEntriesShowWholeEscapeCloses() {
   for (QTreeWidgetItemIterator it(contents); *it != nullptr; ++it) {
     // Every title fits its row, wrapped if need be, never cut short.
     const QRect row = contents->visualItemRect(*it);
-    const QRect needed = contents->fontMetrics().boundingRect(QRect(0, 0, row.width() - 8, 10000),
-                                                             Qt::TextWordWrap, (*it)->text(0));
-    QVERIFY2(needed.height() <= row.height() && needed.width() <= row.width(), qPrintable(QStringLiteral("%1: %2x%3 in %4x%5").arg((*it)->text(0)).arg(needed.width()).arg(needed.height()).arg(row.width()).arg(row.height())));
+    const QRect needed =
+        contents->fontMetrics().boundingRect(QRect(0, 0, row.width() - 8, 10000), Qt::TextWordWrap, (*it)->text(0));
+    QVERIFY2(needed.height() <= row.height() && needed.width() <= row.width(),
+             qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
+                            .arg((*it)->text(0))
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(row.width())
+                            .arg(row.height())));
 
     // Pages with pictures wider than the window: scaled to it, no horizontal
     // scroll bar, the picture's proportions kept.
@@ -168,7 +176,8 @@ void HelpWindowTest::picturesFitTheWindowEntriesShowWholeEscapeCloses() {
         if (!f.fragment().charFormat().isImageFormat()) continue;
         const QTextImageFormat image = f.fragment().charFormat().toImageFormat();
         const QVariant resource = page->resource(QTextDocument::ImageResource, QUrl(image.name()));
-        const QSize natural = resource.canConvert<QImage>() ? resource.value<QImage>().size() : resource.value<QPixmap>().size();
+        const QSize natural =
+            resource.canConvert<QImage>() ? resource.value<QImage>().size() : resource.value<QPixmap>().size();
         QVERIFY(!natural.isEmpty());
         QVERIFY(image.width() > 0 && image.width() <= window.Browser()->viewport()->width());
         QVERIFY(image.width() <= natural.width());

@@ -55,8 +55,8 @@ std::vector<std::string> Lines(const std::string& data) {
 
 bool IsCyrillicLower(unsigned char c) { return c >= 0xE0; }  // а..я; ё never occurs after normalisation
 
-const char* const kAll[] = {lists::kServiceWords, lists::kPunctuation, lists::kLow, lists::kHigh,
-                            lists::kLowExtended, lists::kHighExtended, lists::kSure};
+const char* const kAll[] = {lists::kServiceWords, lists::kPunctuation,  lists::kLow, lists::kHigh,
+                            lists::kLowExtended,  lists::kHighExtended, lists::kSure};
 const char* const kGroupLists[] = {lists::kLow, lists::kHigh, lists::kLowExtended, lists::kHighExtended};
 
 TEST(ShippedLists, AreWindows1251TextWithCrLfLineEnds) {
@@ -139,7 +139,8 @@ TEST(ShippedLists, GroupsAreLowerCaseAndNoneIsShadowed) {
 }
 
 TEST(ShippedLists, ExtendedListsBeginWithTheBaseLists) {
-  for (const auto& [base, extended] : {std::pair{lists::kLow, lists::kLowExtended}, std::pair{lists::kHigh, lists::kHighExtended}}) {
+  for (const auto& [base, extended] :
+       {std::pair{lists::kLow, lists::kLowExtended}, std::pair{lists::kHigh, lists::kHighExtended}}) {
     const std::vector<std::string> b = Entries(base), e = Entries(extended);
     ASSERT_LE(b.size(), e.size()) << extended;
     EXPECT_TRUE(std::equal(b.begin(), b.end(), e.begin())) << extended;

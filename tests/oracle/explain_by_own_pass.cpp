@@ -128,7 +128,8 @@ void RemoveEntriesCallByCall(Tracked& t, const std::vector<std::string>& entries
         marks.push_back({first, last - first + 1, MarkKind::Service, false, firstGroup + k});
       }
       t.text.erase(q, count);
-      t.from.erase(t.from.begin() + static_cast<std::ptrdiff_t>(q), t.from.begin() + static_cast<std::ptrdiff_t>(q + count));
+      t.from.erase(t.from.begin() + static_cast<std::ptrdiff_t>(q),
+                   t.from.begin() + static_cast<std::ptrdiff_t>(q + count));
       from = q + 1 >= pattern.size() ? q + 1 - pattern.size() : 0;
     }
   }
@@ -223,6 +224,5 @@ Explanation ExplainByOwnPass(std::string_view text, const std::vector<std::strin
   result.profile = ProfileOf(text, result.marks, PunctuationEntries(lists), settings, &result.words);
   return result;
 }
-
 
 }  // namespace orna

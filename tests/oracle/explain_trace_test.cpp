@@ -22,7 +22,8 @@ namespace {
 
 // The sum a group step wrote to the protocol ("  Шаг 3.1 - выполнен. Сумма - N. ..."), or -1.
 int ProtocolSum(const std::vector<std::string>& utf8Lines, const std::string& step) {
-  const std::regex line("  Шаг " + std::regex_replace(step, std::regex("\\."), "\\.") + " - выполнен\\. Сумма - (\\d+)\\.");
+  const std::regex line("  Шаг " + std::regex_replace(step, std::regex("\\."), "\\.") +
+                        " - выполнен\\. Сумма - (\\d+)\\.");
   for (const std::string& l : utf8Lines) {
     std::smatch m;
     if (std::regex_search(l, m, line)) return std::stoi(m[1]);
@@ -147,7 +148,10 @@ TEST(ExplainTrace, GivesWhatAPassOfItsOwnGives) {
          fx.RemoveList("letterslow.qlv");
        },
        mixed, "тема", true},
-      {"reliable groups", [](RunFixture& fx) { WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир"}, {"мир", "1", "ход", "1"}); },
+      {"reliable groups",
+       [](RunFixture& fx) {
+         WriteLists(fx, {"инф"}, {"мир"}, {"инф"}, {"мир"}, {"мир", "1", "ход", "1"});
+       },
        WordsText({{"мирок", 400}, {"ходок", 400}, {"информ", 420}, {"слово", 300}}), "", true},
       {"a text too short for the input checks", standard, "короткий текст", "тема", false},
       {"no topic", standard, mixed, "", false},
@@ -166,10 +170,42 @@ TEST(ExplainTrace, GivesWhatAPassOfItsOwnGives) {
 // initials, marks inside words, hyphens at line ends, tabs, "¬", "ё", runs
 // of blanks): the trace and a pass of its own give the same explanation.
 TEST(ExplainTrace, AgreesOnRandomTexts) {
-  const std::vector<std::string> pieces = {
-      "информация", "мир", "мирный", "конь", "кон", "ход", "ходок", "и", "а", "также", "по", "ИНФО", "Мир",
-      "И.", "П.", "ВУЗ", "по-мирному", "инфор-\r\nмация", "мир--\r\n\r\nный", "ё", "Ёлка", "…", "«ко»",
-      "(ма)", "ко,на", "\t", "\xC2\xAC", "\r\n", "\n", "  ", "12", "-", "—", ".", "_", "Иван"};
+  const std::vector<std::string> pieces = {"информация",
+                                           "мир",
+                                           "мирный",
+                                           "конь",
+                                           "кон",
+                                           "ход",
+                                           "ходок",
+                                           "и",
+                                           "а",
+                                           "также",
+                                           "по",
+                                           "ИНФО",
+                                           "Мир",
+                                           "И.",
+                                           "П.",
+                                           "ВУЗ",
+                                           "по-мирному",
+                                           "инфор-\r\nмация",
+                                           "мир--\r\n\r\nный",
+                                           "ё",
+                                           "Ёлка",
+                                           "…",
+                                           "«ко»",
+                                           "(ма)",
+                                           "ко,на",
+                                           "\t",
+                                           "\xC2\xAC",
+                                           "\r\n",
+                                           "\n",
+                                           "  ",
+                                           "12",
+                                           "-",
+                                           "—",
+                                           ".",
+                                           "_",
+                                           "Иван"};
   std::mt19937 random(1217);
   RunFixture fx;
   WriteLists(fx, {"инф", "кон", "ма", "коа", "ко"}, {"вид", "мир", "инф", "кон"}, {"инф"}, {"мир"},
@@ -178,8 +214,10 @@ TEST(ExplainTrace, AgreesOnRandomTexts) {
   int traced = 0;
   for (int round = 0; round < 40; ++round) {
     // Every third round a service list with entries that are no whole words.
-    if (round % 3 == 2) fx.WriteList("srv.qlv", {"и ", "по", "а также ", "ко", "а"});
-    else fx.WriteList("srv.qlv", {"и ", "а также ", "по ", "а "});
+    if (round % 3 == 2)
+      fx.WriteList("srv.qlv", {"и ", "по", "а также ", "ко", "а"});
+    else
+      fx.WriteList("srv.qlv", {"и ", "а также ", "по ", "а "});
     std::string text;
     while (text.size() < 15000) {
       text += pieces[random() % pieces.size()];
@@ -260,8 +298,8 @@ TEST(ExplainCorpus, AgreesWithTheRunOnEveryText) {
     textsWithJoins += joinedHere > 0;
   }
   std::cout << files.size() << " texts, " << runs << " runs with steps 3.1 and 3.2, " << marks
-            << " weak, strong and reliable marks, " << joined << " of them joined, in " << textsWithJoins
-            << " texts; " << traced << " runs traced, " << reliableRuns << " with reliable groups\n";
+            << " weak, strong and reliable marks, " << joined << " of them joined, in " << textsWithJoins << " texts; "
+            << traced << " runs traced, " << reliableRuns << " with reliable groups\n";
   for (const auto& [cause, n] : causes) {
     std::cout << "  " << n << " × " << cause << "\n";
     for (const std::string& ex : examples[cause]) std::cout << "      " << ex << "\n";

@@ -19,8 +19,10 @@ std::string Show(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out = "\"";
   for (const unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    if (c >= 0x20 && c < 0x7F)
+      out.push_back(static_cast<char>(c));
+    else
+      out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
   }
   return out + "\"";
 }
@@ -38,7 +40,8 @@ constexpr std::string_view kLetters = "\xE0\xE1\xE8\xEF\xF0\xE0\xE1\xE8\xEF\xF0\
 std::vector<std::string> RandomGroups(RandomText& rnd, int maxCount, int maxLength) {
   std::vector<std::string> groups;
   const int count = rnd.Int(1, maxCount);
-  for (int i = 0; i < count; ++i) groups.push_back(rnd.Over(rnd.Chance(90) ? "\xE0\xE1\xE8\xEF\xF0" : "\xE0\xC0 ", rnd.Int(1, maxLength)));
+  for (int i = 0; i < count; ++i)
+    groups.push_back(rnd.Over(rnd.Chance(90) ? "\xE0\xE1\xE8\xEF\xF0" : "\xE0\xC0 ", rnd.Int(1, maxLength)));
   return groups;
 }
 
@@ -46,7 +49,8 @@ TEST(ListPasses, SearchLetterEachMatchesCallByCall) {
   RandomText rnd(11);
   const int n = oracle::PropertyIterations(3000);
   for (int i = 0; i < n; ++i) {
-    std::string text = rnd.Over(rnd.Chance(70) ? std::string(kLetters) + "    " : std::string(oracle::kAdversarial), rnd.Int(0, 60));
+    std::string text =
+        rnd.Over(rnd.Chance(70) ? std::string(kLetters) + "    " : std::string(oracle::kAdversarial), rnd.Int(0, 60));
     if (rnd.Chance(50)) text = "  " + text;
     std::vector<std::string> patterns;
     for (const std::string& g : RandomGroups(rnd, 6, 3)) patterns.push_back((rnd.Chance(97) ? " " : "") + g);
@@ -118,7 +122,8 @@ TEST(ListPasses, RemoveEntriesMatchesCallByCall) {
     std::string keptBytes;
     for (const std::uint32_t a : at) keptBytes += a < text.size() ? text[a] : '?';
     EXPECT_EQ(Show(keptBytes), Show(told)) << ShowList(entries) << " on " << Show(text);
-    for (const RemovedWord& r : removed) EXPECT_TRUE(r.space < r.end && r.end <= text.size() && r.entry < entries.size());
+    for (const RemovedWord& r : removed)
+      EXPECT_TRUE(r.space < r.end && r.end <= text.size() && r.entry < entries.size());
     if (HasFailure()) return;
   }
 }
@@ -141,8 +146,9 @@ TEST(ListPasses, RemoveEntriesOfManyWordsMatchesCallByCall) {
       for (int w = rnd.Int(1, longest); w > 0; --w) {
         // Now and then a word longer than eight bytes, which the word table
         // hashes by its first and last eight.
-        const std::string word = words.empty() || rnd.Chance(70) ? rnd.Over(kAlphabet, rnd.Int(1, rnd.Chance(15) ? 20 : 4))
-                                                                 : words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))];
+        const std::string word = words.empty() || rnd.Chance(70)
+                                     ? rnd.Over(kAlphabet, rnd.Int(1, rnd.Chance(15) ? 20 : 4))
+                                     : words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))];
         words.push_back(word);
         e += word + " ";
       }
@@ -153,10 +159,14 @@ TEST(ListPasses, RemoveEntriesOfManyWordsMatchesCallByCall) {
     for (int piece = rnd.Int(1, 40); piece > 0; --piece) {
       const std::string& e = entries[static_cast<size_t>(rnd.Int(0, count - 1))];
       const int kind = rnd.Int(0, 3);
-      if (kind == 0) text += e;
-      else if (kind == 1) text += e.substr(0, static_cast<size_t>(rnd.Int(0, static_cast<int>(e.size()))));
-      else if (kind == 2) text += words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))] + " ";
-      else text += rnd.Over(std::string(kAlphabet) + "  ", rnd.Int(0, 12));
+      if (kind == 0)
+        text += e;
+      else if (kind == 1)
+        text += e.substr(0, static_cast<size_t>(rnd.Int(0, static_cast<int>(e.size()))));
+      else if (kind == 2)
+        text += words[static_cast<size_t>(rnd.Int(0, static_cast<int>(words.size()) - 1))] + " ";
+      else
+        text += rnd.Over(std::string(kAlphabet) + "  ", rnd.Int(0, 12));
     }
     RunState fast, lit;
     fast.WorkText = lit.WorkText = text;
@@ -236,7 +246,8 @@ TEST(ListPasses, SearchEachCountsAndRemoveBytesMatchCallByCall) {
     EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText)) << "step 1.1 " << ShowList(bytes) << " on " << Show(text);
     RunState copied;
     RemoveMarksAndLineBreaks(copied, text, bytes);
-    EXPECT_EQ(Show(copied.WorkText), Show(lit.WorkText)) << "step 1.1 from a copy " << ShowList(bytes) << " on " << Show(text);
+    EXPECT_EQ(Show(copied.WorkText), Show(lit.WorkText))
+        << "step 1.1 from a copy " << ShowList(bytes) << " on " << Show(text);
     if (HasFailure()) return;
   }
 }
@@ -258,8 +269,9 @@ TEST(ListPasses, RemoveCapitalisedWordsMatchesTheLetterLoop) {
     std::string text = rnd.Over(rnd.Chance(60) ? " . \xC0\xC1\xC8.\xE0\xE1 ?!_" : oracle::kAdversarial, rnd.Int(0, 50));
     if (rnd.Chance(50)) text = "  " + text;
     // Now and then a capitalised word that fills the 256-byte window.
-    if (rnd.Chance(8)) text.insert(static_cast<size_t>(rnd.Int(0, static_cast<int>(text.size()))),
-                                   " \xC1" + rnd.Over("\xE0\xE1\xC0.", rnd.Int(250, 262)) + (rnd.Chance(50) ? " " : ""));
+    if (rnd.Chance(8))
+      text.insert(static_cast<size_t>(rnd.Int(0, static_cast<int>(text.size()))),
+                  " \xC1" + rnd.Over("\xE0\xE1\xC0.", rnd.Int(250, 262)) + (rnd.Chance(50) ? " " : ""));
     std::string fast = text;
     RemoveCapitalisedWords(fast);
     RunState lit;

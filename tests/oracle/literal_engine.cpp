@@ -44,7 +44,7 @@ bool StartsNoWord(unsigned char e) {
   return (e >= '0' && e <= '9') || e == 0x2D || e == 0x96 || e == 0x97 || e == 0xAD;
 }
 std::int32_t& CounterOf(RunState& state, GroupCounter counter) {
-  return counter == GroupCounter::Low ? state.LowGroupCount
+  return counter == GroupCounter::Low    ? state.LowGroupCount
          : counter == GroupCounter::High ? state.HighGroupCount
                                          : state.ToolGroupCount;
 }
@@ -82,8 +82,9 @@ WordStartIndex::WordStartIndex(std::string_view text) : text_(text) {}
 WordStartIndex::~WordStartIndex() = default;
 // The literal passes tell nothing of where they hit or what they kept: a
 // traced run on them leaves its trace incomplete.
-std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text, const std::vector<std::string>& patterns,
-                                        GroupCounter counter, const WordStartIndex*, LocatedGroups* located) {
+std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text,
+                                        const std::vector<std::string>& patterns, GroupCounter counter,
+                                        const WordStartIndex*, LocatedGroups* located) {
   if (located) *located = LocatedGroups{};
   RunState scratch;
   scratch.ScanText = text;

@@ -73,7 +73,8 @@ void SearchWord(RunState& state, std::string_view separator) {
     const std::int64_t p = Find(separator, s);
     // The byte after the match's first byte; with no match the first byte.
     const std::int64_t at = p >= 1 ? p + 1 : 1;
-    const unsigned char e = at <= static_cast<std::int64_t>(s.size()) ? static_cast<unsigned char>(s[static_cast<size_t>(at - 1)]) : 0;
+    const unsigned char e =
+        at <= static_cast<std::int64_t>(s.size()) ? static_cast<unsigned char>(s[static_cast<size_t>(at - 1)]) : 0;
     const bool equalsSeparator = separator.size() == 1 && static_cast<unsigned char>(separator[0]) == e;
     if (!equalsSeparator && !StartsNoWord(e)) ++state.WordCount;
     Delete(s, p, static_cast<std::int64_t>(separator.size()));

@@ -19,8 +19,10 @@ using oracle::RandomText;
 std::string Show(const std::string& s) {
   std::string out;
   for (const unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
-    else out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + std::string(1, "0123456789ABCDEF"[c & 15]);
+    if (c >= 0x20 && c < 0x7F)
+      out.push_back(static_cast<char>(c));
+    else
+      out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + std::string(1, "0123456789ABCDEF"[c & 15]);
   }
   return "\"" + out + "\"";
 }
@@ -51,15 +53,9 @@ TEST(FastPrimitives, KnownCases) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"a,b,,c", ",", 1, false, "abc"},
-      {"a\nb", "\n", 1, true, " a b"},
-      {"a    b", "  ", 2, true, " a b"},
-      {"", "x", 1, true, " "},
-      {"", "x", 1, false, ""},
-      {"aabb", "ab", 2, false, ""},
-      {"aaabbb", "ab", 1, false, "bbb"},
-      {"xx. . y", "x. ", 3, false, "y"},
-      {" \xE8 \xE8 a", " \xE8 ", 2, false, " a"},
+      {"a,b,,c", ",", 1, false, "abc"},  {"a\nb", "\n", 1, true, " a b"},   {"a    b", "  ", 2, true, " a b"},
+      {"", "x", 1, true, " "},           {"", "x", 1, false, ""},           {"aabb", "ab", 2, false, ""},
+      {"aaabbb", "ab", 1, false, "bbb"}, {"xx. . y", "x. ", 3, false, "y"}, {" \xE8 \xE8 a", " \xE8 ", 2, false, " a"},
       {"abcabc", "ab", 5, false, "c"},
   };
   for (const Case& c : cases) {
@@ -88,7 +84,9 @@ TEST(FastPrimitives, RemovalSMatchesLiteral) {
     literal::RemovalS(lit, pattern, count, replace);
     RemovalSKW(fast, pattern, count, replace);
     literal::RemovalSKW(lit, pattern, count, replace);
-    ExpectSameState(fast, lit, "RemovalS " + Show(pattern) + " " + std::to_string(count) + (replace ? " r" : "") + " on " + Show(text));
+    ExpectSameState(
+        fast, lit,
+        "RemovalS " + Show(pattern) + " " + std::to_string(count) + (replace ? " r" : "") + " on " + Show(text));
     if (HasFailure()) return;
   }
 }
@@ -100,8 +98,9 @@ TEST(FastPrimitives, RemovalCMatchesLiteral) {
   for (int i = 0; i < n; ++i) {
     std::string text = rnd.Text(40);
     // Now and then a word long enough to fill the 256-byte window.
-    if (rnd.Chance(10)) text.insert(static_cast<size_t>(rnd.Int(0, static_cast<int>(text.size()))),
-                                    std::string(1, capitals[0]) + rnd.Over("\xE0\xE1.", rnd.Int(250, 262)) + (rnd.Chance(50) ? " " : ""));
+    if (rnd.Chance(10))
+      text.insert(static_cast<size_t>(rnd.Int(0, static_cast<int>(text.size()))),
+                  std::string(1, capitals[0]) + rnd.Over("\xE0\xE1.", rnd.Int(250, 262)) + (rnd.Chance(50) ? " " : ""));
     std::string pattern = " ";
     pattern += capitals[static_cast<size_t>(rnd.Int(0, 2))];
     if (rnd.Chance(10)) pattern = " " + rnd.Over(".?\r\xE0\xC8", 1);  // another byte after the space
@@ -137,7 +136,8 @@ TEST(FastPrimitives, SearchAndSearchWordMatchLiteral) {
 
     fast.ScanText = lit.ScanText = text;
     for (int k = 0; k < 3; ++k) {
-      const std::string& sep = rnd.Chance(70) ? separators[static_cast<size_t>(k)] : separators[static_cast<size_t>(rnd.Int(0, 6))];
+      const std::string& sep =
+          rnd.Chance(70) ? separators[static_cast<size_t>(k)] : separators[static_cast<size_t>(rnd.Int(0, 6))];
       SearchWord(fast, sep);
       literal::SearchWord(lit, sep);
       ExpectSameState(fast, lit, "SearchWord " + Show(sep) + " on " + Show(text));

@@ -35,7 +35,8 @@ class RandomText {
 
   std::string Over(std::string_view alphabet, int length) {
     std::string s;
-    for (int i = 0; i < length; ++i) s.push_back(alphabet[static_cast<size_t>(Int(0, static_cast<int>(alphabet.size()) - 1))]);
+    for (int i = 0; i < length; ++i)
+      s.push_back(alphabet[static_cast<size_t>(Int(0, static_cast<int>(alphabet.size()) - 1))]);
     return s;
   }
   std::string Text(int maxLength) { return Over(Chance(50) ? kAdversarial : kWords, Int(0, maxLength)); }

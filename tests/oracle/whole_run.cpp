@@ -34,8 +34,14 @@ class RecordingHost final : public RunHost {
   void SetButtonEnabled(Button button, bool enabled) override {
     events_.push_back("button " + std::to_string(static_cast<int>(button)) + (enabled ? " on" : " off"));
   }
-  void ClearText() override { text_.clear(); events_.push_back("clear text"); }
-  void ClearTopicLine() override { topic_.clear(); events_.push_back("clear topic"); }
+  void ClearText() override {
+    text_.clear();
+    events_.push_back("clear text");
+  }
+  void ClearTopicLine() override {
+    topic_.clear();
+    events_.push_back("clear topic");
+  }
   void ShowMessageDialog(const std::string& caption, const std::string& text) override {
     events_.push_back("dialog [" + caption + "] " + text);
   }
@@ -50,8 +56,10 @@ std::string Dump(const RunState& s) {
   std::string d = "state";
   const auto add = [&](const char* name, const auto& value) {
     d += std::string(" ") + name + "=";
-    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) d += "[" + value + "]";
-    else d += std::to_string(value);
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+      d += "[" + value + "]";
+    else
+      d += std::to_string(value);
   };
   add("SourceText", s.SourceText);
   add("WorkText", s.WorkText);
@@ -105,8 +113,9 @@ RunRecord ORNA_WHOLE_RUN_FUNCTION(const std::vector<RunInput>& runs) {
     AnalysisOptions options;
     options.listsDir = in.listsDir;
     const RunOutcome outcome = Analysis(state, host, protocol, options, in.quiet);
-    record.events.push_back("outcome " + std::to_string(static_cast<int>(outcome.verdict)) + " " + std::string(StepSpelling(outcome.decidedAt)) +
-                            " " + outcome.stoppedLine + " " + std::to_string(outcome.serviceSymbols));
+    record.events.push_back("outcome " + std::to_string(static_cast<int>(outcome.verdict)) + " " +
+                            std::string(StepSpelling(outcome.decidedAt)) + " " + outcome.stoppedLine + " " +
+                            std::to_string(outcome.serviceSymbols));
     record.events.push_back(Dump(state));
   }
   return record;

@@ -8,8 +8,8 @@
 namespace orna_oracle {
 
 struct RunInput {
-  std::string text;    // Windows-1251, as the text box holds it
-  std::string topic;   // the topic line
+  std::string text;   // Windows-1251, as the text box holds it
+  std::string topic;  // the topic line
   std::string listsDir;
   bool quiet = true;
 };

@@ -23,10 +23,10 @@ const std::vector<std::string>& Pieces() {
   static const std::vector<std::string> pieces = [] {
     std::vector<std::string> p;
     for (const char* utf8 :
-         {"инф", "кон", "сис", "орг", "рег", "тех", "фун", "ста", "про", "пре", "уст", "опр", "обе", "ход", "дел",
-          "вид", "мир", "сво", "жи", "гов", "зна", "сказ", "бы", "дом", "рук", "глаз", "ать", "ение", "ый", "ого",
-          "ия", "ет", "о", "а", "е", "и", "ы", "ПРО", "ХОД", "Инф", "Иван", "Петр", "А.", "Б.", "И.", "С.", "США.",
-          "Москва", "в", "и", "не", "на", "что", "как"})
+         {"инф", "кон", "сис", "орг", "рег",  "тех",    "фун", "ста",  "про", "пре", "уст", "опр",  "обе",  "ход",
+          "дел", "вид", "мир", "сво", "жи",   "гов",    "зна", "сказ", "бы",  "дом", "рук", "глаз", "ать",  "ение",
+          "ый",  "ого", "ия",  "ет",  "о",    "а",      "е",   "и",    "ы",   "ПРО", "ХОД", "Инф",  "Иван", "Петр",
+          "А.",  "Б.",  "И.",  "С.",  "США.", "Москва", "в",   "и",    "не",  "на",  "что", "как"})
       p.push_back(cp1251::W(utf8));
     return p;
   }();
@@ -39,19 +39,31 @@ std::string RandomRussianText(RandomText& rnd, int minBytes) {
   const int longest = rnd.Int(2, 6);  // longer words lean to the formal styles
   while (static_cast<int>(text.size()) < minBytes) {
     const int parts = rnd.Int(1, longest);
-    for (int k = 0; k < parts; ++k) text += pieces[static_cast<size_t>(rnd.Int(0, static_cast<int>(pieces.size()) - 1))];
+    for (int k = 0; k < parts; ++k)
+      text += pieces[static_cast<size_t>(rnd.Int(0, static_cast<int>(pieces.size()) - 1))];
     const int sep = rnd.Int(0, 99);
-    if (sep < 70) text += " ";
-    else if (sep < 78) text += ". ";
-    else if (sep < 82) text += ", ";
-    else if (sep < 86) text += "\r\n";
-    else if (sep < 88) text += "  ";
-    else if (sep < 90) text += " - ";
-    else if (sep < 92) text += "-\r\n";
-    else if (sep < 94) text += " _";
-    else if (sep < 96) text += "! ";
-    else if (sep < 98) text += " 1";
-    else text += "? ";
+    if (sep < 70)
+      text += " ";
+    else if (sep < 78)
+      text += ". ";
+    else if (sep < 82)
+      text += ", ";
+    else if (sep < 86)
+      text += "\r\n";
+    else if (sep < 88)
+      text += "  ";
+    else if (sep < 90)
+      text += " - ";
+    else if (sep < 92)
+      text += "-\r\n";
+    else if (sep < 94)
+      text += " _";
+    else if (sep < 96)
+      text += "! ";
+    else if (sep < 98)
+      text += " 1";
+    else
+      text += "? ";
   }
   return text;
 }

@@ -34,7 +34,8 @@ namespace {
 
 int Fail(const QString& what, const Protocol& protocol) {
   std::fprintf(stderr, "orna_install_probe: %s\n", qPrintable(what));
-  for (const Protocol::Line& line : protocol.Lines()) std::fprintf(stderr, "  | %s\n", cp1251::ToUtf8(line.message).c_str());
+  for (const Protocol::Line& line : protocol.Lines())
+    std::fprintf(stderr, "  | %s\n", cp1251::ToUtf8(line.message).c_str());
   return 1;
 }
 
@@ -59,8 +60,10 @@ int main(int argc, char* argv[]) {
   // The manual the help command opens from here: the one installed beside
   // the program, wherever the prefix is.
   ui::HelpWindow* help = nullptr;
-  if (ui::ShowHelp(help, &mainWindow) == ui::HelpShown::Window) std::printf("help: %s\n", qPrintable(help->Folder()));
-  else std::printf("help: none\n");
+  if (ui::ShowHelp(help, &mainWindow) == ui::HelpShown::Window)
+    std::printf("help: %s\n", qPrintable(help->Folder()));
+  else
+    std::printf("help: none\n");
 
   Child<QPlainTextEdit>(&mainWindow, "textEdit")->setPlainText(FreeText());
   Child<QLineEdit>(&mainWindow, "topicEdit")->setText(QStringLiteral(" "));

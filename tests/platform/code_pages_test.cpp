@@ -13,9 +13,9 @@ namespace {
 
 TEST(CodePages, TablesAreTheCLibrarysDecoding) {
   const std::pair<const char*, const char*> pages[] = {
-      {"windows-1251", "CP1251"}, {"koi8-r", "KOI8-R"},     {"cp866", "CP866"},
+      {"windows-1251", "CP1251"},     {"koi8-r", "KOI8-R"},         {"cp866", "CP866"},
       {"maccyrillic", "MACCYRILLIC"}, {"iso-8859-5", "ISO-8859-5"}, {"koi8-u", "KOI8-U"},
-      {"windows-1252", "CP1252"}, {"iso-8859-1", "ISO-8859-1"}, {"windows-1250", "CP1250"},
+      {"windows-1252", "CP1252"},     {"iso-8859-1", "ISO-8859-1"}, {"windows-1250", "CP1250"},
   };
   for (const auto& [name, iconvName] : pages) {
     SCOPED_TRACE(name);

@@ -58,14 +58,15 @@ TEST(CyrillicDetector, StaysWithWindows1251WhenItCannotJudge) {
       // Three bytes that KOI8-R reads otherwise are too few to judge.
       {"three high bytes", "abc " + Recode(cp1251::W("дом"), "koi8-r")},
       // French in Windows-1252: no page reads it as Russian.
-      {"a Western text", "Le caf\xE9 \xE9tait tr\xE8s \xE9l\xE9gant, \xE0 c\xF4t\xE9 de la for\xEAt, o\xF9 l'\xE9t\xE9 dure."},
+      {"a Western text",
+       "Le caf\xE9 \xE9tait tr\xE8s \xE9l\xE9gant, \xE0 c\xF4t\xE9 de la for\xEAt, o\xF9 l'\xE9t\xE9 dure."},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectCodePage(c.bytes), "windows-1251") << c.what;
   // A few sentences are already enough for the other pages; Mac Cyrillic
   // differs from Windows-1251 only in capitals and «я», so it needs some.
-  const std::string paragraph = cp1251::W("Мы долго ходили по городу. Я знаю этот мир, и моя семья тоже. Утром мы гуляли по аллеям, вечером я читал.");
-  for (const std::string_view page : kDetectedPages)
-    EXPECT_EQ(DetectCodePage(Recode(paragraph, page)), page);
+  const std::string paragraph = cp1251::W(
+      "Мы долго ходили по городу. Я знаю этот мир, и моя семья тоже. Утром мы гуляли по аллеям, вечером я читал.");
+  for (const std::string_view page : kDetectedPages) EXPECT_EQ(DetectCodePage(Recode(paragraph, page)), page);
 }
 
 TEST(CyrillicDetector, LooksAtTheStartOnly) {

@@ -30,9 +30,18 @@ class ExtendedFloat : public ::testing::Test {
 
 TEST_F(ExtendedFloat, DivisionAndProductsRoundAsTheHardwareDoes) {
   std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
-      {1, 640}, {1, 128}, {3, 640}, {1, 3}, {2, 3}, {0, 7}, {-1, 640}, {7, -3},
-      {std::numeric_limits<std::int64_t>::max(), 3}, {std::numeric_limits<std::int64_t>::min(), 7},
-      {std::numeric_limits<std::int64_t>::max(), 1}, {1, std::numeric_limits<std::int64_t>::max()},
+      {1, 640},
+      {1, 128},
+      {3, 640},
+      {1, 3},
+      {2, 3},
+      {0, 7},
+      {-1, 640},
+      {7, -3},
+      {std::numeric_limits<std::int64_t>::max(), 3},
+      {std::numeric_limits<std::int64_t>::min(), 7},
+      {std::numeric_limits<std::int64_t>::max(), 1},
+      {1, std::numeric_limits<std::int64_t>::max()},
   };
   // Every share of a small text (where a half is likeliest to be hit), and
   // counts and word totals of every size.
@@ -41,7 +50,8 @@ TEST_F(ExtendedFloat, DivisionAndProductsRoundAsTheHardwareDoes) {
   std::mt19937_64 random(20241214);
   for (int i = 0; i < 200000; ++i) {
     const int bits = 1 + static_cast<int>(random() % 62);
-    const auto a = static_cast<std::int64_t>(random() >> (64 - bits)) - (i % 5 == 0 ? std::int64_t{1} << (bits - 1) : 0);
+    const auto a =
+        static_cast<std::int64_t>(random() >> (64 - bits)) - (i % 5 == 0 ? std::int64_t{1} << (bits - 1) : 0);
     const auto b = static_cast<std::int64_t>(random() >> (64 - 1 - static_cast<int>(random() % 40))) + 1;
     cases.emplace_back(a, b);
   }
@@ -52,9 +62,9 @@ TEST_F(ExtendedFloat, DivisionAndProductsRoundAsTheHardwareDoes) {
 }
 
 TEST_F(ExtendedFloat, RoundingToAnIntegerTiesToEvenAndClamps) {
-  for (const long double v : {0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 0.49999999999999999995L, 7812.5L, -7812.5L,
-                              9223372036854775807.0L, 9223372036854775808.0L, -9223372036854775808.0L,
-                              -9223372036854775810.0L, 1e30L, -1e30L, 1e-30L, 3.0L})
+  for (const long double v :
+       {0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 0.49999999999999999995L, 7812.5L, -7812.5L, 9223372036854775807.0L,
+        9223372036854775808.0L, -9223372036854775808.0L, -9223372036854775810.0L, 1e30L, -1e30L, 1e-30L, 3.0L})
     EXPECT_EQ(ExtendedToNearestInt64(ExtendedFromLongDouble(v)), Fixed4FromScaled(v)) << static_cast<double>(v);
 }
 

@@ -20,10 +20,12 @@ TEST(Cp1251, EveryByteSurvivesARoundTripThroughUtf8) {
 }
 
 TEST(Cp1251, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
-  EXPECT_EQ(cp1251::FromUtf8("a€b"), "a\x88" "b");
+  EXPECT_EQ(cp1251::FromUtf8("a€b"),
+            "a\x88"
+            "b");
   EXPECT_EQ(cp1251::FromUtf8("日本"), "??");
-  EXPECT_EQ(cp1251::FromUtf8("\xFF\xFE"), "??");  // not UTF-8 at all
-  EXPECT_FALSE(cp1251::IsValidUtf8("\xC0\xAF"));   // overlong
+  EXPECT_EQ(cp1251::FromUtf8("\xFF\xFE"), "??");      // not UTF-8 at all
+  EXPECT_FALSE(cp1251::IsValidUtf8("\xC0\xAF"));      // overlong
   EXPECT_FALSE(cp1251::IsValidUtf8("\xED\xA0\x80"));  // surrogate
   EXPECT_TRUE(cp1251::IsValidUtf8("Привет"));
 }
@@ -46,7 +48,7 @@ TEST(TextFile, DecodingAndLineBreaks) {
     std::string bytes, want;
   } cases[] = {
       {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
-      {"a\r", "a\r\n"},                // a CR that ends the text
+      {"a\r", "a\r\n"},  // a CR that ends the text
       {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n"},
       {"\n\rx\r\n", "\r\n\r\nx\r\n"},
       {"\xEF\xBB\xBFПривет\n", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n"},  // UTF-8 with a byte-order mark

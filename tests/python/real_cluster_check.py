@@ -63,16 +63,45 @@ def main():
     scheduler_file = work / "scheduler.json"
     log = open(work / "log", "w")
     ok = False
-    processes = [start(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0",
-                        "--dashboard-address", ":0", "--scheduler-file", str(scheduler_file)], log)]
+    processes = [
+        start(
+            [
+                "distributed.cli.dask_scheduler",
+                "--host",
+                "127.0.0.1",
+                "--port",
+                "0",
+                "--dashboard-address",
+                ":0",
+                "--scheduler-file",
+                str(scheduler_file),
+            ],
+            log,
+        )
+    ]
     try:
         deadline = time.monotonic() + 60
         while not scheduler_file.exists() and time.monotonic() < deadline:
             time.sleep(0.1)
         for _ in range(2):
-            processes.append(start(["distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file),
-                                    "--nworkers", "1", "--nthreads", "1", "--host", "127.0.0.1",
-                                    "--dashboard-address", ":0"], log))
+            processes.append(
+                start(
+                    [
+                        "distributed.cli.dask_worker",
+                        "--scheduler-file",
+                        str(scheduler_file),
+                        "--nworkers",
+                        "1",
+                        "--nthreads",
+                        "1",
+                        "--host",
+                        "127.0.0.1",
+                        "--dashboard-address",
+                        ":0",
+                    ],
+                    log,
+                )
+            )
         with Client(scheduler_file=str(scheduler_file)) as client:
             client.wait_for_workers(2, timeout=60)
             t = time.monotonic()
@@ -94,15 +123,19 @@ def main():
         expected = [by_file[p]["verdict"] for p in paths]
         assert eager["verdict"].astype(object).where(eager["verdict"].notna(), None).tolist() == expected
         assert in_memory["verdict"].astype(object).where(in_memory["verdict"].notna(), None).tolist() == expected
-        print(f"{n} texts on 2 workers: read_paths {lazy_s:.2f} s, analyse_paths {eager_s:.2f} s, "
-              f"analyse_texts {texts_s:.2f} s; all agree with orna-cli")
+        print(
+            f"{n} texts on 2 workers: read_paths {lazy_s:.2f} s, analyse_paths {eager_s:.2f} s, "
+            f"analyse_texts {texts_s:.2f} s; all agree with orna-cli"
+        )
         ok = True
         return 0
     finally:
         stop(processes)
         log.close()
-        print(f"scheduler and workers stopped (PIDs {', '.join(str(p.pid) for p in processes)})"
-              + ("" if ok else f"; their log: {work}/log"))
+        print(
+            f"scheduler and workers stopped (PIDs {', '.join(str(p.pid) for p in processes)})"
+            + ("" if ok else f"; their log: {work}/log")
+        )
         if ok:
             shutil.rmtree(work)
 

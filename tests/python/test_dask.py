@@ -20,8 +20,9 @@ import orna.dask  # noqa: E402
 
 @pytest.fixture(scope="module")
 def client():
-    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       dashboard_address=None, scheduler_port=0, silence_logs=40)
+    cluster = distributed.LocalCluster(
+        n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None, scheduler_port=0, silence_logs=40
+    )
     with distributed.Client(cluster) as c:
         yield c
     cluster.close()
@@ -49,11 +50,12 @@ def as_objects(frame):
 
 def test_corpus_frame_equals_orna_cli(client, cli, corpus_texts, texts):
     # 40 texts, with a short one among them whose figures come from the text before it.
-    paths = corpus_texts[::max(1, len(corpus_texts) // 40)][:40]
+    paths = corpus_texts[:: max(1, len(corpus_texts) // 40)][:40]
     paths.insert(17, texts["short.txt"])
     frame = orna.dask.analyse_paths(paths, client=client, lists="lists", details=True, files_per_partition=3)
-    assert list(frame.columns) == (orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
-                                   + orna.dask.DETAIL_COLUMNS)
+    assert list(frame.columns) == (
+        orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS + orna.dask.DETAIL_COLUMNS
+    )
     assert as_objects(frame) == cli("--lists", "lists", *paths)
     # The short text's figures are not its own: missing, not the text before it's.
     assert frame.loc[17, list(orna.CARRIED_METRICS)].isna().all()
@@ -63,8 +65,9 @@ def test_corpus_frame_equals_orna_cli(client, cli, corpus_texts, texts):
 @pytest.mark.parametrize("ship", [False, True])
 def test_small_files_equal_orna_cli(client, cli, lists, texts, ship):
     paths = [texts[n] for n in ("short.txt", "mixed.txt", "Отчёт_за_2023-й год.txt", "cp1251.txt", "short.txt")]
-    frame = orna.dask.analyse_paths(paths, client=client, lists=lists, details=True, ship=ship, quiet=True,
-                                    files_per_partition=2)
+    frame = orna.dask.analyse_paths(
+        paths, client=client, lists=lists, details=True, ship=ship, quiet=True, files_per_partition=2
+    )
     assert as_objects(frame) == cli("--lists", lists, "--quiet", *paths)
     without = orna.dask.analyse_paths(paths, client=client, lists=lists, ship=ship)
     assert list(without.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
@@ -89,13 +92,22 @@ def test_unreadable_file_raises_or_is_kept(client, lists, texts, tmp_path, ship)
     assert frame["verdict"].tolist()[::2] == [orna.analyse_file(p, lists=lists).verdict for p in paths[::2]]
 
 
-@pytest.mark.parametrize("damage, error, message", [
-    (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
-    (lambda d: (d / "letterslowadd.qlv").unlink() or d, FileNotFoundError,
-     "не найден файл со списком {d}/letterslowadd.qlv"),
-    (lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n") and d, orna.ListError,
-     "в файле со списком {d}/letterssure.qlv порог словарной группы ход не является числом: 2,5 (строка 2)"),
-])
+@pytest.mark.parametrize(
+    "damage, error, message",
+    [
+        (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
+        (
+            lambda d: (d / "letterslowadd.qlv").unlink() or d,
+            FileNotFoundError,
+            "не найден файл со списком {d}/letterslowadd.qlv",
+        ),
+        (
+            lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2,5\r\n") and d,
+            orna.ListError,
+            "в файле со списком {d}/letterssure.qlv порог словарной группы ход не является числом: 2,5 (строка 2)",
+        ),
+    ],
+)
 def test_lists_are_refused_before_any_task(client, lists, texts, tmp_path, damage, error, message):
     folder = tmp_path / "badlists"
     folder.mkdir()
@@ -104,15 +116,18 @@ def test_lists_are_refused_before_any_task(client, lists, texts, tmp_path, damag
     folder = damage(folder)
     # A file that is not there: a task that ran would raise its error instead.
     with pytest.raises(error) as caught:
-        orna.dask.analyse_paths([texts["mixed.txt"], str(tmp_path / "missing.txt")], client=client, lists=folder,
-                                topic=" ")
+        orna.dask.analyse_paths(
+            [texts["mixed.txt"], str(tmp_path / "missing.txt")], client=client, lists=folder, topic=" "
+        )
     assert message.format(d=tmp_path / "badlists") in str(caught.value)
 
 
 def test_the_current_client_and_no_paths(client, lists, texts):
     assert orna.dask.analyse_paths([texts["free.txt"]], lists=lists)["verdict"].tolist() == ["free"]
     frame = orna.dask.analyse_paths([], lists=lists)
-    assert frame.empty and list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
+    assert (
+        frame.empty and list(frame.columns) == orna.dask.COLUMNS + orna.dask.METRIC_COLUMNS + orna.dask.SOURCE_COLUMNS
+    )
 
 
 DOCUMENTS = pathlib.Path(__file__).resolve().parent.parent / "documents" / "fixtures"
@@ -120,10 +135,15 @@ DOCUMENTS = pathlib.Path(__file__).resolve().parent.parent / "documents" / "fixt
 
 @pytest.mark.parametrize("ship", [False, True])
 def test_documents_and_encodings_read_as_orna_cli_reads_them(client, cli, texts, ship):
-    paths = [str(DOCUMENTS / "documents" / "sci_0036.docx"), str(DOCUMENTS / "koi8-r" / "sci_0036.txt"),
-             str(DOCUMENTS / "documents" / "jour_0117.pdf"), texts["short.txt"]]
-    frame = orna.dask.analyse_paths(paths, client=client, lists="lists", details=True, ship=ship, quiet=True,
-                                    files_per_partition=2)
+    paths = [
+        str(DOCUMENTS / "documents" / "sci_0036.docx"),
+        str(DOCUMENTS / "koi8-r" / "sci_0036.txt"),
+        str(DOCUMENTS / "documents" / "jour_0117.pdf"),
+        texts["short.txt"],
+    ]
+    frame = orna.dask.analyse_paths(
+        paths, client=client, lists="lists", details=True, ship=ship, quiet=True, files_per_partition=2
+    )
     assert as_objects(frame) == cli("--lists", "lists", "--quiet", *paths)
     assert frame["format"].tolist() == ["docx", "txt", "pdf", "txt"]
     forced = orna.dask.analyse_paths(paths[1:2], client=client, lists="lists", ship=ship, encoding="windows-1251")
@@ -134,8 +154,9 @@ def test_documents_and_encodings_read_as_orna_cli_reads_them(client, cli, texts,
 
 def test_columns_say_only_what_each_run_found(client, lists, texts):
     carried = list(orna.CARRIED_METRICS)
-    frame = orna.dask.analyse_paths([texts["free.txt"], texts["short.txt"], texts["mixed.txt"]], lists=lists,
-                                    files_per_partition=1)
+    frame = orna.dask.analyse_paths(
+        [texts["free.txt"], texts["short.txt"], texts["mixed.txt"]], lists=lists, files_per_partition=1
+    )
     assert frame.loc[1, carried].isna().all()
     assert frame.loc[[0, 2], carried].notna().all().all()
     assert frame["verdict"].dtype == pd.CategoricalDtype(["free", "formal", "unclassified"])
@@ -152,8 +173,7 @@ def test_columns_say_only_what_each_run_found(client, lists, texts):
 @pytest.mark.parametrize("details", [False, True])
 @pytest.mark.parametrize("errors", ["raise", "keep"])
 def test_empty_and_full_frames_have_one_shape(client, lists, texts, details, errors):
-    full = orna.dask.analyse_paths([texts["free.txt"], texts["short.txt"]], lists=lists, details=details,
-                                   errors=errors)
+    full = orna.dask.analyse_paths([texts["free.txt"], texts["short.txt"]], lists=lists, details=details, errors=errors)
     empty = orna.dask.analyse_paths([], lists=lists, details=details, errors=errors)
     assert empty.empty and empty.dtypes.to_dict() == full.dtypes.to_dict()
     assert full.dtypes.to_dict() == {c: orna.dask.DTYPES[c] for c in full.columns}
@@ -168,7 +188,7 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     (tmp_path / "sub" / "notes.md").write_bytes(b"")
     everything = sorted(str(p) for p in tmp_path.glob("*.txt"))
     cases = [
-        ("free.txt", [texts["free.txt"]]),              # one str is one path, not its characters
+        ("free.txt", [texts["free.txt"]]),  # one str is one path, not its characters
         (pathlib.Path("free.txt"), [texts["free.txt"]]),
         (["free.txt", "mixed.txt"], [texts["free.txt"], texts["mixed.txt"]]),
         ("*.txt", everything),
@@ -179,7 +199,8 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
     # With documents, a folder's documents too, as orna-cli --batch --documents lists them.
     (tmp_path / "sub" / "c.docx").write_bytes((DOCUMENTS / "documents" / "sci_0036.docx").read_bytes())
     assert [os.fsdecode(p) for p in orna.dask.expand_paths("sub", documents=True)] == [
-        str(tmp_path / "sub" / n) for n in ("a.txt", "B.txt", "c.docx")]
+        str(tmp_path / "sub" / n) for n in ("a.txt", "B.txt", "c.docx")
+    ]
     assert len(orna.dask.expand_paths("sub")) == 2
     frame = orna.dask.analyse_paths("*.txt", lists=lists)
     assert frame["file"].tolist() == everything
@@ -199,8 +220,9 @@ def test_relative_paths_folders_and_globs_are_made_on_the_client(client, lists, 
 @pytest.mark.parametrize("ship", [False, True])
 def test_losing_the_only_worker_loses_no_row(lists, texts, ship):
     paths = [texts["free.txt"], texts["mixed.txt"]] * 600
-    with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=":0",
-                                  scheduler_port=0, silence_logs=50) as cluster, distributed.Client(cluster) as c:
+    with distributed.LocalCluster(
+        n_workers=1, threads_per_worker=1, processes=True, dashboard_address=":0", scheduler_port=0, silence_logs=50
+    ) as cluster, distributed.Client(cluster) as c:
         [pid] = c.run(os.getpid).values()
 
         def kill_once_busy():
@@ -244,8 +266,9 @@ def test_read_paths_is_lazy_analyse_paths(client, lists, texts, tmp_path, errors
     lazy = orna.dask.read_paths(paths, lists=lists, details=True, errors=errors, files_per_partition=2)
     assert lazy.npartitions == -(-len(paths) // 2)
     assert lazy.dtypes.to_dict() == {c: orna.dask.DTYPES[c] for c in lazy.columns}
-    pd.testing.assert_frame_equal(lazy.compute(), orna.dask.analyse_paths(paths, lists=lists, details=True,
-                                                                          errors=errors))
+    pd.testing.assert_frame_equal(
+        lazy.compute(), orna.dask.analyse_paths(paths, lists=lists, details=True, errors=errors)
+    )
     empty = orna.dask.read_paths([], lists=lists, details=True, errors=errors)
     assert empty.compute().dtypes.to_dict() == lazy.dtypes.to_dict()
 
@@ -298,19 +321,45 @@ def loaded(path):
 
 PARTITIONS = {
     # name: (the items, given the texts and a missing path; the topic line; the encoding)
-    "texts, a short one, a name's topic": (lambda t, missing: [t["free.txt"], t["short.txt"], t["cp1251.txt"],
-                                                                t["Отчёт_за_2023-й год.txt"], t["mixed.txt"]], None, None),
+    "texts, a short one, a name's topic": (
+        lambda t, missing: [
+            t["free.txt"],
+            t["short.txt"],
+            t["cp1251.txt"],
+            t["Отчёт_за_2023-й год.txt"],
+            t["mixed.txt"],
+        ],
+        None,
+        None,
+    ),
     "a missing file among them": (lambda t, missing: [t["mixed.txt"], missing, t["free.txt"]], " ", None),
     "the empty-topic gate": (lambda t, missing: [t["free.txt"], t["short.txt"]], "", None),
-    "documents, an encoding named": (lambda t, missing: [DOCUMENTS / "documents" / "sci_0036.docx",
-                                                         DOCUMENTS / "koi8-r" / "sci_0036.txt",
-                                                         DOCUMENTS / "documents" / "jour_0117.pdf"], None, "koi8-r"),
+    "documents, an encoding named": (
+        lambda t, missing: [
+            DOCUMENTS / "documents" / "sci_0036.docx",
+            DOCUMENTS / "koi8-r" / "sci_0036.txt",
+            DOCUMENTS / "documents" / "jour_0117.pdf",
+        ],
+        None,
+        "koi8-r",
+    ),
     # A name that is not UTF-8: a row's file is os.fsdecode's form of it, read or not.
-    "names that are not UTF-8": (lambda t, missing: [odd_name(t["free.txt"]), os.fsencode(missing) + b"\xff"], None,
-                                 None),
-    "shipped texts, a message, an end": (lambda t, missing: [
-        loaded(t["mixed.txt"]), (os.fsencode(missing), "файл не найден: " + missing), loaded(t["short.txt"]),
-        (os.fsencode(missing), FileNotFoundError("файл не найден: " + missing)), loaded(t["free.txt"])], "мир", None),
+    "names that are not UTF-8": (
+        lambda t, missing: [odd_name(t["free.txt"]), os.fsencode(missing) + b"\xff"],
+        None,
+        None,
+    ),
+    "shipped texts, a message, an end": (
+        lambda t, missing: [
+            loaded(t["mixed.txt"]),
+            (os.fsencode(missing), "файл не найден: " + missing),
+            loaded(t["short.txt"]),
+            (os.fsencode(missing), FileNotFoundError("файл не найден: " + missing)),
+            loaded(t["free.txt"]),
+        ],
+        "мир",
+        None,
+    ),
 }
 
 
@@ -356,8 +405,13 @@ def test_a_client_by_address_progress_and_a_pickled_analyser_in_a_bag(client, li
 
     paths = [texts[n] for n in ("free.txt", "mixed.txt", "short.txt")] * 4
     seen = []
-    frame = orna.dask.analyse_paths(paths, client=client.scheduler.address, lists=lists, files_per_partition=2,
-                                    progress=lambda done, total: seen.append((done, total)))
+    frame = orna.dask.analyse_paths(
+        paths,
+        client=client.scheduler.address,
+        lists=lists,
+        files_per_partition=2,
+        progress=lambda done, total: seen.append((done, total)),
+    )
     assert frame["file"].tolist() == paths
     assert seen[0] == (0, 12) and seen[-1] == (12, 12) and [d for d, _ in seen] == sorted(d for d, _ in seen)
     # The analyser travels to the workers with its lists; each result is what
@@ -397,13 +451,32 @@ def sighted_and_blind_workers(tmp_path):
     blind.mkdir()
     # The package as this process found it, whatever folder a worker starts in.
     env = dict(os.environ, PYTHONPATH=str(pathlib.Path(orna.__file__).resolve().parent.parent))
-    with distributed.LocalCluster(n_workers=0, processes=True, dashboard_address=":0", scheduler_port=0,
-                                  silence_logs=50) as cluster:
-        workers = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address,
-                                     "--nthreads", "1", "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
-                                     "--name", name], cwd=folder, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, env=env)
-                   for name, folder in (("sighted", seen), ("blind", blind))]
+    with distributed.LocalCluster(
+        n_workers=0, processes=True, dashboard_address=":0", scheduler_port=0, silence_logs=50
+    ) as cluster:
+        workers = [
+            subprocess.Popen(
+                [
+                    sys.executable,
+                    "-m",
+                    "distributed.cli.dask_worker",
+                    cluster.scheduler_address,
+                    "--nthreads",
+                    "1",
+                    "--no-nanny",
+                    "--no-dashboard",
+                    "--host",
+                    "127.0.0.1",
+                    "--name",
+                    name,
+                ],
+                cwd=folder,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                env=env,
+            )
+            for name, folder in (("sighted", seen), ("blind", blind))
+        ]
         try:
             with distributed.Client(cluster, set_as_default=False) as c:
                 c.wait_for_workers(2, timeout=60)
@@ -443,16 +516,22 @@ def test_fsspec_memory_paths(client, lists, texts):
     try:
         cases = [
             ("memory://corpus/sub/c.txt", ["memory://corpus/sub/c.txt"]),
-            ("memory://corpus/*.txt", ["memory:///corpus/.hidden.txt", "memory:///corpus/A.txt",
-                                       "memory:///corpus/b.txt"]),
+            (
+                "memory://corpus/*.txt",
+                ["memory:///corpus/.hidden.txt", "memory:///corpus/A.txt", "memory:///corpus/b.txt"],
+            ),
             ("memory://corpus", ["memory:///corpus/A.txt", "memory:///corpus/b.txt"]),  # as orna-cli --batch
         ]
         for given, expected in cases:
             assert [os.fsdecode(p) for p in orna.dask.expand_paths(given)] == expected, given
         # The client reads them (a process's memory file system is its own).
-        frame = orna.dask.analyse_paths(["memory://corpus/A.txt", "memory://corpus/sub/c.txt",
-                                         "memory://corpus/missing.txt"], client=client, lists=lists, ship=True,
-                                        errors="keep")
+        frame = orna.dask.analyse_paths(
+            ["memory://corpus/A.txt", "memory://corpus/sub/c.txt", "memory://corpus/missing.txt"],
+            client=client,
+            lists=lists,
+            ship=True,
+            errors="keep",
+        )
         assert frame["verdict"].tolist()[:2] == ["free", orna.analyse_file(texts["mixed.txt"], lists=lists).verdict]
         assert frame["topic"].tolist()[:2] == ["  a", "  c"]
         assert frame.loc[2, "error"] == "файл не найден: memory://corpus/missing.txt"
@@ -492,8 +571,12 @@ except FileNotFoundError as e:
 
 def test_without_a_client_the_local_scheduler_runs(lists, texts):
     # A process that never made a client.
-    done = subprocess.run([sys.executable, "-c", LOCAL_RUN, lists, texts["free.txt"], texts["mixed.txt"]],
-                          capture_output=True, text=True, timeout=120)
+    done = subprocess.run(
+        [sys.executable, "-c", LOCAL_RUN, lists, texts["free.txt"], texts["mixed.txt"]],
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
     assert done.returncode == 0, done.stderr
     mixed = orna.analyse_file(texts["mixed.txt"], lists=lists).verdict
     assert done.stdout.splitlines() == [f"['free', '{mixed}', 'free'] [0, 1, 2, 3]", "1"]
@@ -505,20 +588,23 @@ def test_texts_of_a_dask_series_and_bag(client, lists):
 
     from conftest import FREE_WORDS, MIXED_WORDS
 
-    df = pd.DataFrame({"text": [FREE_WORDS, MIXED_WORDS, "коротко", FREE_WORDS.encode("cp1251")],
-                       "title": ["мир", "инфор", "к", " "]}, index=[3, 5, 7, 9])
+    df = pd.DataFrame(
+        {
+            "text": [FREE_WORDS, MIXED_WORDS, "коротко", FREE_WORDS.encode("cp1251")],
+            "title": ["мир", "инфор", "к", " "],
+        },
+        index=[3, 5, 7, 9],
+    )
     expected = orna.analyse_texts(df["text"], df["title"], lists=lists)
     lazy = dd.from_pandas(df, npartitions=2)
-    pd.testing.assert_frame_equal(orna.dask.analyse_texts(lazy["text"], lazy["title"], lists=lists).compute(),
-                                  expected)
+    pd.testing.assert_frame_equal(orna.dask.analyse_texts(lazy["text"], lazy["title"], lists=lists).compute(), expected)
     for topics, topic in (("тема", "тема"), (None, " ")):
         got = orna.dask.analyse_texts(lazy["text"], topics, lists=lists).compute()
         assert got.index.tolist() == [3, 5, 7, 9] and set(got["topic"]) == {topic}
     bag = dask.bag.from_sequence(list(zip(df["text"], df["title"])), npartitions=2)
     from_bag = orna.dask.analyse_texts(bag, lists=lists).compute()
     assert from_bag["verdict"].tolist() == expected["verdict"].tolist()
-    kept = orna.dask.analyse_texts(dask.bag.from_sequence([b"a\0b", FREE_WORDS]), lists=lists,
-                                   errors="keep").compute()
+    kept = orna.dask.analyse_texts(dask.bag.from_sequence([b"a\0b", FREE_WORDS]), lists=lists, errors="keep").compute()
     assert kept["error"].notna().tolist() == [True, False]
     with pytest.raises(TypeError, match="orna.analyse_texts takes texts in memory"):
         orna.dask.analyse_texts([FREE_WORDS], lists=lists)

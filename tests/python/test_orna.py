@@ -47,15 +47,18 @@ def test_one_analyser_shares_its_run_state_as_orna_cli(cli, lists, texts):
     assert expected[1]["metrics"]["avg_word_length"] == expected[0]["metrics"]["avg_word_length"]
 
 
-@pytest.mark.parametrize("before, name, topic, carried", [
-    # A short text after a long one on a shared analyser, and on a fresh one.
-    ("mixed.txt", "short.txt", None, orna.CARRIED_METRICS),
-    (None, "short.txt", None, orna.CARRIED_METRICS),
-    # The empty topic line stops before any figure too.
-    ("mixed.txt", "free.txt", "", orna.CARRIED_METRICS),
-    # A run that decides computes them all.
-    ("short.txt", "mixed.txt", None, ()),
-])
+@pytest.mark.parametrize(
+    "before, name, topic, carried",
+    [
+        # A short text after a long one on a shared analyser, and on a fresh one.
+        ("mixed.txt", "short.txt", None, orna.CARRIED_METRICS),
+        (None, "short.txt", None, orna.CARRIED_METRICS),
+        # The empty topic line stops before any figure too.
+        ("mixed.txt", "free.txt", "", orna.CARRIED_METRICS),
+        # A run that decides computes them all.
+        ("short.txt", "mixed.txt", None, ()),
+    ],
+)
 def test_figures_a_run_did_not_compute_are_none(cli, lists, texts, before, name, topic, carried):
     analyser = orna.Analyser(lists)
     previous = analyser.analyse_file(texts[before]) if before else None
@@ -107,8 +110,15 @@ def test_exported_thresholds_are_the_ones_the_runs_apply(lists, texts):
     assert set(orna.CARRIED_METRICS) < set(orna.Metrics.__dataclass_fields__)
 
 
-@pytest.mark.parametrize("text", [FREE_WORDS, FREE_WORDS.encode("utf-8"), FREE_WORDS.encode("cp1251"),
-                                  bytearray(FREE_WORDS.replace(" ", "\n").encode("cp1251"))])
+@pytest.mark.parametrize(
+    "text",
+    [
+        FREE_WORDS,
+        FREE_WORDS.encode("utf-8"),
+        FREE_WORDS.encode("cp1251"),
+        bytearray(FREE_WORDS.replace(" ", "\n").encode("cp1251")),
+    ],
+)
 def test_text_equals_orna_cli_on_standard_input(cli, lists, text):
     data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
     [expected] = cli("--lists", lists, "--topic", "Мирок", "-", stdin=data)
@@ -131,16 +141,27 @@ def test_topic_from_the_file_name_or_given(lists, texts):
     assert orna.analyse_file(pathlib.Path(path), lists=lists).file == path
 
 
-@pytest.mark.parametrize("make, error, code, message", [
-    (lambda d: d / "missing.txt", FileNotFoundError, errno.ENOENT, "файл не найден: "),
-    (lambda d: d, IsADirectoryError, errno.EISDIR, "не удалось прочитать файл "),
-    (lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt", OSError, errno.EINVAL,
-     "файл не похож на текст (в нём есть нулевые байты): "),
-    # A name that is not UTF-8 shows in the message as os.fsdecode shows it.
-    (lambda d: os.path.join(os.fsencode(d), b"\xff missing.txt"), FileNotFoundError, errno.ENOENT,
-     "файл не найден: "),
-    (lambda d: DOCUMENTS / "hostile" / "password.pdf", OSError, errno.ENOTSUP, "не удалось прочитать "),
-])
+@pytest.mark.parametrize(
+    "make, error, code, message",
+    [
+        (lambda d: d / "missing.txt", FileNotFoundError, errno.ENOENT, "файл не найден: "),
+        (lambda d: d, IsADirectoryError, errno.EISDIR, "не удалось прочитать файл "),
+        (
+            lambda d: (d / "bin.txt").write_bytes(b"a\0b") and d / "bin.txt",
+            OSError,
+            errno.EINVAL,
+            "файл не похож на текст (в нём есть нулевые байты): ",
+        ),
+        # A name that is not UTF-8 shows in the message as os.fsdecode shows it.
+        (
+            lambda d: os.path.join(os.fsencode(d), b"\xff missing.txt"),
+            FileNotFoundError,
+            errno.ENOENT,
+            "файл не найден: ",
+        ),
+        (lambda d: DOCUMENTS / "hostile" / "password.pdf", OSError, errno.ENOTSUP, "не удалось прочитать "),
+    ],
+)
 def test_unreadable_file_raises_oserror_with_errno_and_filename(cli, lists, tmp_path, make, error, code, message):
     path = make(tmp_path)
     with pytest.raises(error) as caught:
@@ -160,18 +181,23 @@ def test_text_with_nul_byte_raises_oserror(lists):
     assert (caught.value.errno, caught.value.filename) == (errno.EINVAL, "-")
 
 
-@pytest.mark.parametrize("encoding, error, message", [
-    (5, TypeError, "encoding must be str or None, not int"),
-    (b"koi8-r", TypeError, "encoding must be str or None, not bytes"),
-    # Names the reader knows for documents' charsets, but not one orna-cli --encoding lists.
-    ("latin-1", ValueError, "неизвестная кодировка «latin-1»; известны: windows-1251, utf-8"),
-    ("cp1252", ValueError, "неизвестная кодировка «cp1252»"),
-    ("ebcdic", ValueError, "неизвестная кодировка «ebcdic»"),
-])
+@pytest.mark.parametrize(
+    "encoding, error, message",
+    [
+        (5, TypeError, "encoding must be str or None, not int"),
+        (b"koi8-r", TypeError, "encoding must be str or None, not bytes"),
+        # Names the reader knows for documents' charsets, but not one orna-cli --encoding lists.
+        ("latin-1", ValueError, "неизвестная кодировка «latin-1»; известны: windows-1251, utf-8"),
+        ("cp1252", ValueError, "неизвестная кодировка «cp1252»"),
+        ("ebcdic", ValueError, "неизвестная кодировка «ebcdic»"),
+    ],
+)
 def test_encodings_outside_the_listed_names_are_refused(lists, texts, encoding, error, message):
-    for call in (lambda: orna.analyse_file(texts["free.txt"], lists=lists, encoding=encoding),
-                 lambda: orna.analyse(FREE_WORDS, " ", lists=lists, encoding=encoding),
-                 lambda: orna.analyse_texts([FREE_WORDS], lists=lists, encoding=encoding)):
+    for call in (
+        lambda: orna.analyse_file(texts["free.txt"], lists=lists, encoding=encoding),
+        lambda: orna.analyse(FREE_WORDS, " ", lists=lists, encoding=encoding),
+        lambda: orna.analyse_texts([FREE_WORDS], lists=lists, encoding=encoding),
+    ):
         with pytest.raises(error) as caught:
             call()
         assert message in str(caught.value)
@@ -212,13 +238,19 @@ def test_bad_threshold_met_by_a_run_raises_list_error_with_the_run(cli, lists, t
     assert caught.value.result == expected
 
 
-@pytest.mark.parametrize("change", [
-    # Same size, same inode, later modification time.
-    lambda d: (d / "letterslow.qlv").write_bytes((d / "letterslow.qlv").read_bytes()[::-1]),
-    # A new file put in place: a new inode.
-    lambda d: ((d / "new").write_bytes((d / "letterslow.qlv").read_bytes()), os.replace(d / "new", d / "lettershigh.qlv")),
-    lambda d: (d / "srv.qlv").unlink(),
-])
+@pytest.mark.parametrize(
+    "change",
+    [
+        # Same size, same inode, later modification time.
+        lambda d: (d / "letterslow.qlv").write_bytes((d / "letterslow.qlv").read_bytes()[::-1]),
+        # A new file put in place: a new inode.
+        lambda d: (
+            (d / "new").write_bytes((d / "letterslow.qlv").read_bytes()),
+            os.replace(d / "new", d / "lettershigh.qlv"),
+        ),
+        lambda d: (d / "srv.qlv").unlink(),
+    ],
+)
 def test_a_list_changed_between_runs_is_read_again(cli, lists, tmp_path, texts, change):
     folder = copy_lists(lists, tmp_path / "lists")
     analyser = orna.Analyser(folder)
@@ -229,18 +261,26 @@ def test_a_list_changed_between_runs_is_read_again(cli, lists, tmp_path, texts, 
     assert after == cli("--lists", folder, texts["mixed.txt"])[0] and after != before
 
 
-@pytest.mark.parametrize("damage, error, message", [
-    (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
-    (lambda d: (d / "punct.qlv").unlink() or d, FileNotFoundError, "не найден файл со списком {d}/punct.qlv"),
-    (lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2.5\r\n\xe8\xed\xf4\r\n2,5\r\n") and d,
-     orna.ListError, "в файле со списком {d}/letterssure.qlv порог словарной группы инф не является числом: 2,5 "
-                     "(строка 4)"),
-])
+@pytest.mark.parametrize(
+    "damage, error, message",
+    [
+        (lambda d: d / "nowhere", FileNotFoundError, "не найдена папка со списками {d}/nowhere"),
+        (lambda d: (d / "punct.qlv").unlink() or d, FileNotFoundError, "не найден файл со списком {d}/punct.qlv"),
+        (
+            lambda d: (d / "letterssure.qlv").write_bytes(b"\xf5\xee\xe4\r\n2.5\r\n\xe8\xed\xf4\r\n2,5\r\n") and d,
+            orna.ListError,
+            "в файле со списком {d}/letterssure.qlv порог словарной группы инф не является числом: 2,5 " "(строка 4)",
+        ),
+    ],
+)
 def test_lists_that_would_stop_every_run_are_refused_up_front(lists, tmp_path, texts, damage, error, message):
     folder = damage(copy_lists(lists, tmp_path / "lists"))
     expected = message.format(d=tmp_path / "lists")
-    for call in (lambda: orna.check_lists(folder), lambda: orna.Analyser(folder),
-                 lambda: orna.analyse_file(texts["free.txt"], lists=folder)):
+    for call in (
+        lambda: orna.check_lists(folder),
+        lambda: orna.Analyser(folder),
+        lambda: orna.analyse_file(texts["free.txt"], lists=folder),
+    ):
         with pytest.raises(error) as caught:
             call()
         assert expected in str(caught.value)
@@ -259,11 +299,14 @@ def test_default_lists_are_a_folder_that_holds_them(lists, tmp_path, monkeypatch
     assert orna.default_lists_dir() == "lists"
 
 
-@pytest.mark.parametrize("call", [
-    lambda lists: orna.analyse(12, "t", lists=lists),
-    lambda lists: orna.analyse("текст", b"t", lists=lists),
-    lambda lists: orna.analyse("текст", None, lists=lists),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda lists: orna.analyse(12, "t", lists=lists),
+        lambda lists: orna.analyse("текст", b"t", lists=lists),
+        lambda lists: orna.analyse("текст", None, lists=lists),
+    ],
+)
 def test_wrong_types_raise_type_error(lists, call):
     with pytest.raises(TypeError):
         call(lists)
@@ -290,8 +333,10 @@ def test_one_analyser_shared_by_threads_runs_one_text_at_a_time(lists, texts):
     analyser = orna.Analyser(lists)
     expected = orna.analyse_file(texts["mixed.txt"], lists=lists).to_dict()
     results = []
-    threads = [threading.Thread(target=lambda: results.append(analyser.analyse_file(texts["mixed.txt"]).to_dict()))
-               for _ in range(4)]
+    threads = [
+        threading.Thread(target=lambda: results.append(analyser.analyse_file(texts["mixed.txt"]).to_dict()))
+        for _ in range(4)
+    ]
     for t in threads:
         t.start()
     for t in threads:
@@ -318,8 +363,9 @@ def test_stubs_name_every_public_name():
 DOCUMENTS = pathlib.Path(__file__).resolve().parent.parent / "documents" / "fixtures"
 
 
-@pytest.mark.parametrize("path", ["documents/sci_0036.docx", "documents/jour_0117.epub", "koi8-r/sci_0036.txt",
-                                  "utf-16le/jour_0117.txt"])
+@pytest.mark.parametrize(
+    "path", ["documents/sci_0036.docx", "documents/jour_0117.epub", "koi8-r/sci_0036.txt", "utf-16le/jour_0117.txt"]
+)
 def test_documents_and_encodings_equal_orna_cli(cli, path):
     path = str(DOCUMENTS / path)
     [expected] = cli("--lists", "lists", path)
@@ -327,8 +373,12 @@ def test_documents_and_encodings_equal_orna_cli(cli, path):
     assert result.to_dict() == expected
     assert (result.format, result.encoding) == (expected["format"], expected["encoding"])
     # The topic of a document is the topic of the .txt of the same name.
-    assert result.topic == orna.analyse_file(str(DOCUMENTS / "source" / pathlib.Path(path).with_suffix(".txt").name),
-                                             lists="lists").topic
+    assert (
+        result.topic
+        == orna.analyse_file(
+            str(DOCUMENTS / "source" / pathlib.Path(path).with_suffix(".txt").name), lists="lists"
+        ).topic
+    )
 
 
 def test_an_explicit_encoding_and_an_unknown_one(lists):
@@ -367,13 +417,15 @@ def test_explain_equals_orna_cli_and_points_at_the_words(cli, lists, texts):
     r = orna.analyse_file(texts["mixed.txt"], lists=lists, explain=True)
     assert r.to_dict() == expected
     assert orna.Result.from_dict(expected) == r
-    assert r.mark_counts == {"weak": sum(m["kind"] == "weak" for m in r.marks),
-                             "strong": sum(m["kind"] == "strong" for m in r.marks)}
+    assert r.mark_counts == {
+        "weak": sum(m["kind"] == "weak" for m in r.marks),
+        "strong": sum(m["kind"] == "strong" for m in r.marks),
+    }
     assert r.mark_counts["weak"] > 0 and r.mark_counts["strong"] > 0
     assert f"  Шаг 3.1 - выполнен. Сумма - {r.mark_counts['weak']}. " in "".join(r.protocol)
     text = pathlib.Path(texts["mixed.txt"]).read_bytes().decode("utf-8").replace("\n", "\r\n")
     for m in r.marks:
-        word = text[m["start"]:m["start"] + m["length"]]
+        word = text[m["start"] : m["start"] + m["length"]]
         assert word.lower().startswith(m["group"]), m
     assert r.profile == []
     plain = orna.analyse_file(texts["mixed.txt"], lists=lists)
@@ -397,8 +449,9 @@ def test_explain_profile_of_a_long_text_makes_data_frames(lists):
     assert len(orna.analyse(text, " ", lists=lists, explain=True, explain_window=2000).profile) == 3
 
 
-@pytest.mark.parametrize("window, error", [(9, ValueError), (2_000_000, ValueError), ("10", TypeError),
-                                           (True, TypeError)])
+@pytest.mark.parametrize(
+    "window, error", [(9, ValueError), (2_000_000, ValueError), ("10", TypeError), (True, TypeError)]
+)
 def test_explain_window_out_of_range(lists, window, error):
     with pytest.raises(error):
         orna.analyse(FREE_WORDS, " ", lists=lists, explain=True, explain_window=window)

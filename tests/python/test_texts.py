@@ -19,7 +19,7 @@ def same_run(row, result):
     assert row["verdict"] if not pd.isna(row["verdict"]) else None == result.verdict
     assert (row["topic"], row["decided_at"], row["stopped"]) == (result.topic, result.decided_at, result.stopped)
     for metric, value in result.metrics.to_dict().items():
-        assert (math.isnan(row[metric]) if value is None else row[metric] == value), metric
+        assert math.isnan(row[metric]) if value is None else row[metric] == value, metric
     assert (row["format"], row["encoding"], row["replaced"]) == (result.format, result.encoding, result.replaced)
     assert row["protocol"] == list(result.protocol)
     assert row["dialogs"] == [d.to_dict() for d in result.dialogs]
@@ -39,8 +39,10 @@ def test_texts_equal_their_files_one_by_one(lists, texts):
         same_run(frame.loc[i], analyser.analyse_file(texts[name], topic))
     assert frame["file"].tolist() == ["-"] * len(names)
     # str and bytes of the same text, one topic for all, none (one space).
-    assert orna.analyse_texts([FREE_WORDS, FREE_WORDS.encode("cp1251")], "мир", lists=lists)["verdict"].tolist() == \
-        ["free", "free"]
+    assert orna.analyse_texts([FREE_WORDS, FREE_WORDS.encode("cp1251")], "мир", lists=lists)["verdict"].tolist() == [
+        "free",
+        "free",
+    ]
     assert orna.analyse_texts([MIXED_WORDS], lists=lists)["topic"].tolist() == [" "]
 
 
@@ -64,13 +66,16 @@ def test_a_text_that_cannot_be_read_raises_or_is_kept(lists):
     assert kept.loc[1, "error"] == "файл не похож на текст (в нём есть нулевые байты): -"
 
 
-@pytest.mark.parametrize("call, error", [
-    (lambda lists: orna.analyse_texts([FREE_WORDS, 5], lists=lists), TypeError),
-    (lambda lists: orna.analyse_texts([FREE_WORDS], [None], lists=lists), TypeError),
-    (lambda lists: orna.analyse_texts([FREE_WORDS, FREE_WORDS], ["a"], lists=lists), ValueError),
-    (lambda lists: orna.analyse_texts([FREE_WORDS], lists=lists, errors="skip"), ValueError),
-    (lambda lists: orna.analyse_texts([FREE_WORDS], lists=lists, progress="yes"), TypeError),
-])
+@pytest.mark.parametrize(
+    "call, error",
+    [
+        (lambda lists: orna.analyse_texts([FREE_WORDS, 5], lists=lists), TypeError),
+        (lambda lists: orna.analyse_texts([FREE_WORDS], [None], lists=lists), TypeError),
+        (lambda lists: orna.analyse_texts([FREE_WORDS, FREE_WORDS], ["a"], lists=lists), ValueError),
+        (lambda lists: orna.analyse_texts([FREE_WORDS], lists=lists, errors="skip"), ValueError),
+        (lambda lists: orna.analyse_texts([FREE_WORDS], lists=lists, progress="yes"), TypeError),
+    ],
+)
 def test_wrong_arguments_are_refused(lists, call, error):
     with pytest.raises(error):
         call(lists)

@@ -48,9 +48,20 @@ TEST(JsonReport, VerdictsAndDecidingStep) {
 // Metrics print as the protocol prints them (with a point), also where the
 // library's own shortest form of a double would give more digits.
 TEST(JsonReport, MetricsInTheProtocolsDecimalForm) {
-  const Fixed4 cases[] = {0,       1,        -1,        49950,          -47842,         30000,
-                          -30000,  9999,     1000000,   50968739692033, 252146718104382, 4429079546984200,
-                          std::numeric_limits<Fixed4>::max(), std::numeric_limits<Fixed4>::min() + 1};
+  const Fixed4 cases[] = {0,
+                          1,
+                          -1,
+                          49950,
+                          -47842,
+                          30000,
+                          -30000,
+                          9999,
+                          1000000,
+                          50968739692033,
+                          252146718104382,
+                          4429079546984200,
+                          std::numeric_limits<Fixed4>::max(),
+                          std::numeric_limits<Fixed4>::min() + 1};
   for (const Fixed4 v : cases) {
     RunRecord r;
     r.figures.shareRatio = v;
@@ -96,10 +107,10 @@ TEST(RecordRun, RecordsTheRunsLinesAndDialogsAndPassesDialogsOn) {
 TEST(RecordRun, CarryingOverInSequenceEqualsOneRunState) {
   const std::vector<std::string> texts = {
       testing::WordsText({{"мирок", 100}, {"инфор", 50}, {"ладно", 850}}),  // decided
-      "короткий текст",                                                    // refused at the input checks
-      testing::WordsText({{"да", 2000}}),                                  // stops at step 2.4
-      testing::WordsText({{"инфор", 300}, {"ладно", 700}}),                // decided
-      std::string(5000, 'a'),                                              // stops at step 2.3
+      "короткий текст",                                                     // refused at the input checks
+      testing::WordsText({{"да", 2000}}),                                   // stops at step 2.4
+      testing::WordsText({{"инфор", 300}, {"ладно", 700}}),                 // decided
+      std::string(5000, 'a'),                                               // stops at step 2.3
   };
   testing::RunFixture one, even, odd;
   for (testing::RunFixture* fx : {&one, &even, &odd}) testing::WriteLists(*fx);

@@ -140,7 +140,9 @@ TEST(HostileText, LoaderOutcomes) {
   const auto empty = s.Write("empty.txt", "");
   const auto zeros = s.Write("zeros.txt", std::string(4096, '\0'));
   const auto png = s.Write("image.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-  const auto odd = s.Write("odd.txt", "a\x1A" "b\rc\r\nd\n\re");
+  const auto odd = s.Write("odd.txt",
+                           "a\x1A"
+                           "b\rc\r\nd\n\re");
   stdfs::create_directory(s / "folder.txt");
   stdfs::create_symlink(s / "nowhere.txt", s / "dangling.txt");
 
@@ -154,7 +156,9 @@ TEST(HostileText, LoaderOutcomes) {
       {"NUL bytes: refused as binary", zeros, TextLoadStatus::Binary, ""},
       {"binary data with NUL: refused", png, TextLoadStatus::Binary, ""},
       // Ctrl-Z is an ordinary byte of a text; every line break becomes CR LF.
-      {"Ctrl-Z and lone CRs", odd, TextLoadStatus::Ok, "a\x1A" "b\r\nc\r\nd\r\n\r\ne"},
+      {"Ctrl-Z and lone CRs", odd, TextLoadStatus::Ok,
+       "a\x1A"
+       "b\r\nc\r\nd\r\n\r\ne"},
       {"a folder named x.txt", (s / "folder.txt").string(), TextLoadStatus::Unreadable, "", "это папка"},
       {"a dangling link", (s / "dangling.txt").string(), TextLoadStatus::Missing, "", "файл не найден"},
       // Opens, but every read fails (also for root): the unreadable file.
@@ -229,8 +233,18 @@ TEST(HostileText, OddTextsRunToTheEnd) {
   while (longLine.size() < 100000) longLine += "мирок жизнь ходит ладно ";
   const std::pair<const char*, std::string> cases[] = {
       {"a 100 000-byte line", longLine},
-      {"Ctrl-Z between words", [] { std::string t; for (int i = 0; i < 300; ++i) t += "мирок\x1A жизнь ладно "; return t; }()},
-      {"lone CRs as line ends", [] { std::string t; for (int i = 0; i < 300; ++i) t += "мирок жизнь\rладно\r"; return t; }()},
+      {"Ctrl-Z between words",
+       [] {
+         std::string t;
+         for (int i = 0; i < 300; ++i) t += "мирок\x1A жизнь ладно ";
+         return t;
+       }()},
+      {"lone CRs as line ends",
+       [] {
+         std::string t;
+         for (int i = 0; i < 300; ++i) t += "мирок жизнь\rладно\r";
+         return t;
+       }()},
       {"no space at all", std::string(6000, 'x')},
   };
   for (const auto& [name, utf8] : cases) {
@@ -270,13 +284,19 @@ TEST(HostileCli, BadTextFiles) {
     int status;
     std::string err, out;
   } cases[] = {
-      {"empty file: the run's own warning", {"empty.txt"}, 0,
+      {"empty file: the run's own warning",
+       {"empty.txt"},
+       0,
        "[Предупреждение] Предупреждение анализатора: вы не ввели текст для исследования.",
        "  Не задан текст для анализа"},
       {"NUL bytes", {"zeros.txt"}, 3, "orna-cli: файл не похож на текст (в нём есть нулевые байты): zeros.txt", ""},
       {"a folder named x.txt", {"x.txt"}, 3, "orna-cli: не удалось прочитать файл x.txt: это папка\n", ""},
       {"a dangling link", {"dangling.txt"}, 3, "orna-cli: файл не найден: dangling.txt", ""},
-      {"a file whose reads fail", {"/proc/self/mem"}, 3, "orna-cli: не удалось прочитать файл /proc/self/mem: ошибка чтения\n", ""},
+      {"a file whose reads fail",
+       {"/proc/self/mem"},
+       3,
+       "orna-cli: не удалось прочитать файл /proc/self/mem: ошибка чтения\n",
+       ""},
       {"500 MB", {"huge.txt"}, 3, "orna-cli: файл слишком велик (больше 128 МиБ): huge.txt", ""},
   };
   for (const Case& c : cases) {
@@ -338,10 +358,12 @@ TEST(HostileCli, AFileThatDoesNotFitInMemoryIsSkipped) {
   limits.addressSpace = 200u << 20;
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
-    const CliResult r = RunCli({"--json", "--no-stamp", "--jobs", jobs, "--lists", kFixtureLists, "big.txt", "small.txt"},
-                               s.Path(), "/dev/null", 120, "", limits);
+    const CliResult r =
+        RunCli({"--json", "--no-stamp", "--jobs", jobs, "--lists", kFixtureLists, "big.txt", "small.txt"}, s.Path(),
+               "/dev/null", 120, "", limits);
     EXPECT_EQ(r.status, 6) << r.err;
-    EXPECT_TRUE(Contains(r.err, "orna-cli: недостаточно памяти, чтобы прочитать и проанализировать big.txt: файл пропущен"))
+    EXPECT_TRUE(
+        Contains(r.err, "orna-cli: недостаточно памяти, чтобы прочитать и проанализировать big.txt: файл пропущен"))
         << r.err;
     EXPECT_FALSE(Contains(r.out, "\"file\":\"big.txt\""));
     EXPECT_TRUE(Contains(r.out, "\"file\":\"small.txt\"")) << r.out;
@@ -356,8 +378,11 @@ TEST(HostileCli, FileNamesReachJsonAndCsvAsTheFileSystemHasThem) {
   Scratch s;
   const std::vector<std::pair<std::string, std::string>> names = {
       // the name, and how the JSON string and the CSV cell write it
-      {"日本.txt", "日本.txt"}, {"αβγ.txt", "αβγ.txt"}, {"😀.txt", "😀.txt"},
-      {"bad\xff\xfe.txt", "bad\\udcff\\udcfe.txt"}, {"line\nbreak.txt", "line\\u000abreak.txt"},
+      {"日本.txt", "日本.txt"},
+      {"αβγ.txt", "αβγ.txt"},
+      {"😀.txt", "😀.txt"},
+      {"bad\xff\xfe.txt", "bad\\udcff\\udcfe.txt"},
+      {"line\nbreak.txt", "line\\u000abreak.txt"},
   };
   for (const auto& [name, written] : names) s.Write(name, FreeText());
   const CliResult json = RunCli({"--json", "--lists", kFixtureLists, "--batch", "."}, s.Path());
@@ -401,8 +426,12 @@ TEST(HostileCli, FileRemovedBetweenListingAndLoading) {
 TEST(HostileCli, StrangeFileNames) {
   Scratch s;
   const std::string names[] = {
-      "line\nbreak.txt", "quote \" and ' .txt", "$(touch pwned) `touch pwned2`; rm -f keep.txt.txt",
-      "日本語 и ёлка.txt", std::string("bad\xFF\xFEutf8.txt"), "-starts-with-dash.txt",
+      "line\nbreak.txt",
+      "quote \" and ' .txt",
+      "$(touch pwned) `touch pwned2`; rm -f keep.txt.txt",
+      "日本語 и ёлка.txt",
+      std::string("bad\xFF\xFEutf8.txt"),
+      "-starts-with-dash.txt",
   };
   s.Write("keep.txt", "keep");
   for (const std::string& name : names) {
@@ -430,18 +459,20 @@ TEST(HostileCli, StrangeFileNames) {
 TEST(HostileCli, BatchFolderWithOddEntries) {
   Scratch s;
   stdfs::create_directory(s / "in");
-  for (const char* name : {"a.txt", "line\nbreak.txt", "$(touch pwned).txt", "B.TXT"}) s.Write(std::string("in/") + name, FreeText());
-  stdfs::create_directory(s / "in/sub.txt");                         // a folder
-  stdfs::create_symlink(s / "nowhere", s / "in/dangling.txt");       // a dangling link
-  s.Write("in/.hidden.txt", FreeText());                             // hidden
-  ASSERT_EQ(mkfifo((s / "in/pipe.txt").c_str(), 0600), 0);           // not a regular file
+  for (const char* name : {"a.txt", "line\nbreak.txt", "$(touch pwned).txt", "B.TXT"})
+    s.Write(std::string("in/") + name, FreeText());
+  stdfs::create_directory(s / "in/sub.txt");                    // a folder
+  stdfs::create_symlink(s / "nowhere", s / "in/dangling.txt");  // a dangling link
+  s.Write("in/.hidden.txt", FreeText());                        // hidden
+  ASSERT_EQ(mkfifo((s / "in/pipe.txt").c_str(), 0600), 0);      // not a regular file
   const CliResult r = RunCli({"--json", "--quiet", "--lists", kFixtureLists, "--batch", "in"}, s.Path());
   EXPECT_EQ(r.status, 0) << r.err;
   size_t lines = 0;
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 4u) << r.out;
   EXPECT_FALSE(Contains(r.out, "sub.txt") || Contains(r.out, "dangling") || Contains(r.out, "hidden") ||
-               Contains(r.out, "pipe.txt")) << r.out;
+               Contains(r.out, "pipe.txt"))
+      << r.out;
   EXPECT_FALSE(stdfs::exists(s / "pwned") || stdfs::exists(s / "in/pwned"));
 }
 
@@ -483,10 +514,16 @@ TEST(HostileLists, ThresholdsThatAreNotNumbersStopTheRun) {
     m.WriteList("letterssure.qlv", "лад\r\n" + token + "\r\n");
     const CliResult r = m.Run();
     EXPECT_EQ(r.status, 4);
-    EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: в файле со списком lists/letterssure.qlv порог словарной "
-                                "группы лад не является числом: " + token + ".")) << r.err;
-    EXPECT_TRUE(Contains(r.out, "  Шаг 4.13 не выполнен: порог словарной группы лад в списке lists/letterssure.qlv не "
-                                "является числом. Анализ прерван\n" + std::string(kEnded) + "\n  \n")) << r.out;
+    EXPECT_TRUE(Contains(r.err,
+                         "[Ошибка] Ошибка анализатора: в файле со списком lists/letterssure.qlv порог словарной "
+                         "группы лад не является числом: " +
+                             token + "."))
+        << r.err;
+    EXPECT_TRUE(Contains(r.out,
+                         "  Шаг 4.13 не выполнен: порог словарной группы лад в списке lists/letterssure.qlv не "
+                         "является числом. Анализ прерван\n" +
+                             std::string(kEnded) + "\n  \n"))
+        << r.out;
   }
 }
 
@@ -494,7 +531,10 @@ TEST(HostileLists, ThresholdsThatAreNumbers) {
   // -0, +.5, 1e400 (clamped: never reached), and a 65-digit token, of which
   // the 64 bytes form the threshold and the 65th begins the next group.
   const std::pair<std::string, const char*> cases[] = {
-      {"-0", "свободных"}, {"+.5", "свободных"}, {"1e400", "формальных"}, {std::string(65, '9'), "формальных"},
+      {"-0", "свободных"},
+      {"+.5", "свободных"},
+      {"1e400", "формальных"},
+      {std::string(65, '9'), "формальных"},
   };
   for (const auto& [token, style] : cases) {
     SCOPED_TRACE(token);
@@ -502,8 +542,9 @@ TEST(HostileLists, ThresholdsThatAreNumbers) {
     m.WriteList("letterssure.qlv", "лад\r\n" + token + "\r\n");
     const CliResult r = m.Run();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Contains(r.out, std::string("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для ") +
-                                    style + " стилей")) << r.out;
+    EXPECT_TRUE(Contains(
+        r.out, std::string("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для ") + style + " стилей"))
+        << r.out;
   }
 }
 
@@ -583,7 +624,8 @@ TEST(HostileLists, MissingListsFolder) {
 TEST(HostileLists, UnreadableListStopsTheRunAndTheBatch) {
   Scratch s;
   stdfs::create_directory(s / "lists");
-  for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+  for (const auto& e : stdfs::directory_iterator(kFixtureLists))
+    stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
   // A list that exists but cannot be read, for root as well.
   stdfs::remove(s / "lists/punct.qlv");
   stdfs::create_symlink("/proc/self/mem", s / "lists/punct.qlv");
@@ -591,9 +633,11 @@ TEST(HostileLists, UnreadableListStopsTheRunAndTheBatch) {
   s.Write("b.txt", FreeText());
   const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt", "b.txt"}, s.Path());
   EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не удалось прочитать файл со списком lists/punct.qlv (")) << r.err;
-  EXPECT_TRUE(Contains(r.out, "не удалось прочитать список lists/punct.qlv. Анализ прерван\n" + std::string(kEnded) +
-                                  "\n  \n")) << r.out;
+  EXPECT_TRUE(Contains(r.err, "[Ошибка] Ошибка анализатора: не удалось прочитать файл со списком lists/punct.qlv ("))
+      << r.err;
+  EXPECT_TRUE(
+      Contains(r.out, "не удалось прочитать список lists/punct.qlv. Анализ прерван\n" + std::string(kEnded) + "\n  \n"))
+      << r.out;
   EXPECT_EQ(r.out.find(kStarted), r.out.rfind(kStarted));  // b.txt is not analysed
 }
 
@@ -602,7 +646,8 @@ TEST(HostileLists, UnreadableListStopsTheRunAndTheBatch) {
 TEST(HostileLists, ListPastTheSizeCapIsRefusedNamingTheFile) {
   Scratch s;
   stdfs::create_directory(s / "lists");
-  for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+  for (const auto& e : stdfs::directory_iterator(kFixtureLists))
+    stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
   s.Write("a.txt", FreeText());
   const std::string reason = "(список больше 256 КиБ, такие списки не читаются)";
   for (const char* list : {"srv.qlv", "letterslow.qlv"}) {
@@ -611,7 +656,8 @@ TEST(HostileLists, ListPastTheSizeCapIsRefusedNamingTheFile) {
     std::ofstream(path, std::ios::binary | std::ios::app) << std::string(1 << 20, '\xE0') << "\r\n";
     const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path());
     EXPECT_EQ(r.status, 4);
-    EXPECT_TRUE(Contains(r.err, std::string("не удалось прочитать файл со списком lists/") + list + " " + reason)) << r.err;
+    EXPECT_TRUE(Contains(r.err, std::string("не удалось прочитать файл со списком lists/") + list + " " + reason))
+        << r.err;
     const CliResult check = RunCli({"--check-lists", "lists"}, s.Path());
     EXPECT_EQ(check.status, 2);
     EXPECT_TRUE(Contains(check.err, std::string("lists/") + list + " " + reason)) << check.err;
@@ -626,10 +672,13 @@ TEST(HostileLists, ListThatIsAFolderOrADanglingLinkCountsAsMissing) {
     SCOPED_TRACE(folder ? "folder" : "dangling link");
     Scratch s;
     stdfs::create_directory(s / "lists");
-    for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+    for (const auto& e : stdfs::directory_iterator(kFixtureLists))
+      stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
     stdfs::remove(s / "lists/punct.qlv");
-    if (folder) stdfs::create_directory(s / "lists/punct.qlv");
-    else stdfs::create_symlink(s / "nowhere", s / "lists/punct.qlv");
+    if (folder)
+      stdfs::create_directory(s / "lists/punct.qlv");
+    else
+      stdfs::create_symlink(s / "nowhere", s / "lists/punct.qlv");
     s.Write("a.txt", FreeText());
     const CliResult r = RunCli({"--no-stamp", "--lists", "lists", "a.txt"}, s.Path());
     EXPECT_EQ(r.status, 0);
@@ -696,7 +745,8 @@ TEST(HostileLists, ServiceWordListsOfEveryShape) {
     SCOPED_TRACE(shape.name);
     Scratch s;
     stdfs::create_directory(s / "lists");
-    for (const auto& e : stdfs::directory_iterator(kFixtureLists)) stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+    for (const auto& e : stdfs::directory_iterator(kFixtureLists))
+      stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
     s.Write("lists/srv.qlv", shape.srv);
     const std::string text = cp1251::FromUtf8(FreeText()) + shape.text + "\r\n" + cp1251::FromUtf8(FreeText());
     s.Write("t.txt", text);
@@ -718,7 +768,8 @@ TEST(HostileLists, ServiceWordListsOfEveryShape) {
 // Nothing of a text or a file name reaches a shell: none of the program's
 // sources starts one.
 TEST(Security, NoShellIsEverStarted) {
-  const char* const forbidden[] = {"system(", "popen(", "QProcess", "execl(", "execlp(", "execvp(", "execve(", "wordexp("};
+  const char* const forbidden[] = {"system(", "popen(",  "QProcess", "execl(",
+                                   "execlp(", "execvp(", "execve(",  "wordexp("};
   size_t files = 0;
   for (const char* dir : {"engine", "platform", "protocol", "widgets", "ui", "batch", "search", "cli", "documents"}) {
     const stdfs::path root = stdfs::path(ORNA_SOURCE_DIR) / dir;

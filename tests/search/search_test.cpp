@@ -47,13 +47,15 @@ struct CountCase {
 
 TEST_F(SearchTest, CountsOccurrencesAsTheSearchPrimitiveDeletesThem) {
   const CountCase cases[] = {
-      {"aabb", "ab", 2},               // the deletion forms a second match
+      {"aabb", "ab", 2},  // the deletion forms a second match
       {"aaa", "aa", 1},
-      {"Слово и слово", "Слово", 1},   // case-sensitive
-      {"a\tb a\xC2\xAC" "b", "a\tb", 0},  // tabs and "¬" are gone from the text
+      {"Слово и слово", "Слово", 1},  // case-sensitive
+      {"a\tb a\xC2\xAC"
+       "b",
+       "a\tb", 0},  // tabs and "¬" are gone from the text
       {"a\tb", "ab", 1},
-      {"ёлка и ещё", "ё", 2},          // no ё to е here, unlike a run
-      {"сло-\r\nво", "слово", 1},      // joined at the line end
+      {"ёлка и ещё", "ё", 2},      // no ё to е here, unlike a run
+      {"сло-\r\nво", "слово", 1},  // joined at the line end
       {"сло- \r\nво", "слово", 0},
       {"ab", "abc", 0},
   };
@@ -91,7 +93,8 @@ TEST_F(SearchTest, ShareOfOneGroupAmongAllWords) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->groupCount, 1);
   EXPECT_EQ(result->wordCount, 128);
-  EXPECT_EQ(cp1251::ToUtf8(result->label), "В исследуемом тексте найдено 1 (0,7812%) слов, принадлежащих к заданной группе");
+  EXPECT_EQ(cp1251::ToUtf8(result->label),
+            "В исследуемом тексте найдено 1 (0,7812%) слов, принадлежащих к заданной группе");
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(protocol.Lines().empty());  // no line for a result
 }
@@ -151,9 +154,9 @@ TEST_F(SearchTest, ShareWarnsAboutTheVariantTheLetterAndTheText) {
   EXPECT_EQ(dialogs[2].text, "Предупреждение поиска: вы не выбрали поисковый образец.");
   EXPECT_EQ(dialogs[3].text, "Предупреждение поиска: вы не ввели текст для поиска.");
   for (const Dialog& d : dialogs) EXPECT_EQ(d.caption, "Предупреждение");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"  Не выбран вариант поиска словарной группы",
-                                                  "  Не задан образец для поиска", "  Не выбран образец для поиска",
-                                                  "  Не задан текст для поиска"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"  Не выбран вариант поиска словарной группы", "  Не задан образец для поиска",
+                                      "  Не выбран образец для поиска", "  Не задан текст для поиска"}));
 }
 
 }  // namespace

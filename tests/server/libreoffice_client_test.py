@@ -58,10 +58,20 @@ def start_server(server, lists):
 
 def start_office(profile, pipe):
     process = subprocess.Popen(
-        [SOFFICE, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
-         "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
-         f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        [
+            SOFFICE,
+            "--headless",
+            "--invisible",
+            "--nologo",
+            "--norestore",
+            "--nodefault",
+            "--nolockcheck",
+            "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
+            f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext",
+        ],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     for _ in range(120):  # up to a minute: the first start makes the profile
@@ -76,7 +86,8 @@ def start_office(profile, pipe):
 
 def configure_language_tool(context, base_url):
     provider = context.ServiceManager.createInstanceWithContext(
-        "com.sun.star.configuration.ConfigurationProvider", context)
+        "com.sun.star.configuration.ConfigurationProvider", context
+    )
     node = PropertyValue()
     node.Name = "nodepath"
     node.Value = "/org.openoffice.Office.Linguistic/GrammarChecking/LanguageTool"
@@ -103,7 +114,9 @@ def is_letter(unit):
 def main():
     server, source = sys.argv[1], sys.argv[2]
     lists = os.path.join(source, "lists")
-    texts = [os.path.join(source, "tests/documents/fixtures/source", name) for name in ("jour_0117.txt", "sci_0036.txt")]
+    texts = [
+        os.path.join(source, "tests/documents/fixtures/source", name) for name in ("jour_0117.txt", "sci_0036.txt")
+    ]
     work = tempfile.mkdtemp()
     server_process = office = None
     failures = []
@@ -112,7 +125,8 @@ def main():
         office, context = start_office(os.path.join(work, "profile"), f"orna_test_{os.getpid()}")
         configure_language_tool(context, f"http://127.0.0.1:{port}/v2")
         checker = context.ServiceManager.createInstanceWithContext(
-            "org.openoffice.lingu.LanguageToolGrammarChecker", context)
+            "org.openoffice.lingu.LanguageToolGrammarChecker", context
+        )
         if checker is None:
             failures.append("no org.openoffice.lingu.LanguageToolGrammarChecker in this LibreOffice")
             return failures
@@ -128,12 +142,14 @@ def main():
                 got = [(e.nErrorStart, e.nErrorLength) for e in result.aErrors]
                 expected = server_marks(port, paragraph)
                 if got != expected:
-                    failures.append(f"{os.path.basename(path)}, paragraph {number}: LibreOffice {got}, server {expected}")
+                    failures.append(
+                        f"{os.path.basename(path)}, paragraph {number}: LibreOffice {got}, server {expected}"
+                    )
                 units = utf16(paragraph)
                 for start, length in got:
-                    word = units[2 * start:2 * (start + length)].decode("utf-16-le")
-                    before = units[2 * start - 2:2 * start].decode("utf-16-le") if start > 0 else " "
-                    after = units[2 * (start + length):2 * (start + length) + 2].decode("utf-16-le") or " "
+                    word = units[2 * start : 2 * (start + length)].decode("utf-16-le")
+                    before = units[2 * start - 2 : 2 * start].decode("utf-16-le") if start > 0 else " "
+                    after = units[2 * (start + length) : 2 * (start + length) + 2].decode("utf-16-le") or " "
                     if not all(c.isalpha() or c.isdigit() for c in word) or before.isalpha() or after.isalpha():
                         failures.append(f"{os.path.basename(path)}, paragraph {number}: «{word}» is not a whole word")
                 for e in result.aErrors:

@@ -119,9 +119,16 @@ std::u16string Utf16(const std::string& utf8) {
 std::string Utf8(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) { out += static_cast<char>(0xC0 | (c >> 6)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-    else { out += static_cast<char>(0xE0 | (c >> 12)); out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); out += static_cast<char>(0x80 | (c & 0x3F)); }
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
   return out;
 }
@@ -151,8 +158,8 @@ TEST(OrnaServer, CheckMarksWholeWordsInUtf16AsLibreOfficeAndFormEncodersSendThem
   RunningServer server;
   httplib::Client client = server.Client();
   // LibreOffice 7.4 sends the form unencoded; others percent-encode it.
-  const auto raw = client.Post("/v2/check", "text=" + kParagraph + "&language=ru-RU",
-                               "application/x-www-form-urlencoded");
+  const auto raw =
+      client.Post("/v2/check", "text=" + kParagraph + "&language=ru-RU", "application/x-www-form-urlencoded");
   const auto encoded = client.Post("/v2/check", httplib::Params{{"text", kParagraph}, {"language", "ru-RU"}});
   ASSERT_TRUE(raw && encoded);
   ASSERT_EQ(raw->status, 200) << raw->body;
@@ -172,7 +179,8 @@ TEST(OrnaServer, CheckMarksWholeWordsInUtf16AsLibreOfficeAndFormEncodersSendThem
   }
   // A target of free: the weakly polysemantic words; the service words
   // ("потому что", "ему") are never marked, whatever the target.
-  const auto free = client.Post("/v2/check", httplib::Params{{"text", kParagraph}, {"language", "ru"}, {"target", "free"}});
+  const auto free =
+      client.Post("/v2/check", httplib::Params{{"text", kParagraph}, {"language", "ru"}, {"target", "free"}});
   ASSERT_TRUE(free);
   const std::vector<std::string> freeWords = MarkedWords(kParagraph, Json(free->body));
   EXPECT_FALSE(freeWords.empty());
@@ -186,8 +194,12 @@ TEST(OrnaServer, CheckCountsMarkupInOffsetsOfData) {
   RunningServer server;
   httplib::Client client = server.Client();
   const nlohmann::json data = {{"annotation",
-                                {{{"text", "Он "}}, {{"markup", "<b>"}}, {{"text", "говорил"}}, {{"markup", "</b>"}},
-                                 {{"markup", "<p>"}, {"interpretAs", "\n\n"}}, {{"text", "и гордился."}}}}};
+                                {{{"text", "Он "}},
+                                 {{"markup", "<b>"}},
+                                 {{"text", "говорил"}},
+                                 {{"markup", "</b>"}},
+                                 {{"markup", "<p>"}, {"interpretAs", "\n\n"}},
+                                 {{"text", "и гордился."}}}}};
   const auto answer = client.Post("/v2/check", httplib::Params{{"data", data.dump()}, {"language", "ru-RU"}});
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 200) << answer->body;
@@ -228,7 +240,8 @@ TEST(OrnaServer, BadRequestsGetARussianMessageAndTheServerGoesOn) {
       {"POST", "/v1/analyse", "{\"text\": 5, \"topic\": \" \"}", 400, "нет поля text"},
       {"POST", "/v1/analyse", "{\"text\": \"a\", \"topic\": \" \", \"explain\": true, \"explain_window\": 3}", 400,
        "explain_window"},
-      {"POST", "/v1/analyse", "{\"text\": \"\\u0000\\u0001\\u0002\\u0003bin\\u0000\\u0000\", \"topic\": \" \"}", 422, ""},
+      {"POST", "/v1/analyse", "{\"text\": \"\\u0000\\u0001\\u0002\\u0003bin\\u0000\\u0000\", \"topic\": \" \"}", 422,
+       ""},
       {"POST", "/v1/analyse", "{\"text\": \"" + std::string(100001, 'a') + "\"}", 413, "больше"},
       {"POST", "/v2/check", "language=ru-RU", 400, "нет поля text или data"},
       {"POST", "/v2/check", "text=слово", 400, "нет поля language"},
@@ -243,9 +256,9 @@ TEST(OrnaServer, BadRequestsGetARussianMessageAndTheServerGoesOn) {
       {"DELETE", "/v1/analyse", "", 405, "только POST"},
   };
   for (const Case& c : cases) {
-    httplib::Result answer = std::string(c.method) == "GET"    ? client.Get(c.path.c_str())
+    httplib::Result answer = std::string(c.method) == "GET"      ? client.Get(c.path.c_str())
                              : std::string(c.method) == "DELETE" ? client.Delete(c.path.c_str())
-                                                                : client.Post(c.path.c_str(), c.body, "text/plain");
+                                                                 : client.Post(c.path.c_str(), c.body, "text/plain");
     ASSERT_TRUE(answer) << c.method << " " << c.path;
     EXPECT_EQ(answer->status, c.status) << c.path << " " << c.body.substr(0, 60) << ": " << answer->body;
     EXPECT_NE(answer->body.find(c.says), std::string::npos) << answer->body;
@@ -262,7 +275,8 @@ TEST(OrnaServer, PreflightAndCrossOriginHeaders) {
   httplib::Request preflight;
   preflight.method = "OPTIONS";
   preflight.path = "/v2/check";
-  preflight.headers = {{"Origin", "https://example.org"}, {"Access-Control-Request-Method", "POST"},
+  preflight.headers = {{"Origin", "https://example.org"},
+                       {"Access-Control-Request-Method", "POST"},
                        {"Access-Control-Request-Headers", "content-type"}};
   const auto answer = client.send(preflight);
   ASSERT_TRUE(answer);
@@ -344,8 +358,8 @@ TEST(OrnaServer, TheLogNamesRequestsButNotTheirTextsUnlessAsked) {
                                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(queried);
     EXPECT_EQ(queried->status, 200) << queried->body;
-    const auto posted = server.Client().Post("/v2/check", "text=" + inBody + "&language=ru",
-                                             "application/x-www-form-urlencoded");
+    const auto posted =
+        server.Client().Post("/v2/check", "text=" + inBody + "&language=ru", "application/x-www-form-urlencoded");
     ASSERT_TRUE(posted);
     // The library logs a request once its answer is written: the client may
     // have it a moment before.

@@ -25,13 +25,20 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) std::exit(2);
       return argv[++i];
     };
-    if (arg == "--topic") common.topic = value();
-    else if (arg == "--lists") common.lists.folder = value();
-    else if (arg == "--encoding") common.encoding = documents::CanonicalEncodingName(value());
-    else if (arg == "--explain") common.explain = true;
-    else if (arg == "--explain-window") common.explainWindow = static_cast<std::uint32_t>(std::stoul(value()));
-    else if (arg == "--stdin") asBytes = true;
-    else files.push_back(arg);
+    if (arg == "--topic")
+      common.topic = value();
+    else if (arg == "--lists")
+      common.lists.folder = value();
+    else if (arg == "--encoding")
+      common.encoding = documents::CanonicalEncodingName(value());
+    else if (arg == "--explain")
+      common.explain = true;
+    else if (arg == "--explain-window")
+      common.explainWindow = static_cast<std::uint32_t>(std::stoul(value()));
+    else if (arg == "--stdin")
+      asBytes = true;
+    else
+      files.push_back(arg);
   }
   int status = 0;
   for (const std::string& file : files) {

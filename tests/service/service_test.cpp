@@ -78,7 +78,11 @@ TEST(AnalyseDocument, ADocumentNotReadIsNoRun) {
   };
   const std::vector<Case> cases = {
       {kFixtures + "/no such file.txt", std::nullopt, documents::ReadStatus::Missing},
-      {"-", std::string("\x7f" "ELF\0\0\0\0binary\0\0", 16), documents::ReadStatus::Binary},
+      {"-",
+       std::string("\x7f"
+                   "ELF\0\0\0\0binary\0\0",
+                   16),
+       documents::ReadStatus::Binary},
       {kFixtures + "/hostile/encrypted.docx", std::nullopt, documents::ReadStatus::Refused},
       {"-", std::string(kMaxTextBytes + 1, 'a'), documents::ReadStatus::TooLarge},
   };
@@ -174,8 +178,9 @@ TEST(MarkPassage, WordsTheRunTakesOutAreNeverCounted) {
       EXPECT_EQ(w.find("потому"), std::string::npos) << w;
     }
   }
-  EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const std::string& w) { return w.find(":говорил") != std::string::npos; }))
-      << ::testing::PrintToString(words);
+  EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const std::string& w) {
+    return w.find(":говорил") != std::string::npos;
+  })) << ::testing::PrintToString(words);
 }
 
 }  // namespace

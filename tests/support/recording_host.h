@@ -29,14 +29,26 @@ class RecordingHost : public RunHost {
   std::string Text() override { return text; }
   std::string TopicLine() override { return topic; }
   void StepProgress() override { progress += 25; }
-  void SetProgressToMaximum() override { progress = 101; events.push_back("progress 101"); }
-  void SetStatus(const std::string& s) override { status = cp1251::ToUtf8(s); events.push_back("status " + status); }
+  void SetProgressToMaximum() override {
+    progress = 101;
+    events.push_back("progress 101");
+  }
+  void SetStatus(const std::string& s) override {
+    status = cp1251::ToUtf8(s);
+    events.push_back("status " + status);
+  }
   void SetButtonEnabled(Button b, bool on) override {
     (b == Button::Start ? startEnabled : protocolEnabled) = on;
     events.push_back(std::string(b == Button::Start ? "start button " : "protocol button ") + (on ? "on" : "off"));
   }
-  void ClearText() override { text.clear(); events.push_back("clear text"); }
-  void ClearTopicLine() override { topic.clear(); events.push_back("clear topic"); }
+  void ClearText() override {
+    text.clear();
+    events.push_back("clear text");
+  }
+  void ClearTopicLine() override {
+    topic.clear();
+    events.push_back("clear topic");
+  }
   void ShowMessageDialog(const std::string& caption, const std::string& t) override {
     events.push_back("[" + cp1251::ToUtf8(caption) + "] " + cp1251::ToUtf8(t));
   }
@@ -107,10 +119,8 @@ class RunFixture {
 // marks, and the five group lists (by default the weak group инф and the
 // strong group мир, no reliable groups).
 inline void WriteLists(RunFixture& fx, const std::vector<std::string>& low = {"инф"},
-                       const std::vector<std::string>& high = {"мир"},
-                       const std::vector<std::string>& lowAdd = {"инф"},
-                       const std::vector<std::string>& highAdd = {"мир"},
-                       const std::vector<std::string>& sure = {}) {
+                       const std::vector<std::string>& high = {"мир"}, const std::vector<std::string>& lowAdd = {"инф"},
+                       const std::vector<std::string>& highAdd = {"мир"}, const std::vector<std::string>& sure = {}) {
   fx.WriteList("srv.qlv", {"и "});
   fx.WriteList("punct.qlv", {".", ","});
   fx.WriteList("letterslow.qlv", low);

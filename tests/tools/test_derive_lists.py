@@ -27,14 +27,17 @@ def kinds(fiction, news, theology, manuals, codes):
 
 
 def test_terms_come_only_from_short_worded_formal_kinds_and_must_be_rare_in_every_free_kind():
-    c = candidates(AVG, {
-        "еп": kinds(0.00, 0.01, 0.25, 0.00, 0.00),      # a theology term
-        "апо": kinds(0.01, 0.00, 0.21, 0.00, 0.00),     # a weaker one
-        "церкв": kinds(0.08, 0.01, 0.42, 0.00, 0.00),   # the fiction uses it a fifth as often: too common
-        "пол": kinds(0.00, 0.02, 0.05, 0.00, 0.00),     # too rare in the theology itself
-        "фай": kinds(0.00, 0.00, 0.00, 0.30, 0.00),     # a term of the manuals, whose words are long
-        "зак": kinds(0.01, 0.02, 0.00, 0.00, 0.90),     # a term of the codes, whose words are long
-    })
+    c = candidates(
+        AVG,
+        {
+            "еп": kinds(0.00, 0.01, 0.25, 0.00, 0.00),  # a theology term
+            "апо": kinds(0.01, 0.00, 0.21, 0.00, 0.00),  # a weaker one
+            "церкв": kinds(0.08, 0.01, 0.42, 0.00, 0.00),  # the fiction uses it a fifth as often: too common
+            "пол": kinds(0.00, 0.02, 0.05, 0.00, 0.00),  # too rare in the theology itself
+            "фай": kinds(0.00, 0.00, 0.00, 0.30, 0.00),  # a term of the manuals, whose words are long
+            "зак": kinds(0.01, 0.02, 0.00, 0.00, 0.90),  # a term of the codes, whose words are long
+        },
+    )
     assert c.short_kind_terms() == ["еп".encode("cp1251"), "апо".encode("cp1251")]
 
 

@@ -77,15 +77,18 @@ class AnalysisSummaryTest : public QObject {
     QTest::addColumn<QStringList>("sure");
     QTest::addColumn<int>("comparisons");
     // Agreement at once: 4.3 on stage 3's figures.
-    QTest::newRow("4.3") << "4.3" << " " << QStringList{"мир"} << QStringList{} << 1;
+    QTest::newRow("4.3") << "4.3"
+                         << " " << QStringList{"мир"} << QStringList{} << 1;
     // The topic takes the weak group out, the second comparison agrees.
     QTest::newRow("4.3 after the topic refinement")
-        << "4.3" << "«информация» о тексте" << QStringList{"мир"} << QStringList{} << 2;
+        << "4.3"
+        << "«информация» о тексте" << QStringList{"мир"} << QStringList{} << 2;
     // The extended strong list finds лад too: three votes for the free styles.
-    QTest::newRow("4.11") << "4.11" << " " << QStringList{"мир", "лад"} << QStringList{} << 1;
+    QTest::newRow("4.11") << "4.11"
+                          << " " << QStringList{"мир", "лад"} << QStringList{} << 1;
     // Nothing agrees until the reliable groups: two of three reach their thresholds.
-    QTest::newRow("4.14") << "4.14" << " " << QStringList{"мир"} << QStringList{"лад", "50", "мир", "1", "инф", "20"}
-                          << 1;
+    QTest::newRow("4.14") << "4.14"
+                          << " " << QStringList{"мир"} << QStringList{"лад", "50", "мир", "1", "инф", "20"} << 1;
   }
 
   void figuresAreTheRunStatesAfterWholeRuns() {
@@ -161,8 +164,8 @@ class AnalysisSummaryTest : public QObject {
       QVERIFY(thresholds);
       const int total = s.SureGroupTotal;
       QCOMPARE(thresholds->count(), total);
-      QStringList rows = static_cast<QBarCategoryAxis*>(window.sureGroupsChart_->chart()->axes(Qt::Vertical).first())
-                             ->categories();
+      QStringList rows =
+          static_cast<QBarCategoryAxis*>(window.sureGroupsChart_->chart()->axes(Qt::Vertical).first())->categories();
       for (int k = 1; k <= total; ++k) {
         const int row = total - k;
         QCOMPARE(Held(thresholds->at(row).x()), s.SureGroupThresholds[static_cast<size_t>(k)]);
@@ -185,8 +188,8 @@ class AnalysisSummaryTest : public QObject {
     QTest::addColumn<QString>("gate");
     QTest::addColumn<bool>("hasAverage");
     QTest::addColumn<bool>("hasShares");
-    QTest::newRow("too few words") << QString(5000, QChar(0x0430)) << QStringList{"инф"}
-                                   << "шаг 2.3: слишком мало слов" << false << false;
+    QTest::newRow("too few words") << QString(5000, QChar(0x0430)) << QStringList{"инф"} << "шаг 2.3: слишком мало слов"
+                                   << false << false;
     QTest::newRow("short words") << QString::fromStdString(WordsText({{"да", 2000}})) << QStringList{"инф"}
                                  << "шаг 2.4: средняя длина слова меньше 3" << true << false;
     QTest::newRow("negligible shares") << QString::fromStdString(MixedText()) << QStringList{"щщщ"}
@@ -266,7 +269,8 @@ class AnalysisSummaryTest : public QObject {
       steps.avgWordLength = kFormalAvgWordLength + 441;
       noteAfter(steps);
       auto* x = static_cast<QValueAxis*>(window.wordLengthChart_->chart()->axes(Qt::Horizontal).first());
-      QVERIFY2(0.0441 / (x->max() - x->min()) >= 0.03, qPrintable(QStringLiteral("%1..%2").arg(x->min()).arg(x->max())));
+      QVERIFY2(0.0441 / (x->max() - x->min()) >= 0.03,
+               qPrintable(QStringLiteral("%1..%2").arg(x->min()).arg(x->max())));
       for (QAbstractSeries* series : window.wordLengthChart_->chart()->series())
         if (series->objectName() == QLatin1String("textPoint"))
           QCOMPARE(static_cast<QScatterSeries*>(series)->pointLabelsFormat(),
@@ -279,8 +283,9 @@ class AnalysisSummaryTest : public QObject {
     gate.stage3 = GroupFigures{kMinGroupShare - 1, kMinGroupShare - 2, 0, 0};
     gate.stop = RunStop::SmallShares;
     noteAfter(gate);
-    QVERIFY2(window.groupSharesNote_->text().contains(QStringLiteral("обе доли меньше %1 %").arg(shown(kMinGroupShare))),
-             qPrintable(window.groupSharesNote_->text()));
+    QVERIFY2(
+        window.groupSharesNote_->text().contains(QStringLiteral("обе доли меньше %1 %").arg(shown(kMinGroupShare))),
+        qPrintable(window.groupSharesNote_->text()));
     bool drawn = false;
     for (QAbstractSeries* series : window.groupSharesChart_->chart()->series())
       if (series->name() == QStringLiteral("порог %1 %").arg(shown(kMinGroupShare))) {
@@ -295,13 +300,14 @@ class AnalysisSummaryTest : public QObject {
     voted.stage3Complete = true;
     voted.stop = RunStop::None;
     voted.comparisons.push_back({*voted.stage3, 0, 1});
-    voted.votes.push_back({GroupFigures{1, kFreeHighShare - 1, kFormalShareDifference + 1, kFreeShareRatio - 1}, 0, 0, 0, 0});
+    voted.votes.push_back(
+        {GroupFigures{1, kFreeHighShare - 1, kFormalShareDifference + 1, kFreeShareRatio - 1}, 0, 0, 0, 0});
     noteAfter(voted);
     const QString votes = window.votesNote_->text();
-    for (const QString& part : {QStringLiteral("> %1 —").arg(shown(kFormalShareDifference)),
-                                QStringLiteral("< %1 % —").arg(shown(kFreeHighShare)),
-                                QStringLiteral("< %1 —").arg(shown(kFreeShareRatio)),
-                                QStringLiteral("0 из %1").arg(kVoteCount)})
+    for (const QString& part :
+         {QStringLiteral("> %1 —").arg(shown(kFormalShareDifference)),
+          QStringLiteral("< %1 % —").arg(shown(kFreeHighShare)), QStringLiteral("< %1 —").arg(shown(kFreeShareRatio)),
+          QStringLiteral("0 из %1").arg(kVoteCount)})
       QVERIFY2(votes.contains(part), qPrintable(votes + " / " + part));
 
     // The reliable groups: exactly half reached is not more than half.

@@ -121,8 +121,10 @@ class BatchResultsTest : public QObject {
     QCOMPARE(results->PointCount(), 2);
     auto* x = qobject_cast<QValueAxis*>(results->mapChart_->chart()->axes(Qt::Horizontal).first());
     QVERIFY2(x->max() < 12, qPrintable(QString::number(x->max())));
-    QVERIFY(results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("за краем карты")));
-    QVERIFY(results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("свободные стили")));
+    QVERIFY(
+        results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("за краем карты")));
+    QVERIFY(
+        results->findChild<QLabel*>(QStringLiteral("mapLegend"))->text().contains(QStringLiteral("свободные стили")));
   }
 
   void theTableHoldsOneRowPerFileWithTheRunsValues() {
@@ -153,8 +155,10 @@ class BatchResultsTest : public QObject {
     // file's whole path in the tooltip.
     QCOMPARE(results->CellText(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnTopic),
              QStringLiteral("отчёт за 2023й год"));
-    QCOMPARE(results->table_->model()->index(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnFile)
-                 .data(Qt::ToolTipRole).toString(),
+    QCOMPARE(results->table_->model()
+                 ->index(row(QStringLiteral("Отчёт_за_2023-й год.txt")), report::kColumnFile)
+                 .data(Qt::ToolTipRole)
+                 .toString(),
              texts.path + QStringLiteral("/Отчёт_за_2023-й год.txt"));
     QCOMPARE(results->CellText(row(QStringLiteral("свободный текст.txt")), report::kColumnVerdict),
              QStringLiteral("свободные стили"));
@@ -244,7 +248,8 @@ class BatchResultsTest : public QObject {
     }
     Session s;
     DialogRecorder recorder;
-    if (documents) s.windows->folderBatchDialog->findChild<QCheckBox*>(QStringLiteral("documentsCheck"))->setChecked(true);
+    if (documents)
+      s.windows->folderBatchDialog->findChild<QCheckBox*>(QStringLiteral("documentsCheck"))->setChecked(true);
     ui::BatchResultsWindow* results = RunBatch(s, texts.path);
     QVERIFY(results);
     const QString saved = start.File(QStringLiteral("результаты.csv"));
@@ -260,7 +265,8 @@ class BatchResultsTest : public QObject {
     if (documents) {
       QVERIFY(fromWindow.contains(
           QStringLiteral("закрытый.docx;  закрытый;;файл не прочитан: документ защищён паролем").toUtf8()));
-      QVERIFY(fromWindow.contains(QStringLiteral("скан.djvu;  скан;;файл не прочитан: в DjVu нет текстового слоя").toUtf8()));
+      QVERIFY(fromWindow.contains(
+          QStringLiteral("скан.djvu;  скан;;файл не прочитан: в DjVu нет текстового слоя").toUtf8()));
       QVERIFY(s.Messages().contains(QStringLiteral(
           "  Файл скан.djvu не прочитан: в DjVu нет текстового слоя (похоже, это скан без распознанного текста): "
           "текста для анализа нет. Файл пропущен")));

@@ -43,8 +43,10 @@ namespace {
 void CopyFolder(const QString& from, const QString& to) {
   QDir().mkpath(to);
   for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (entry.isDir()) CopyFolder(entry.filePath(), to + '/' + entry.fileName());
-    else QFile::copy(entry.filePath(), to + '/' + entry.fileName());
+    if (entry.isDir())
+      CopyFolder(entry.filePath(), to + '/' + entry.fileName());
+    else
+      QFile::copy(entry.filePath(), to + '/' + entry.fileName());
   }
 }
 
@@ -109,14 +111,15 @@ void DesktopEdges::droppedTextFileLoadsAsTheLoadCommandLoadsIt_data() {
   QTest::addColumn<QString>("text");   // the text box afterwards
   QTest::addColumn<QString>("error");  // the error box, if any
   const QString before = QStringLiteral("прежний текст");
-  QTest::newRow("Windows-1251") << "a.txt" << Cp1251("первая строка\r\nвторая") << true
-                                << "первая строка\nвторая" << "";
-  QTest::newRow("UTF-8, extension in capitals") << "B.TXT" << QStringLiteral("ёлка\nель").toUtf8() << true
-                                                << "ёлка\nель" << "";
-  QTest::newRow("binary: refused as Ctrl+O refuses it") << "zeros.txt" << QByteArray(64, '\0') << true << before
-                                                        << "не является текстовым";
-  QTest::newRow("not a .txt: not taken, not pasted as a name") << "notes.md" << QByteArray("# заметки") << false
-                                                               << before << "";
+  QTest::newRow("Windows-1251") << "a.txt" << Cp1251("первая строка\r\nвторая") << true << "первая строка\nвторая"
+                                << "";
+  QTest::newRow("UTF-8, extension in capitals")
+      << "B.TXT" << QStringLiteral("ёлка\nель").toUtf8() << true << "ёлка\nель"
+      << "";
+  QTest::newRow("binary: refused as Ctrl+O refuses it")
+      << "zeros.txt" << QByteArray(64, '\0') << true << before << "не является текстовым";
+  QTest::newRow("not a .txt: not taken, not pasted as a name")
+      << "notes.md" << QByteArray("# заметки") << false << before << "";
 }
 
 void DesktopEdges::droppedTextFileLoadsAsTheLoadCommandLoadsIt() {
@@ -177,18 +180,20 @@ void DesktopEdges::toolkitDialogsSpeakRussianUnderAnyLocale() {
       if (row[0] == QStringLiteral("текст.txt")) fileRow = row;
     }
     // Wide enough for the widest type.
-    QVERIFY(view->header()->sectionSize(2) >= view->fontMetrics().horizontalAdvance(QStringLiteral("Текстовый документ")));
+    QVERIFY(view->header()->sectionSize(2) >=
+            view->fontMetrics().horizontalAdvance(QStringLiteral("Текстовый документ")));
   };
-  widgets::GetOpenFileNameWithChoice(&s.mainWindow(), QStringLiteral("Все файлы (*)"), QString(),
-                                     {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), {QStringLiteral("a")}, 0},
-                                     start.Path());
+  widgets::GetOpenFileNameWithChoice(
+      &s.mainWindow(), QStringLiteral("Все файлы (*)"), QString(),
+      {QStringLiteral("encodingCombo"), QStringLiteral("Кодировка:"), {QStringLiteral("a")}, 0}, start.Path());
   QCOMPARE(folderRow.value(2), QStringLiteral("Папка"));
   QCOMPARE(fileRow.value(0), QStringLiteral("текст.txt"));
   QCOMPARE(fileRow.value(1), QStringLiteral("2,9 КБ"));
   QVERIFY2(!fileRow.value(2).contains(QStringLiteral("document")) && !fileRow.value(2).contains(QStringLiteral("File")),
            qPrintable(fileRow.value(2)));
-  QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(fileRow.value(3)).hasMatch(),
-           qPrintable(fileRow.value(3)));
+  QVERIFY2(
+      QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(fileRow.value(3)).hasMatch(),
+      qPrintable(fileRow.value(3)));
 }
 
 void DesktopEdges::dialogsOpenCentred() {
@@ -206,7 +211,8 @@ void DesktopEdges::dialogsOpenCentred() {
     s.windows->messageDialog->hide();
   }
   QCOMPARE(centres.size(), 2);
-  for (const QPoint& c : centres) QVERIFY2((c - over).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(c.x()).arg(c.y())));
+  for (const QPoint& c : centres)
+    QVERIFY2((c - over).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(c.x()).arg(c.y())));
 
   s.mainWindow().showFolderBatch();
   QVERIFY((FrameCentre(s.windows->folderBatchDialog) - over).manhattanLength() <= 2);
@@ -221,8 +227,9 @@ void DesktopEdges::folderInstructionHoldsItsWholeText() {
   Session s;
   QDialog* dialog = s.windows->folderBatchDialog;
   auto* label = Child<QLabel>(dialog, "instructionLabel");
-  QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
-           qPrintable(QStringLiteral("needs %1, has %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+  QVERIFY2(
+      label->heightForWidth(label->width()) <= label->height(),
+      qPrintable(QStringLiteral("needs %1, has %2").arg(label->heightForWidth(label->width())).arg(label->height())));
   QVERIFY(label->y() >= 0);
   QVERIFY(label->geometry().bottom() < Child<QComboBox>(dialog, "driveCombo")->y());
   QCOMPARE(dialog->size(), QSize(518, 346));  // the design's, and the path field's row
@@ -249,16 +256,25 @@ void DesktopEdges::commandLineIsReadBeforeTheWindowOpens_data() {
   QTest::addColumn<int>("exit");  // -1: the window opens
   QTest::addColumn<QString>("said");
   QTest::addColumn<QString>("file");
-  QTest::newRow("nothing") << QStringList{} << -1 << "" << "";
-  QTest::newRow("a file") << QStringList{"текст.txt"} << -1 << "" << "текст.txt";
+  QTest::newRow("nothing") << QStringList{} << -1 << ""
+                           << "";
+  QTest::newRow("a file") << QStringList{"текст.txt"} << -1 << ""
+                          << "текст.txt";
   QTest::newRow("Qt's own options are the toolkit's")
-      << QStringList{"-platform", "offscreen", "--style=Fusion", "-reverse", "a.docx"} << -1 << "" << "a.docx";
-  QTest::newRow("a file after --") << QStringList{"--", "-странное имя.txt"} << -1 << "" << "-странное имя.txt";
-  QTest::newRow("--help") << QStringList{"--help"} << 0 << "Запуск: orna [ФАЙЛ]" << "";
-  QTest::newRow("-h") << QStringList{"-h"} << 0 << "Запуск: orna [ФАЙЛ]" << "";
-  QTest::newRow("--version") << QStringList{"--version"} << 0 << "orna 1." << "";
-  QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "orna: неизвестный параметр --bogus" << "";
-  QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << 2 << "orna: можно открыть только один ФАЙЛ" << "";
+      << QStringList{"-platform", "offscreen", "--style=Fusion", "-reverse", "a.docx"} << -1 << ""
+      << "a.docx";
+  QTest::newRow("a file after --") << QStringList{"--", "-странное имя.txt"} << -1 << ""
+                                   << "-странное имя.txt";
+  QTest::newRow("--help") << QStringList{"--help"} << 0 << "Запуск: orna [ФАЙЛ]"
+                          << "";
+  QTest::newRow("-h") << QStringList{"-h"} << 0 << "Запуск: orna [ФАЙЛ]"
+                      << "";
+  QTest::newRow("--version") << QStringList{"--version"} << 0 << "orna 1."
+                             << "";
+  QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "orna: неизвестный параметр --bogus"
+                                  << "";
+  QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << 2 << "orna: можно открыть только один ФАЙЛ"
+                             << "";
 }
 
 void DesktopEdges::commandLineIsReadBeforeTheWindowOpens() {
@@ -274,8 +290,10 @@ void DesktopEdges::commandLineIsReadBeforeTheWindowOpens() {
   QCOMPARE(line.exit.value_or(-1), exit);
   QCOMPARE(line.file, file);
   const QString written = line.output + line.error;
-  if (said.isEmpty()) QVERIFY2(written.isEmpty(), qPrintable(written));
-  else QVERIFY2(written.startsWith(said), qPrintable(written));
+  if (said.isEmpty())
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+  else
+    QVERIFY2(written.startsWith(said), qPrintable(written));
   // Successes go to standard output, slips to standard error.
   if (exit == 0) QVERIFY(line.error.isEmpty());
   if (exit == 2) QVERIFY(line.output.isEmpty());

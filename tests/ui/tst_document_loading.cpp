@@ -34,7 +34,8 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 
 // A text in KOI8-R, as a file of a Linux machine of the nineties holds it.
 QByteArray QTextCodecFreeKoi8(const QString& text) {
-  static const QString kKoi8Letters = QStringLiteral("юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ");
+  static const QString kKoi8Letters =
+      QStringLiteral("юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ");
   QByteArray bytes;
   for (const QChar c : text) {
     const qsizetype at = kKoi8Letters.indexOf(c);
@@ -64,18 +65,25 @@ class DocumentLoading : public QObject {
     // Every extension of a document the layer names is in the filter.
     const QString filter = ui::DocumentsFilterEntry();
     for (const char* ext : {"txt", "docx", "odt", "rtf", "doc", "pdf", "fb2", "zip", "epub", "html", "htm"})
-      QVERIFY2(filter.contains(QStringLiteral("*.%1 ").arg(ext)) || filter.contains(QStringLiteral("*.%1)").arg(ext)), ext);
+      QVERIFY2(filter.contains(QStringLiteral("*.%1 ").arg(ext)) || filter.contains(QStringLiteral("*.%1)").arg(ext)),
+               ext);
   }
 
   void loadsWhatTheLayerReads_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("source");  // the line under the text
-    QTest::newRow("docx") << "documents/jour_0117.docx" << "jour_0117.docx — документ Word (.docx), UTF-8";
-    QTest::newRow("odt") << "documents/sci_0036.odt" << "sci_0036.odt — документ OpenDocument (.odt), UTF-8";
-    QTest::newRow("pdf") << "documents/sci_0036.pdf" << "sci_0036.pdf — документ PDF";
-    QTest::newRow("KOI8-R, detected") << "koi8-r/jour_0117.txt" << "jour_0117.txt — текст, KOI8-R";
-    QTest::newRow("UTF-16 with its mark") << "utf-16le/sci_0036.txt" << "sci_0036.txt — текст, UTF-16 LE";
-    QTest::newRow("Windows-1251, as ever") << "source/jour_0117.txt" << "jour_0117.txt — текст, WINDOWS-1251";
+    QTest::newRow("docx") << "documents/jour_0117.docx"
+                          << "jour_0117.docx — документ Word (.docx), UTF-8";
+    QTest::newRow("odt") << "documents/sci_0036.odt"
+                         << "sci_0036.odt — документ OpenDocument (.odt), UTF-8";
+    QTest::newRow("pdf") << "documents/sci_0036.pdf"
+                         << "sci_0036.pdf — документ PDF";
+    QTest::newRow("KOI8-R, detected") << "koi8-r/jour_0117.txt"
+                                      << "jour_0117.txt — текст, KOI8-R";
+    QTest::newRow("UTF-16 with its mark") << "utf-16le/sci_0036.txt"
+                                          << "sci_0036.txt — текст, UTF-16 LE";
+    QTest::newRow("Windows-1251, as ever") << "source/jour_0117.txt"
+                                           << "jour_0117.txt — текст, WINDOWS-1251";
   }
 
   void loadsWhatTheLayerReads() {
@@ -109,7 +117,8 @@ class DocumentLoading : public QObject {
     WriteBytes(start.File("short.txt"), Cp1251(QStringLiteral("Привет, мир")));
     documents::ReadOptions asKoi8;
     asKoi8.encoding = "koi8-r";
-    const QString forced = widgets::FromCp1251(documents::ReadDocumentFile(Local(start.File("short.txt")), asKoi8).text);
+    const QString forced =
+        widgets::FromCp1251(documents::ReadDocumentFile(Local(start.File("short.txt")), asKoi8).text);
     QVERIFY(forced != QStringLiteral("Привет, мир"));
     Session s;
     DialogRecorder dialogs;
@@ -170,8 +179,7 @@ class DocumentLoading : public QObject {
     } else if (how == 2) {
       QMimeData data;
       data.setText(QStringLiteral("вставка перетаскиванием"));
-      QDropEvent drop(QPointF(box->viewport()->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
-                      Qt::NoModifier);
+      QDropEvent drop(QPointF(box->viewport()->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QDragEnterEvent enter(box->viewport()->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(box->viewport(), &enter);
       QCoreApplication::sendEvent(box->viewport(), &drop);
@@ -211,15 +219,17 @@ class DocumentLoading : public QObject {
   // and a warning box after it; a forced encoding is named in it.
   void aTextThatIsNoRussianProseIsWarnedAbout_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("encoding");  // the open dialog's choice
+    QTest::addColumn<int>("encoding");     // the open dialog's choice
     QTest::addColumn<QString>("warning");  // empty: none
     QTest::newRow("Russian") << Cp1251(FreeText()) << 0 << QString();
-    QTest::newRow("English") << QStringLiteral("The quick brown fox jumps over the lazy dog again. ").repeated(120).toLatin1()
-                             << 0 << QStringLiteral("лишь 0 % его букв — кириллица");
+    QTest::newRow("English")
+        << QStringLiteral("The quick brown fox jumps over the lazy dog again. ").repeated(120).toLatin1() << 0
+        << QStringLiteral("лишь 0 % его букв — кириллица");
     QTest::newRow("KOI8-R read as Windows-1251")
         << QTextCodecFreeKoi8(FreeText()) << EncodingItem("windows-1251")
-        << QStringLiteral("прописные: так бывает, когда текст прочитан не в той кодировке; кодировка windows-1251 "
-                          "выбрана вручную");
+        << QStringLiteral(
+               "прописные: так бывает, когда текст прочитан не в той кодировке; кодировка windows-1251 "
+               "выбрана вручную");
   }
   void aTextThatIsNoRussianProseIsWarnedAbout() {
     QFETCH(QByteArray, bytes);
@@ -265,9 +275,12 @@ class DocumentLoading : public QObject {
   void refusedFileKeepsTheTextAndSaysWhy_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a DjVu scan") << "hostile/scan.djvu" << "в DjVu нет текстового слоя";
-    QTest::newRow("a scan") << "hostile/scan.pdf" << "нет текстового слоя";
-    QTest::newRow("a password") << "hostile/password.odt" << "защищён паролем";
+    QTest::newRow("a DjVu scan") << "hostile/scan.djvu"
+                                 << "в DjVu нет текстового слоя";
+    QTest::newRow("a scan") << "hostile/scan.pdf"
+                            << "нет текстового слоя";
+    QTest::newRow("a password") << "hostile/password.odt"
+                                << "защищён паролем";
   }
 
   void refusedFileKeepsTheTextAndSaysWhy() {
@@ -302,10 +315,13 @@ class DocumentLoading : public QObject {
     s.mainWindow().loadTextFromFile();
     QCOMPARE(dialogs.dialogs.size(), size_t(1));
     QCOMPARE(dialogs.dialogs[0].caption, QStringLiteral("ОРНА-анализатор"));
-    QVERIFY2(dialogs.dialogs[0].text.startsWith(QStringLiteral("В тексте %1 100 из 420 букв (около 24 %)").arg(start.File("greek.txt"))),
+    QVERIFY2(dialogs.dialogs[0].text.startsWith(
+                 QStringLiteral("В тексте %1 100 из 420 букв (около 24 %)").arg(start.File("greek.txt"))),
              qPrintable(dialogs.dialogs[0].text));
     // The text is loaded all the same, with what was lost made '?'.
-    QVERIFY(Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->toPlainText().startsWith(QStringLiteral("Слово ????? значит")));
+    QVERIFY(Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")
+                ->toPlainText()
+                .startsWith(QStringLiteral("Слово ????? значит")));
   }
 
   void batchTakesDocumentsWhenAsked() {

@@ -33,7 +33,8 @@ namespace {
 
 // The sum a step wrote to the protocol.
 int ProtocolSum(const QStringList& messages, const QString& step) {
-  const QRegularExpression line(QStringLiteral("^  Шаг %1 - выполнен. Сумма - (\\d+)\\.").arg(QRegularExpression::escape(step)));
+  const QRegularExpression line(
+      QStringLiteral("^  Шаг %1 - выполнен. Сумма - (\\d+)\\.").arg(QRegularExpression::escape(step)));
   for (const QString& m : messages) {
     const auto match = line.match(m);
     if (match.hasMatch()) return match.captured(1).toInt();
@@ -108,7 +109,8 @@ class ExplainWindowsTest : public QObject {
     const QString legend = window->legendLabel_->text();
     QVERIFY2(legend.contains(QStringLiteral("(шаг 3.1): <b>%1</b>").arg(weak)), qPrintable(legend));
     QVERIFY2(legend.contains(QStringLiteral("(шаг 3.2): <b>%1</b>").arg(strong)), qPrintable(legend));
-    QCOMPARE(window->agreementLabel_->text(), QStringLiteral("Числа отметок равны суммам шагов 3.1 и 3.2 в протоколе."));
+    QCOMPARE(window->agreementLabel_->text(),
+             QStringLiteral("Числа отметок равны суммам шагов 3.1 и 3.2 в протоколе."));
     QVERIFY(!window->reliableList_->isVisibleTo(window));
 
     // The keys go from marked word to marked word: the first is «информация»
@@ -212,7 +214,8 @@ class ExplainWindowsTest : public QObject {
     run.SetRun(QString::fromStdString(text), out, trace, QStringLiteral("слова"));
     ui::TextExplanationWindow window(run, RegionalSettings::Russian(), nullptr);
     QCOMPARE(window.reliableList_->count(), 3);
-    QVERIFY(window.reliableList_->item(0)->text().startsWith(QStringLiteral("«лад»: 850 слов, доля 85 %, порог 50 % — достигнут")));
+    QVERIFY(window.reliableList_->item(0)->text().startsWith(
+        QStringLiteral("«лад»: 850 слов, доля 85 %, порог 50 % — достигнут")));
     window.reliableList_->setCurrentRow(1);
     QCOMPARE(window.ChosenReliableGroup(), static_cast<int>(run.Get().groups.size()) - 2);
     QCOMPARE(window.goToKind_->currentIndex(), 4);

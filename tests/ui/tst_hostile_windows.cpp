@@ -51,9 +51,7 @@ QByteArray Read(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-QByteArray FreeText() {
-  return QStringLiteral("мирок жизнь ходит ладно ").repeated(250).toUtf8();
-}
+QByteArray FreeText() { return QStringLiteral("мирок жизнь ходит ладно ").repeated(250).toUtf8(); }
 
 const QString kTitle = QStringLiteral("ОРНА-анализатор");
 
@@ -90,11 +88,16 @@ class HostileWindows : public QObject {
 void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("message");
-  QTest::newRow("NUL bytes") << "zeros.txt" << "Файл %1 не является текстовым: в нём есть двоичные данные.";
-  QTest::newRow("a folder named x.txt") << "x.txt" << "Не удалось прочитать файл %1: это папка.";
-  QTest::newRow("a dangling link") << "dangling.txt" << "Не удалось прочитать файл %1: файл не найден.";
-  QTest::newRow("a file whose reads fail") << "/proc/self/mem" << "Не удалось прочитать файл %1: ошибка чтения.";
-  QTest::newRow("500 MB") << "huge.txt" << "Файл %1 слишком велик: анализатор загружает тексты не больше 128 МБ.";
+  QTest::newRow("NUL bytes") << "zeros.txt"
+                             << "Файл %1 не является текстовым: в нём есть двоичные данные.";
+  QTest::newRow("a folder named x.txt") << "x.txt"
+                                        << "Не удалось прочитать файл %1: это папка.";
+  QTest::newRow("a dangling link") << "dangling.txt"
+                                   << "Не удалось прочитать файл %1: файл не найден.";
+  QTest::newRow("a file whose reads fail") << "/proc/self/mem"
+                                           << "Не удалось прочитать файл %1: ошибка чтения.";
+  QTest::newRow("500 MB") << "huge.txt"
+                          << "Файл %1 слишком велик: анализатор загружает тексты не больше 128 МБ.";
 }
 
 void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
@@ -122,13 +125,16 @@ void HostileWindows::loadRefusesWhatIsNoTextAndKeepsTheText() {
 void HostileWindows::loadTakesOddTexts() {
   test::StartFolder start;
   Write(start.File("empty.txt"), {});
-  Write(start.File("odd.txt"), QByteArray("a\x1A" "b\rc\nd", 7));
+  Write(start.File("odd.txt"), QByteArray("a\x1A"
+                                          "b\rc\nd",
+                                          7));
   test::Session s;
   test::DialogRecorder rec;
   test::Child<QPlainTextEdit>(&s.mainWindow(), "textEdit")->setPlainText(QStringLiteral("прежний текст"));
   widgets::SetNextFileName(start.File("odd.txt"));
   s.mainWindow().loadTextFromFile();
-  QCOMPARE(s.mainWindow().Text(), std::string("a\x1A" "b\r\nc\r\nd"));
+  QCOMPARE(s.mainWindow().Text(), std::string("a\x1A"
+                                              "b\r\nc\r\nd"));
   widgets::SetNextFileName(start.File("empty.txt"));
   s.mainWindow().loadTextFromFile();
   QCOMPARE(s.mainWindow().Text(), std::string());
@@ -166,11 +172,15 @@ void HostileWindows::saveOntoAFullDiskKeepsTheEarlierFileAndTheProtocol() {
   QCOMPARE(rec.dialogs[0].caption, kTitle);
   QVERIFY2(rec.dialogs[0].text.contains(target), qPrintable(rec.dialogs[0].text));
   // The system's reason, in Russian (Qt's own said "Unknown error").
-  QVERIFY2(rec.dialogs[0].text.endsWith(QStringLiteral(": файл превысил допустимый размер")), qPrintable(rec.dialogs[0].text));
+  QVERIFY2(rec.dialogs[0].text.endsWith(QStringLiteral(": файл превысил допустимый размер")),
+           qPrintable(rec.dialogs[0].text));
   QCOMPARE(s.protocol.Lines().size(), lines);
   // The window shows them all when it opens (a hidden window holds none).
   s.windows->protocolWindow->show();
-  QCOMPARE(test::Child<QPlainTextEdit>(s.windows->protocolWindow, "protocolView")->toPlainText().count(QStringLiteral("строка протокола")), 50);
+  QCOMPARE(test::Child<QPlainTextEdit>(s.windows->protocolWindow, "protocolView")
+               ->toPlainText()
+               .count(QStringLiteral("строка протокола")),
+           50);
   // No half-written file is left beside it.
   QCOMPARE(QDir(start.Path()).entryList(QDir::Files), QStringList{"log.txt"});
 }
@@ -233,14 +243,18 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
   QDir(start.Path()).mkdir("batch");
   const QString folder = start.File("batch");
   const QStringList names = {
-      QStringLiteral("line\nbreak.txt"), QStringLiteral("quote \" ' .txt"), QStringLiteral("$(touch pwned); `touch pwned2`.txt"),
-      QStringLiteral("日本語 ёлка.txt"), QStringLiteral("..txt"), QStringLiteral("\\..\\up.txt"),
+      QStringLiteral("line\nbreak.txt"),
+      QStringLiteral("quote \" ' .txt"),
+      QStringLiteral("$(touch pwned); `touch pwned2`.txt"),
+      QStringLiteral("日本語 ёлка.txt"),
+      QStringLiteral("..txt"),
+      QStringLiteral("\\..\\up.txt"),
   };
   for (const QString& n : names) Write(folder + "/" + n, FreeText());
-  QDir(folder).mkdir("sub.txt");                                   // a folder: not listed
-  QFile::link(folder + "/nowhere", folder + "/dangling.txt");     // a dangling link
+  QDir(folder).mkdir("sub.txt");                               // a folder: not listed
+  QFile::link(folder + "/nowhere", folder + "/dangling.txt");  // a dangling link
   Write(start.File("outside.txt"), FreeText());
-  QFile::link(start.File("outside.txt"), folder + "/link.txt");   // a link out of the folder
+  QFile::link(start.File("outside.txt"), folder + "/link.txt");  // a link out of the folder
 
   RunState state;
   RecordingBatchHost host;
@@ -258,7 +272,8 @@ void HostileWindows::batchTakesStrangeNamesAndStaysInItsFolder() {
   QVERIFY(!host.paths.contains(folder + "/dangling.txt"));
   QVERIFY(!host.paths.contains(folder + "/..txt"));
   QCOMPARE(host.paths.size(), names.size());  // five names and link.txt
-  QVERIFY(!QFile::exists(folder + "/pwned") && !QFile::exists(folder + "/pwned2") && !QFile::exists(start.File("pwned")));
+  QVERIFY(!QFile::exists(folder + "/pwned") && !QFile::exists(folder + "/pwned2") &&
+          !QFile::exists(start.File("pwned")));
   // Topic lines: two leading spaces, '?' for what the code page lacks, the
   // line break kept as it is.
   for (const std::string& t : host.topics) QVERIFY(t.rfind("  ", 0) == 0);

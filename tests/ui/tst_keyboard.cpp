@@ -26,8 +26,10 @@ namespace {
 void CopyFolder(const QString& from, const QString& to) {
   QDir().mkpath(to);
   for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (entry.isDir()) CopyFolder(entry.filePath(), to + '/' + entry.fileName());
-    else QFile::copy(entry.filePath(), to + '/' + entry.fileName());
+    if (entry.isDir())
+      CopyFolder(entry.filePath(), to + '/' + entry.fileName());
+    else
+      QFile::copy(entry.filePath(), to + '/' + entry.fileName());
   }
 }
 

@@ -230,8 +230,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("windows-1251") << Cp1251(QStringLiteral("Привет\nмир")) << QStringLiteral("Привет\nмир");
     QTest::newRow("utf-8") << QStringLiteral("Привет\r\nмир ё").toUtf8() << QStringLiteral("Привет\nмир ё");
     // Signs, not letters: no warning of lost letters.
-    QTest::newRow("utf-8 outside the code page") << QStringLiteral("стрелка → звезда ★").toUtf8()
-                                                 << QStringLiteral("стрелка ? звезда ?");
+    QTest::newRow("utf-8 outside the code page")
+        << QStringLiteral("стрелка → звезда ★").toUtf8() << QStringLiteral("стрелка ? звезда ?");
     QTest::newRow("binary") << QByteArray("MZ\0\x01\x02", 5) << QString();
   }
 
@@ -320,8 +320,9 @@ class MainWindowTest : public QObject {
     QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("маркеров стиля\n\nРазработчик - Тивран\n\n")));
     // The program's name, version and licence after it, none of it cut off.
     QVERIFY(dialogs.dialogs[0].text.contains(QStringLiteral("ОРНА-анализатор, версия 1.")));
-    QVERIFY(dialogs.dialogs[0].text.endsWith(QStringLiteral("распространяется по лицензии GNU GPL версии 3 или новее, "
-                                                            "без каких-либо гарантий.")));
+    QVERIFY(
+        dialogs.dialogs[0].text.endsWith(QStringLiteral("распространяется по лицензии GNU GPL версии 3 или новее, "
+                                                        "без каких-либо гарантий.")));
     QVERIFY(whole);
   }
 
@@ -349,7 +350,8 @@ class MainWindowTest : public QObject {
     auto* protocolButton = f.findChild<QPushButton*>("protocolButton");
     auto* startButton = f.findChild<QPushButton*>("startButton");
     auto* heading = f.findChild<QLabel*>("headingLabel");
-    const QRect memoBefore = textBox->geometry(), protocolButtonBefore = protocolButton->geometry(), startButtonBefore = startButton->geometry();
+    const QRect memoBefore = textBox->geometry(), protocolButtonBefore = protocolButton->geometry(),
+                startButtonBefore = startButton->geometry();
     f.resize(f.width() + 200, f.height() + 100);
     QCOMPARE(textBox->geometry(), memoBefore.adjusted(0, 0, 200, 100));
     QCOMPARE(protocolButton->geometry(), protocolButtonBefore.translated(200, 100));
@@ -364,7 +366,8 @@ class MainWindowTest : public QObject {
   void messageDialogKeys() {
     StartFolder folder;
     Session s;
-    for (QDialog* dialog : {static_cast<QDialog*>(s.windows->messageDialog), static_cast<QDialog*>(s.windows->unclassifiedResultDialog.get())}) {
+    for (QDialog* dialog : {static_cast<QDialog*>(s.windows->messageDialog),
+                            static_cast<QDialog*>(s.windows->unclassifiedResultDialog.get())}) {
       dialog->show();
       QVERIFY(QTest::qWaitForWindowActive(dialog));
       QTest::keyClick(dialog, Qt::Key_Escape);

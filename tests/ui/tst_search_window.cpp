@@ -28,7 +28,8 @@ class SearchWindowTest : public QObject {
     auto* listedLetterLabel = searchWindow->findChild<QLabel*>("listedLetterLabel");
     QCOMPARE(searchWindow->windowTitle(), QStringLiteral("Средство поиска"));
     QCOMPARE(searchWindow->size(), QSize(582, 317));
-    QVERIFY(!letterEdit->isEnabled() && !letterCombo->isEnabled() && typedLetterLabel->isEnabled() && listedLetterLabel->isEnabled());
+    QVERIFY(!letterEdit->isEnabled() && !letterCombo->isEnabled() && typedLetterLabel->isEnabled() &&
+            listedLetterLabel->isEnabled());
     QCOMPARE(letterCombo->count(), 29);
     QCOMPARE(letterCombo->itemText(0), QStringLiteral("а"));
     QCOMPARE(letterCombo->itemText(26), QStringLiteral("э"));
@@ -39,10 +40,11 @@ class SearchWindowTest : public QObject {
     QCOMPARE(typedLetterRadio->parentWidget(), searchWindow);
     searchWindow->show();
     QTest::mouseClick(typedLetterRadio, Qt::LeftButton, {}, QPoint(5, 8));
-    QVERIFY(typedLetterRadio->isChecked() && letterEdit->isEnabled() && !letterCombo->isEnabled() && !listedLetterLabel->isEnabled());
+    QVERIFY(typedLetterRadio->isChecked() && letterEdit->isEnabled() && !letterCombo->isEnabled() &&
+            !listedLetterLabel->isEnabled());
     QTest::mouseClick(listedLetterRadio, Qt::LeftButton, {}, QPoint(5, 8));
-    QVERIFY(!typedLetterRadio->isChecked() && !letterEdit->isEnabled() && letterCombo->isEnabled() && !typedLetterLabel->isEnabled() &&
-            listedLetterLabel->isEnabled());
+    QVERIFY(!typedLetterRadio->isChecked() && !letterEdit->isEnabled() && letterCombo->isEnabled() &&
+            !typedLetterLabel->isEnabled() && listedLetterLabel->isEnabled());
     letterEdit->setText(QStringLiteral("Ж"));
     QCOMPARE(letterEdit->text(), QStringLiteral("ж"));
     QCOMPARE(letterEdit->maxLength(), 1);
@@ -61,7 +63,7 @@ class SearchWindowTest : public QObject {
       auto* searchWindow = dynamic_cast<ui::SearchWindow*>(dialog);
       if (!searchWindow) return;
       opened = true;
-      dialogs.onShow = nullptr;  // the warnings inside are recorded only
+      dialogs.onShow = nullptr;                                       // the warnings inside are recorded only
       searchWindow->findChild<QPushButton*>("shareButton")->click();  // no variant yet
       searchWindow->findChild<QLineEdit*>("patternEdit")->setText(QStringLiteral("ab"));
       searchWindow->findChild<QPushButton*>("countButton")->click();
@@ -72,7 +74,8 @@ class SearchWindowTest : public QObject {
     s.mainWindow().findChild<QAction*>("searchToolAction")->trigger();
     QVERIFY(opened);
     auto* searchWindow = s.windows->searchWindow;
-    QCOMPARE(searchWindow->findChild<QLabel*>("countResultLabel")->text(), QStringLiteral("В исследуемом тексте найдено 2 совпадений"));
+    QCOMPARE(searchWindow->findChild<QLabel*>("countResultLabel")->text(),
+             QStringLiteral("В исследуемом тексте найдено 2 совпадений"));
     QCOMPARE(searchWindow->findChild<QLabel*>("shareResultLabel")->text(),
              QStringLiteral("В исследуемом тексте найдено 2 (66,6667%) слов, принадлежащих к заданной группе"));
     QCOMPARE(dialogs.dialogs.size(), size_t(2));  // the search window, then the one warning

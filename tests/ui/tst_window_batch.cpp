@@ -108,8 +108,9 @@ class WindowBatchTest : public QObject {
         {QStringLiteral("короткий.txt"), QStringLiteral("Слишком мало текста.")},
         {QStringLiteral("одно слово.txt"), QString(6000, QChar(0x0430))},
     };
-    for (int i = 0; i < 40; ++i) texts.append({QStringLiteral("ещё %1.txt").arg(i, 2, 10, QLatin1Char('0')),
-                                               i % 2 ? FreeText() : LongWords().repeated(50)});
+    for (int i = 0; i < 40; ++i)
+      texts.append({QStringLiteral("ещё %1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                    i % 2 ? FreeText() : LongWords().repeated(50)});
     WriteTexts(folder, texts);
     Session s;
     DialogRecorder dialogs;
@@ -182,8 +183,8 @@ class WindowBatchTest : public QObject {
       QVERIFY(cancel->isVisible() && cancel->isEnabled());
       QVERIFY(!Child<QPushButton>(&f, "startButton")->isVisible());
       QVERIFY(!Child<QPushButton>(&f, "startButton")->isEnabled());
-      for (const char* name : {"startAnalysisAction", "loadTextAction", "pasteTextAction", "folderBatchAction",
-                               "searchToolAction"})
+      for (const char* name :
+           {"startAnalysisAction", "loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction"})
         QVERIFY2(!Child<QAction>(&f, name)->isEnabled(), name);
       QVERIFY(Child<QAction>(&f, "showProtocolAction")->isEnabled());  // the protocol can be looked at
       QCOMPARE(Child<QLabel>(&f, "statusLabel")->text(), QStringLiteral("файл 3 из 5"));
@@ -268,8 +269,8 @@ class WindowBatchTest : public QObject {
     const QString folder = start.File(QStringLiteral("тексты"));
     QList<QPair<QString, QString>> texts;
     for (int i = 0; i < 300; ++i)
-      texts.append({QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')),
-                    i % 2 ? FreeText() : LongWords().repeated(50)});
+      texts.append(
+          {QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? FreeText() : LongWords().repeated(50)});
     WriteTexts(folder, texts);
     Session s;
     DialogRecorder dialogs;
@@ -427,8 +428,7 @@ class WindowBatchTest : public QObject {
     QTest::mouseClick(window.mapChart_->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
     const QModelIndexList selected = window.table_->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 62);
-    for (const QModelIndex& index : selected)
-      QVERIFY(index.data().toString().startsWith(QStringLiteral("текст_")));
+    for (const QModelIndex& index : selected) QVERIFY(index.data().toString().startsWith(QStringLiteral("текст_")));
   }
 
   // Twenty thousand distinct points: all on the map, painted once per size;

@@ -87,7 +87,8 @@ class WindowRunsTest : public QObject {
     QTest::newRow("no service words") << FreeText() << QStringLiteral(" ") << QStringLiteral("srv.qlv") << false;
     // Mixed through the extended lists, then half of the reliable groups
     // reached: the unclassified result comes between steps 4.14's lines.
-    QTest::newRow("unclassified") << QString::fromStdString(testing::WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}))
+    QTest::newRow("unclassified") << QString::fromStdString(
+                                         testing::WordsText({{"инфор", 100}, {"мирок", 50}, {"ладно", 850}}))
                                   << QStringLiteral(" ") << QString() << true;
   }
 
@@ -158,7 +159,8 @@ class WindowRunsTest : public QObject {
     f.show();
     f.findChild<QPlainTextEdit*>("textEdit")->setPlainText(FreeText());
     f.findChild<QLineEdit*>("topicEdit")->setText(QStringLiteral(" "));
-    const QStringList closed{"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction", "aboutAction"};
+    const QStringList closed{"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction",
+                             "aboutAction"};
     bool checked = false;
     dialogs.onShow = [&](QDialog*) {
       for (const QString& name : closed) QVERIFY2(!f.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
@@ -194,7 +196,8 @@ class WindowRunsTest : public QObject {
     auto* protocolButton = f.findChild<QPushButton*>("protocolButton");
     const std::vector<std::pair<const char*, std::function<void()>>> starts = {
         {"run", [&] { f.startAnalysis(); }},
-        {"batch", [&] {
+        {"batch",
+         [&] {
            QVERIFY(s.windows->folderBatchDialog->OpenFolder(folder.File("texts")));
            s.windows->folderBatchDialog->runFolderBatch();
          }},
@@ -218,7 +221,8 @@ class WindowRunsTest : public QObject {
       QVERIFY2(lockedDuringTheRun, how);
       QVERIFY(!f.runInProgress());
       QCOMPARE(f.phase(), ui::MainWindow::Phase::Idle);
-      for (const char* name : {"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction", "aboutAction"})
+      for (const char* name :
+           {"loadTextAction", "pasteTextAction", "folderBatchAction", "searchToolAction", "aboutAction"})
         QVERIFY2(f.findChild<QAction*>(name)->isEnabled(), name);
       QVERIFY(startButton->isEnabled());
       QVERIFY(protocolButton->isEnabled());

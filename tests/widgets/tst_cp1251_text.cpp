@@ -35,7 +35,8 @@ class Cp1251TextTest : public QObject {
       if (cp >= 0xD800 && cp <= 0xDFFF) continue;
       const QString text(QChar(static_cast<char16_t>(cp)));
       const std::string expected = cp1251::FromUtf8(text.toStdString());
-      if (widgets::ToCp1251(text) != expected) QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(cp), 4, 16, QLatin1Char('0'))));
+      if (widgets::ToCp1251(text) != expected)
+        QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(cp), 4, 16, QLatin1Char('0'))));
     }
     QCOMPARE(widgets::ToCp1251(QStringLiteral("€日\u0098")), std::string("\x88?\x98"));
   }
@@ -44,7 +45,8 @@ class Cp1251TextTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("pair") << QStringLiteral("а\U0001F600б") << QByteArray("\xE0?\xE1");
-    QTest::newRow("lone high") << (QStringLiteral("а") + QChar(0xD83D) + QStringLiteral("б")) << QByteArray("\xE0?\xE1");
+    QTest::newRow("lone high") << (QStringLiteral("а") + QChar(0xD83D) + QStringLiteral("б"))
+                               << QByteArray("\xE0?\xE1");
     QTest::newRow("lone low") << (QChar(0xDE00) + QStringLiteral("б")) << QByteArray("?\xE1");
     QTest::newRow("high at the end") << (QStringLiteral("а") + QChar(0xD83D)) << QByteArray("\xE0?");
   }

@@ -242,9 +242,8 @@ class WebAnalyser {
     protocol.SetKeepsLines(false);
     const val onLine = options["onProtocolLine"];
     if (onLine.typeOf().as<std::string>() == "function") {
-      protocol.OnAppend([&onLine](const Protocol::Line& line) {
-        onLine(cp1251::ToUtf8(line.message), cp1251::ToUtf8(line.stamp));
-      });
+      protocol.OnAppend(
+          [&onLine](const Protocol::Line& line) { onLine(cp1251::ToUtf8(line.message), cp1251::ToUtf8(line.stamp)); });
     }
 
     // A fresh run state for every text: each call is one orna-cli process
@@ -282,15 +281,15 @@ class WebAnalyser {
       // The record without its explanation first, for a page that shows the
       // verdict while the marks are still being made.
       const val onRecord = options["onRecord"];
-      if (onRecord.typeOf().as<std::string>() == "function") onRecord(report::RenderRecordJson(record), Steps(record.outcome));
+      if (onRecord.typeOf().as<std::string>() == "function")
+        onRecord(report::RenderRecordJson(record), Steps(record.outcome));
       // The run's buffers (a few copies of the text) are not read by the
       // explanation: given back first, the explanation's own tables reuse
       // their memory instead of growing the heap past both.
       state.ReleaseBuffers();
       ExplainSettings settings;
       settings.windowWords = options["explainWindow"].as<unsigned>();
-      record.explanation =
-          Explain(loadedText, trace, ReliableGroupsOf(record.outcome.steps), settings);
+      record.explanation = Explain(loadedText, trace, ReliableGroupsOf(record.outcome.steps), settings);
       if (options["packMarks"].as<bool>()) {
         result.set("marks", PackedMarks(*record.explanation));
         record.explanation->marks.clear();  // the line's "marks" stays empty
