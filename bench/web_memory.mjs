@@ -55,9 +55,13 @@ const before = renderers(browser.userDataDir);
 // behind for the next.
 const after = [];
 for (let run = 0; run < 2; ++run) {
-  await page.evaluate(() => { delete document.getElementById('marks-note').dataset.marked; });
+  await page.evaluate(() => {
+    delete document.getElementById('marks-note').dataset.marked;
+  });
   await page.click('#run');
-  await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, { timeout: 600000 });
+  await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, {
+    timeout: 600000,
+  });
   await page.waitForTimeout(2000);
   after.push(renderers(browser.userDataDir));
 }
@@ -72,5 +76,7 @@ after.forEach((processes, run) => {
   const tab = processes.reduce((a, b) => (b.peak > a.peak ? b : a));
   const start = before.find((p) => p.pid === tab.pid) || { rss: 0 };
   if (run === 0) console.log(`text ${(size / 1048576).toFixed(1)} MiB; the tab before the run ${m(start.rss)}`);
-  console.log(`run ${run + 1}: peak ${m(tab.peak)}, ${m(tab.peak - start.rss)} over the open page (${times(tab.peak - start.rss)}); after it ${m(tab.rss)}`);
+  console.log(
+    `run ${run + 1}: peak ${m(tab.peak)}, ${m(tab.peak - start.rss)} over the open page (${times(tab.peak - start.rss)}); after it ${m(tab.rss)}`,
+  );
 });

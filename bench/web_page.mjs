@@ -35,13 +35,25 @@ const page = await browser.context.newPage();
 await page.setViewportSize({ width: 1366, height: 768 });
 await page.goto(origin + '/index.html');
 
-const native = [], nativeExplain = [], engine = [], worker = [], shown = [], explained = [], marked = [];
+const native = [],
+  nativeExplain = [],
+  engine = [],
+  worker = [],
+  shown = [],
+  explained = [],
+  marked = [];
 for (let r = 0; r < rounds; ++r) {
   const t0 = process.hrtime.bigint();
-  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', file], { cwd: root, maxBuffer: 1 << 28 });
+  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', file], {
+    cwd: root,
+    maxBuffer: 1 << 28,
+  });
   native.push(Number(process.hrtime.bigint() - t0) / 1e9);
   const t1 = process.hrtime.bigint();
-  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', '--json', '--explain', file], { cwd: root, maxBuffer: 1 << 30 });
+  execFileSync(cli, ['--quiet', '--no-stamp', '--topic', 'т', '--lists', 'lists', '--json', '--explain', file], {
+    cwd: root,
+    maxBuffer: 1 << 30,
+  });
   nativeExplain.push(Number(process.hrtime.bigint() - t1) / 1e9);
 
   await page.fill('#topic', 'т');
@@ -54,18 +66,28 @@ for (let r = 0; r < rounds; ++r) {
     verdict.textContent = '';
     window.benchClick = null;
     window.benchShown = null;
-    document.getElementById('run').addEventListener('click', (e) => { window.benchClick = e.timeStamp; }, { capture: true, once: true });
+    document.getElementById('run').addEventListener(
+      'click',
+      (e) => {
+        window.benchClick = e.timeStamp;
+      },
+      { capture: true, once: true },
+    );
     window.benchMarked = null;
     const watch = new MutationObserver(() => {
       watch.disconnect();
-      requestAnimationFrame(() => { window.benchShown = performance.now(); });
+      requestAnimationFrame(() => {
+        window.benchShown = performance.now();
+      });
     });
     watch.observe(verdict, { childList: true, characterData: true, subtree: true });
     const note = document.getElementById('marks-note');
     const marked = new MutationObserver(() => {
       if (!('marked' in note.dataset)) return;
       marked.disconnect();
-      requestAnimationFrame(() => { window.benchMarked = performance.now(); });
+      requestAnimationFrame(() => {
+        window.benchMarked = performance.now();
+      });
     });
     marked.observe(note, { attributes: true });
   });
@@ -83,11 +105,24 @@ server.close();
 fs.rmSync(dir, { recursive: true, force: true });
 
 const f = (x) => x.toFixed(2);
-console.log(`8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores, load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')})`);
+console.log(
+  `8 MiB text, medians of ${rounds} rounds (${os.cpus().length} cores, load ${os
+    .loadavg()
+    .map((x) => x.toFixed(2))
+    .join(' ')})`,
+);
 console.log(`orna-cli (native, whole process)          ${f(median(native))} s`);
 console.log(`orna-cli --json --explain                  ${f(median(nativeExplain))} s`);
-console.log(`page worker: the engine's run              ${f(median(engine))} s   ${f(median(engine) / median(native))}x`);
-console.log(`page status: click to verdict drawn       ${f(median(worker))} s   ${f(median(worker) / median(native))}x`);
+console.log(
+  `page worker: the engine's run              ${f(median(engine))} s   ${f(median(engine) / median(native))}x`,
+);
+console.log(
+  `page status: click to verdict drawn       ${f(median(worker))} s   ${f(median(worker) / median(native))}x`,
+);
 console.log(`page: click to verdict shown               ${f(median(shown))} s   ${f(median(shown) / median(native))}x`);
-console.log(`page worker: the engine's explained run    ${f(median(explained))} s   ${f(median(explained) / median(nativeExplain))}x of --explain`);
-console.log(`page: click to marked text and profile     ${f(median(marked))} s   ${f(median(marked) / median(nativeExplain))}x of --explain`);
+console.log(
+  `page worker: the engine's explained run    ${f(median(explained))} s   ${f(median(explained) / median(nativeExplain))}x of --explain`,
+);
+console.log(
+  `page: click to marked text and profile     ${f(median(marked))} s   ${f(median(marked) / median(nativeExplain))}x of --explain`,
+);

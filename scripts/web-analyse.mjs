@@ -38,13 +38,21 @@ function fail(message, status) {
 // The reasons orna-cli gives for a file it cannot read.
 function readErrorText(error) {
   switch (error.code) {
-    case 'ENOENT': return 'файл не найден';
-    case 'EACCES': case 'EPERM': return 'нет прав на чтение';
-    case 'EISDIR': return 'это папка';
-    case 'ENOTDIR': return 'путь проходит через файл, а не через папку';
-    case 'ELOOP': return 'слишком много символических ссылок';
-    case 'ENAMETOOLONG': return 'слишком длинное имя';
-    default: return 'ошибка чтения';
+    case 'ENOENT':
+      return 'файл не найден';
+    case 'EACCES':
+    case 'EPERM':
+      return 'нет прав на чтение';
+    case 'EISDIR':
+      return 'это папка';
+    case 'ENOTDIR':
+      return 'путь проходит через файл, а не через папку';
+    case 'ELOOP':
+      return 'слишком много символических ссылок';
+    case 'ENAMETOOLONG':
+      return 'слишком длинное имя';
+    default:
+      return 'ошибка чтения';
   }
 }
 
@@ -91,7 +99,8 @@ for (const name of LIST_FILE_NAMES) {
     lists.set(name, await readFile(path));
   } catch (error) {
     // A list that is not there is named by the analyser's own check.
-    if (error.code !== 'ENOENT') fail(`не удалось прочитать файл со списком ${path} (${readErrorText(error)})`, EXIT_LIST_ERROR);
+    if (error.code !== 'ENOENT')
+      fail(`не удалось прочитать файл со списком ${path} (${readErrorText(error)})`, EXIT_LIST_ERROR);
   }
 }
 
@@ -109,7 +118,8 @@ try {
 let bytes;
 try {
   const info = await stat(file);
-  if (info.isFile() && info.size > MAX_TEXT_BYTES) fail(`файл слишком велик (больше 128 МиБ): ${file}`, EXIT_UNREADABLE_FILE);
+  if (info.isFile() && info.size > MAX_TEXT_BYTES)
+    fail(`файл слишком велик (больше 128 МиБ): ${file}`, EXIT_UNREADABLE_FILE);
   bytes = await readFile(file);
 } catch (error) {
   if (error.code === 'ENOENT') fail(`файл не найден: ${file}`, EXIT_UNREADABLE_FILE);
@@ -140,11 +150,17 @@ try {
   };
   const doc = await documentOf(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
   const line = doc
-    ? analyser.analyseTextToJson(doc.text, { ...options, format: doc.format, encoding: doc.encoding, replaced: doc.replaced })
+    ? analyser.analyseTextToJson(doc.text, {
+        ...options,
+        format: doc.format,
+        encoding: doc.encoding,
+        replaced: doc.replaced,
+      })
     : analyser.analyseToJson(bytes, options);
   process.stdout.write(`${line}\n`);
 } catch (error) {
   // A document the readers refuse is named as orna-cli names it.
-  if (error instanceof DocumentError && !error.tooLarge) fail(`не удалось прочитать ${file}: ${error.message}`, EXIT_UNREADABLE_FILE);
+  if (error instanceof DocumentError && !error.tooLarge)
+    fail(`не удалось прочитать ${file}: ${error.message}`, EXIT_UNREADABLE_FILE);
   fail(error.message, error.name === 'RangeError' ? EXIT_USAGE : EXIT_UNREADABLE_FILE);
 }

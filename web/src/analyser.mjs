@@ -80,7 +80,8 @@ function toBytes(data) {
   if (data instanceof Uint8Array) return data;
   if (data instanceof ArrayBuffer) return new Uint8Array(data);
   if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-  if (typeof data === 'string') throw new TypeError('ожидались байты файла (Uint8Array), а не строка: для строки есть analyseText');
+  if (typeof data === 'string')
+    throw new TypeError('ожидались байты файла (Uint8Array), а не строка: для строки есть analyseText');
   throw new TypeError('ожидались байты файла (Uint8Array)');
 }
 
@@ -92,7 +93,19 @@ function listEntries(lists) {
 
 // The extensions whose documents take the topic line of their name as a .txt
 // of the same name would (orna-cli's documents/ reader layer).
-const DOCUMENT_EXTENSIONS = ['.fb2.zip', '.docx', '.doc', '.odt', '.rtf', '.pdf', '.fb2', '.epub', '.html', '.htm', '.xhtml'];
+const DOCUMENT_EXTENSIONS = [
+  '.fb2.zip',
+  '.docx',
+  '.doc',
+  '.odt',
+  '.rtf',
+  '.pdf',
+  '.fb2',
+  '.epub',
+  '.html',
+  '.htm',
+  '.xhtml',
+];
 
 function topicFileName(fileName) {
   const lower = fileName.toLowerCase();
@@ -135,7 +148,10 @@ function documentLines(text) {
 export async function loadEngineCode(engineUrl) {
   const moduleUrl = new URL(engineUrl ?? DEFAULT_ENGINE_URL, globalThis.location?.href ?? import.meta.url);
   const wasmUrl = new URL(moduleUrl.pathname.replace(/\.m?js$/, '') + '.wasm', moduleUrl);
-  const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([import(moduleUrl.href), readUrlBytes(wasmUrl)]);
+  const [{ default: createOrnaEngine }, wasmBinary] = await Promise.all([
+    import(moduleUrl.href),
+    readUrlBytes(wasmUrl),
+  ]);
   const compiled = await WebAssembly.compile(wasmBinary);
   return {
     instantiate: () =>
@@ -198,9 +214,10 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
       explainWindow,
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
-      onRecord: onRecord && explain
-        ? (json, steps) => onRecord(options.details ? { ...JSON.parse(json), steps } : JSON.parse(json))
-        : undefined,
+      onRecord:
+        onRecord && explain
+          ? (json, steps) => onRecord(options.details ? { ...JSON.parse(json), steps } : JSON.parse(json))
+          : undefined,
       packMarks: Boolean(options.packMarks) && Boolean(explain),
     });
     if (result.error === 'tooLarge')
@@ -266,13 +283,20 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
       const fileName = options.fileName ?? '';
       const format = sniffFormat(data);
       if (format !== 'txt')
-        throw new TextReadError('document', `${fileName}: это не простой текст, а документ (${format}): его текст читается отдельно`);
+        throw new TextReadError(
+          'document',
+          `${fileName}: это не простой текст, а документ (${format}): его текст читается отдельно`,
+        );
       const decoded = decodePlainText(data, { encoding: options.encoding ?? '', fileName });
       if (decoded.textBytes === TEXT_BYTES_UTF8) warnOfLostLetters(decoded.text, options);
       const encoding = decoded.encoding === 'ascii' ? 'windows-1251' : decoded.encoding;
       // An encoding the user chose is named in the warnings when the text
       // then does not read as Russian, as orna-cli --encoding names it.
-      return run(decoded.engineBytes, decoded.textBytes, options, { format: 'txt', encoding, forcedEncoding: options.encoding });
+      return run(decoded.engineBytes, decoded.textBytes, options, {
+        format: 'txt',
+        encoding,
+        forcedEncoding: options.encoding,
+      });
     },
 
     // The same object for text a document reader extracted (a JavaScript

@@ -28,7 +28,9 @@ function checkMarkupBudget(text, budgets) {
   let tags = 0;
   for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
     if (++tags > budgets.markupMaxTags)
-      refuse(`в разметке документа больше ${spaced(budgets.markupMaxTags)} тегов (бюджет разбора): такой документ не читается`);
+      refuse(
+        `в разметке документа больше ${spaced(budgets.markupMaxTags)} тегов (бюджет разбора): такой документ не читается`,
+      );
   }
 }
 
@@ -58,7 +60,9 @@ function checkAttributeBudget(page, budgets) {
       } else if (!inName && c !== '=') {
         inName = true;
         if (++attributes > budgets.htmlMaxAttributesPerTag)
-          refuse(`в веб-странице есть тег с больше чем ${spaced(budgets.htmlMaxAttributesPerTag)} атрибутами (бюджет разбора): такая страница не читается`);
+          refuse(
+            `в веб-странице есть тег с больше чем ${spaced(budgets.htmlMaxAttributesPerTag)} атрибутами (бюджет разбора): такая страница не читается`,
+          );
       }
       ++i;
     }
@@ -79,9 +83,12 @@ const refuse = (message) => {
   throw new DocumentError(message);
 };
 const refuseTooLarge = () => {
-  throw new DocumentError('текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается', {
-    tooLarge: true,
-  });
+  throw new DocumentError(
+    'текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается',
+    {
+      tooLarge: true,
+    },
+  );
 };
 
 // --- The pasted text's lines ------------------------------------------------
@@ -104,10 +111,10 @@ export class LineBuilder {
   constructor(maxBytes = MAX_BYTES, collapseSpaces = false) {
     this.maxBytes = maxBytes;
     this.collapse = collapseSpaces;
-    this.done = [];         // finished lines, each with its CR LF
-    this.doneSize = 0;      // their length in code points
-    this.line = [];         // the current line's characters
-    this.visible = false;   // whether it holds more than white space
+    this.done = []; // finished lines, each with its CR LF
+    this.doneSize = 0; // their length in code points
+    this.line = []; // the current line's characters
+    this.visible = false; // whether it holds more than white space
     this.pendingSpace = false;
   }
 
@@ -183,7 +190,9 @@ const localName = (node) => {
   const colon = name.indexOf(':');
   return colon < 0 ? name : name.slice(colon + 1);
 };
-const ELEMENT = 1, TEXT = 3, CDATA = 4;
+const ELEMENT = 1,
+  TEXT = 3,
+  CDATA = 4;
 
 function parseXml(text, what, budgets) {
   checkMarkupBudget(text, budgets);
@@ -199,7 +208,8 @@ function parseXml(text, what, budgets) {
   } catch (e) {
     failure = failure || String(e.message || e).split('\n')[0];
   }
-  if (failure || !doc || !doc.documentElement) refuse(`${what} повреждён: в его XML ошибка (${failure || 'нет корневого элемента'})`);
+  if (failure || !doc || !doc.documentElement)
+    refuse(`${what} повреждён: в его XML ошибка (${failure || 'нет корневого элемента'})`);
   return doc;
 }
 
@@ -219,7 +229,8 @@ function parseHtml(text, budgets) {
 }
 
 const firstChildElement = (node, name) => {
-  for (let c = node && node.firstChild; c; c = c.nextSibling) if (c.nodeType === ELEMENT && c.nodeName === name) return c;
+  for (let c = node && node.firstChild; c; c = c.nextSibling)
+    if (c.nodeType === ELEMENT && c.nodeName === name) return c;
   return null;
 };
 const childElements = (node) => {
@@ -227,7 +238,7 @@ const childElements = (node) => {
   for (let c = node && node.firstChild; c; c = c.nextSibling) if (c.nodeType === ELEMENT) out.push(c);
   return out;
 };
-const attr = (node, name) => (node.getAttribute(name) ?? '');
+const attr = (node, name) => node.getAttribute(name) ?? '';
 
 // Walks the nodes below root in document order without recursion, so that a
 // document nested a million deep costs no stack. enter returns false to skip
@@ -255,12 +266,31 @@ function walk(root, enter, leave, onText) {
 // --- Encodings ------------------------------------------------------------------
 
 const ENCODING_ALIASES = {
-  windows1251: 'windows-1251', cp1251: 'windows-1251', win1251: 'windows-1251', xcp1251: 'windows-1251',
-  utf8: 'utf-8', utf16le: 'utf-16le', utf16be: 'utf-16be', utf16: 'utf-16le', unicode: 'utf-16le',
-  koi8r: 'koi8-r', koi8: 'koi8-r', koi8u: 'koi8-u', cp866: 'cp866', ibm866: 'cp866', 866: 'cp866',
-  maccyrillic: 'maccyrillic', xmaccyrillic: 'maccyrillic', macintoshcyrillic: 'maccyrillic',
-  iso88595: 'iso-8859-5', windows1252: 'windows-1252', cp1252: 'windows-1252', iso88591: 'iso-8859-1',
-  latin1: 'iso-8859-1', windows1250: 'windows-1250', cp1250: 'windows-1250',
+  windows1251: 'windows-1251',
+  cp1251: 'windows-1251',
+  win1251: 'windows-1251',
+  xcp1251: 'windows-1251',
+  utf8: 'utf-8',
+  utf16le: 'utf-16le',
+  utf16be: 'utf-16be',
+  utf16: 'utf-16le',
+  unicode: 'utf-16le',
+  koi8r: 'koi8-r',
+  koi8: 'koi8-r',
+  koi8u: 'koi8-u',
+  cp866: 'cp866',
+  ibm866: 'cp866',
+  866: 'cp866',
+  maccyrillic: 'maccyrillic',
+  xmaccyrillic: 'maccyrillic',
+  macintoshcyrillic: 'maccyrillic',
+  iso88595: 'iso-8859-5',
+  windows1252: 'windows-1252',
+  cp1252: 'windows-1252',
+  iso88591: 'iso-8859-1',
+  latin1: 'iso-8859-1',
+  windows1250: 'windows-1250',
+  cp1250: 'windows-1250',
 };
 // Our names as TextDecoder spells them.
 const DECODER_LABELS = { cp866: 'ibm866', maccyrillic: 'x-mac-cyrillic' };
@@ -303,7 +333,8 @@ function isValidUtf8(bytes) {
   }
 }
 
-const decode = (bytes, encoding) => new TextDecoder(DECODER_LABELS[encoding] || encoding, { ignoreBOM: true }).decode(bytes);
+const decode = (bytes, encoding) =>
+  new TextDecoder(DECODER_LABELS[encoding] || encoding, { ignoreBOM: true }).decode(bytes);
 
 const startsWith = (bytes, text) => {
   if (bytes.length < text.length) return false;
@@ -324,7 +355,8 @@ class Archive {
       // inflate every part whole while opening, whatever its size).
       zip = await JSZip.loadAsync(bytes, { checkCRC32: false });
     } catch (e) {
-      if (/encrypt/i.test(String(e && e.message))) refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
+      if (/encrypt/i.test(String(e && e.message)))
+        refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
       refuse('архив документа повреждён или обрезан');
     }
     const archive = new Archive(zip, budget, budgets);
@@ -373,12 +405,14 @@ class Archive {
       });
     } catch (e) {
       if (e instanceof DocumentError && e.tooLarge) refuseTooLarge();
-      if (/encrypt/i.test(String(e && e.message))) refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
+      if (/encrypt/i.test(String(e && e.message)))
+        refuse('документ зашифрован (защищён паролем): снимите пароль и сохраните документ заново');
       refuse('архив документа повреждён');
     }
     const bytes = chunks.length === 1 ? chunks[0] : concatenate(chunks);
     const expected = entry._data && typeof entry._data.crc32 === 'number' ? entry._data.crc32 >>> 0 : null;
-    if (expected !== null && crc32(bytes) !== expected) refuse('архив документа повреждён (контрольная сумма не сходится)');
+    if (expected !== null && crc32(bytes) !== expected)
+      refuse('архив документа повреждён (контрольная сумма не сходится)');
     this.budget -= bytes.length;
     return bytes;
   }
@@ -448,7 +482,16 @@ async function readDocx(zip, lines) {
   const body = firstChildElement(doc.documentElement, 'w:body') || doc.documentElement;
   // Deleted tracked changes, field instructions and the copy of a drawing
   // kept for old readers hold no text the page shows.
-  const skipped = new Set(['w:del', 'w:moveFrom', 'w:instrText', 'w:delText', 'mc:Fallback', 'w:sectPr', 'w:pPr', 'w:rPr']);
+  const skipped = new Set([
+    'w:del',
+    'w:moveFrom',
+    'w:instrText',
+    'w:delText',
+    'mc:Fallback',
+    'w:sectPr',
+    'w:pPr',
+    'w:rPr',
+  ]);
   walk(
     body,
     (e) => {
@@ -473,7 +516,8 @@ async function isOdfEncrypted(zip) {
   if (!zip.has('META-INF/manifest.xml')) return false;
   const manifest = parseXml(await zip.readText('META-INF/manifest.xml'), 'документ OpenDocument', zip.budgets);
   return childElements(manifest.documentElement).some(
-    (entry) => attr(entry, 'manifest:full-path') === 'content.xml' && firstChildElement(entry, 'manifest:encryption-data'),
+    (entry) =>
+      attr(entry, 'manifest:full-path') === 'content.xml' && firstChildElement(entry, 'manifest:encryption-data'),
   );
 }
 
@@ -486,8 +530,16 @@ async function readOdt(zip, lines) {
   // Notes, comments, the record of tracked changes (which holds the deleted
   // text) and declarations show nothing in the body's place.
   const skipped = new Set([
-    'text:note', 'office:annotation', 'text:tracked-changes', 'text:sequence-decls', 'text:variable-decls',
-    'text:user-field-decls', 'office:forms', 'text:table-of-content-source', 'svg:desc', 'svg:title',
+    'text:note',
+    'office:annotation',
+    'text:tracked-changes',
+    'text:sequence-decls',
+    'text:variable-decls',
+    'text:user-field-decls',
+    'office:forms',
+    'text:table-of-content-source',
+    'svg:desc',
+    'svg:title',
   ]);
   walk(
     text,
@@ -534,7 +586,21 @@ function readFb2(bytes, lines, detect, budgets) {
   const book = doc.documentElement;
   if (localName(book) !== 'FictionBook') refuse('это не книга FB2');
   lines.collapse = true;
-  const breaking = new Set(['p', 'v', 'subtitle', 'text-author', 'td', 'th', 'title', 'section', 'epigraph', 'stanza', 'poem', 'cite', 'tr']);
+  const breaking = new Set([
+    'p',
+    'v',
+    'subtitle',
+    'text-author',
+    'td',
+    'th',
+    'title',
+    'section',
+    'epigraph',
+    'stanza',
+    'poem',
+    'cite',
+    'tr',
+  ]);
   const inline = new Set(['a', 'strong', 'emphasis', 'style', 'strikethrough', 'sub', 'sup', 'code']);
   let any = false;
   for (const body of childElements(book)) {
@@ -606,7 +672,11 @@ async function readEpub(zip, lines) {
     if (localName(n) !== 'manifest') continue;
     for (const item of childElements(n)) {
       if (localName(item) !== 'item') continue;
-      manifest.set(attr(item, 'id'), { href: attr(item, 'href'), mediaType: attr(item, 'media-type'), properties: attr(item, 'properties') });
+      manifest.set(attr(item, 'id'), {
+        href: attr(item, 'href'),
+        mediaType: attr(item, 'media-type'),
+        properties: attr(item, 'properties'),
+      });
     }
   }
   let any = false;
@@ -628,13 +698,81 @@ async function readEpub(zip, lines) {
 
 // --- Web pages and EPUB chapters ------------------------------------------------------------
 
-const HIDDEN = new Set(['head', 'script', 'style', 'noscript', 'template', 'title', 'meta', 'link', 'object', 'embed', 'iframe', 'svg', 'math', 'select', 'button', 'textarea']);
-const BLOCK = new Set([
-  'p', 'div', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'li', 'td', 'th', 'tr', 'table', 'ul', 'ol', 'dl', 'dt', 'dd',
-  'blockquote', 'pre', 'section', 'article', 'header', 'footer', 'nav', 'aside', 'main', 'figure', 'figcaption', 'hr',
-  'address', 'caption', 'form', 'fieldset', 'legend', 'center', 'body', 'details', 'summary', 'tbody', 'thead', 'tfoot', 'hgroup',
+const HIDDEN = new Set([
+  'head',
+  'script',
+  'style',
+  'noscript',
+  'template',
+  'title',
+  'meta',
+  'link',
+  'object',
+  'embed',
+  'iframe',
+  'svg',
+  'math',
+  'select',
+  'button',
+  'textarea',
 ]);
-const NOTE_WORDS = ['footnote', 'endnote', 'rearnote', 'noteref', 'doc-noteref', 'doc-endnotes', 'doc-footnote', 'doc-endnote', 'titlepage', 'footnote-ref'];
+const BLOCK = new Set([
+  'p',
+  'div',
+  'h1',
+  'h2',
+  'h3',
+  'h4',
+  'h5',
+  'h6',
+  'li',
+  'td',
+  'th',
+  'tr',
+  'table',
+  'ul',
+  'ol',
+  'dl',
+  'dt',
+  'dd',
+  'blockquote',
+  'pre',
+  'section',
+  'article',
+  'header',
+  'footer',
+  'nav',
+  'aside',
+  'main',
+  'figure',
+  'figcaption',
+  'hr',
+  'address',
+  'caption',
+  'form',
+  'fieldset',
+  'legend',
+  'center',
+  'body',
+  'details',
+  'summary',
+  'tbody',
+  'thead',
+  'tfoot',
+  'hgroup',
+]);
+const NOTE_WORDS = [
+  'footnote',
+  'endnote',
+  'rearnote',
+  'noteref',
+  'doc-noteref',
+  'doc-endnotes',
+  'doc-footnote',
+  'doc-endnote',
+  'titlepage',
+  'footnote-ref',
+];
 
 // What an EPUB marks as a note, a reference to one, or the title page.
 function isEpubNote(e) {
@@ -689,7 +827,7 @@ function readTree(doc, lines, epub) {
         break;
       }
       n = n.parentNode;
-      descend = true;  // a parent was entered, or its child would not have been
+      descend = true; // a parent was entered, or its child would not have been
       if (!n || n === top) return;
     }
   }
@@ -758,7 +896,8 @@ async function readPdf(bytes, lines, pdfjs, budgets) {
     refuse('PDF повреждён или защищён паролем: его не удаётся открыть');
   }
   try {
-    if (doc.numPages > budgets.pdfMaxPages) refuse(`в PDF больше ${spaced(budgets.pdfMaxPages)} страниц: такой документ не читается`);
+    if (doc.numPages > budgets.pdfMaxPages)
+      refuse(`в PDF больше ${spaced(budgets.pdfMaxPages)} страниц: такой документ не читается`);
     let anyText = false;
     for (let i = 1; i <= doc.numPages; ++i) {
       checkTime();
@@ -802,7 +941,8 @@ function markupHead(bytes) {
   return latin1(bytes.subarray(i, i + 2048)).toLowerCase();
 }
 
-const isZip = (b) => b.length >= 4 && b[0] === 0x50 && b[1] === 0x4b && ((b[2] === 3 && b[3] === 4) || (b[2] === 5 && b[3] === 6));
+const isZip = (b) =>
+  b.length >= 4 && b[0] === 0x50 && b[1] === 0x4b && ((b[2] === 3 && b[3] === 4) || (b[2] === 5 && b[3] === 6));
 
 const OLE_MAGIC = '\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1';
 
@@ -835,19 +975,29 @@ export async function extractDocument(bytes, options = {}) {
   }
   if (startsWith(bytes, '{\\rtf')) {
     // RTF is read by the engine's reader, the one orna-cli reads it with.
-    if (!options.readRtf) refuse('документы RTF на этой странице не читаются: сохраните документ в формате .docx или .odt');
+    if (!options.readRtf)
+      refuse('документы RTF на этой странице не читаются: сохраните документ в формате .docx или .odt');
     const read = options.readRtf(bytes);
     if (read.error) {
       if (read.tooLarge) refuseTooLarge();
       refuse(read.error);
     }
-    return { format: 'rtf', encoding: null, text: read.text, replaced: read.replaced, letters: read.letters, lostLetters: read.lostLetters };
+    return {
+      format: 'rtf',
+      encoding: null,
+      text: read.text,
+      replaced: read.replaced,
+      letters: read.letters,
+      lostLetters: read.lostLetters,
+    };
   }
   if (startsWith(bytes, OLE_MAGIC)) {
     // Word 97-2003 is read by no library good enough to trust with outside
     // files; the way out is one command of Word or LibreOffice away.
-    if (hasUtf16Name(bytes, 'EncryptedPackage')) refuse('документ защищён паролем: снимите пароль и сохраните документ заново');
-    if (hasUtf16Name(bytes, 'WordDocument')) refuse('документы Word 97–2003 (.doc) не читаются: сохраните документ в формате .docx');
+    if (hasUtf16Name(bytes, 'EncryptedPackage'))
+      refuse('документ защищён паролем: снимите пароль и сохраните документ заново');
+    if (hasUtf16Name(bytes, 'WordDocument'))
+      refuse('документы Word 97–2003 (.doc) не читаются: сохраните документ в формате .docx');
     refuse('это файл Microsoft Office 97–2003, но не документ Word: сохраните текст в формате .docx');
   }
   if (isZip(bytes)) {

@@ -18,7 +18,18 @@ const CHUNK = 200000;
 // the page never holds a string of the whole text beside it. info is the
 // line that names the groups of the word chosen by a click, a tap or the
 // buttons prev and next (the title of a word serves a mouse only).
-export function renderMarkedText({ container, legend, note, more, info, prev, next: nextButton, text, explain, stopped }) {
+export function renderMarkedText({
+  container,
+  legend,
+  note,
+  more,
+  info,
+  prev,
+  next: nextButton,
+  text,
+  explain,
+  stopped,
+}) {
   const marks = explain?.marks || { count: 0, starts: [], lengths: [], kinds: [], groupIds: [], groups: [] };
   const { starts, lengths, kinds: kindCodes, groupIds, groups } = marks;
   const counts = Object.fromEntries(MARK_KINDS.map(({ kind }) => [kind, 0]));
@@ -56,13 +67,16 @@ export function renderMarkedText({ container, legend, note, more, info, prev, ne
   let words = 0;
   for (let i = 0; i < marks.count; ++i) if (i === 0 || starts[i] !== starts[i - 1]) ++words;
   parts.push(`Отмечено слов: ${words.toLocaleString('ru-RU')}.`);
-  if (explain?.counts) parts.push(`Суммы шагов 3.1 и 3.2 в протоколе: ${explain.counts.weak.toLocaleString('ru-RU')} и ${explain.counts.strong.toLocaleString('ru-RU')}.`);
+  if (explain?.counts)
+    parts.push(
+      `Суммы шагов 3.1 и 3.2 в протоколе: ${explain.counts.weak.toLocaleString('ru-RU')} и ${explain.counts.strong.toLocaleString('ru-RU')}.`,
+    );
   if (stopped) parts.push('Анализ остановился раньше шага 3.1: отметки показывают, какие слова посчитали бы списки.');
   note.textContent = parts.join(' ');
   note.dataset.marked = String(marks.count);
 
   let shown = 0;
-  let next = 0;  // the first mark not yet shown
+  let next = 0; // the first mark not yet shown
   const showMore = () => {
     const end = Math.min(bytes.length, shown + CHUNK);
     const frag = document.createDocumentFragment();
@@ -129,7 +143,9 @@ export function renderMarkedText({ container, legend, note, more, info, prev, ne
   if (nextButton) nextButton.onclick = () => step(true);
 
   container.replaceChildren();
-  info.textContent = marks.count ? 'Нажмите на отмеченное слово или на кнопку, чтобы узнать, какая группа его отметила.' : '';
+  info.textContent = marks.count
+    ? 'Нажмите на отмеченное слово или на кнопку, чтобы узнать, какая группа его отметила.'
+    : '';
   more.onclick = showMore;
   if (bytes.length) showMore();
   else more.hidden = true;
@@ -141,7 +157,7 @@ export function renderMarkedText({ container, legend, note, more, info, prev, ne
       const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
       let at = 0;
       let out = '';
-      for (let i = 0; i < marks.count;) {
+      for (let i = 0; i < marks.count; ) {
         const start = starts[i];
         const kinds = new Set([kindOf(i)]);
         let stop = start + lengths[i];

@@ -42,7 +42,7 @@ function hasOutside(text) {
 // look through settles.
 const lostLetters = (text, name) => (hasOutside(text) ? lostLettersWarning(text, name) : '');
 
-const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : decoded?.text ?? '');
+const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : (decoded?.text ?? ''));
 
 // engine: an analyser of createAnalyser. Either text (typed or pasted) or
 // name and bytes of a file, with doc the document extractDocument read from
@@ -72,10 +72,19 @@ export async function runText(engine, { text, name, bytes, doc, decodePlainText,
     source = { name: null };
   } else if (doc) {
     call = (o) =>
-      engine.analyseText(doc.text, { ...o, fileName: name, format: doc.format, encoding: doc.encoding, replaced: doc.replaced });
+      engine.analyseText(doc.text, {
+        ...o,
+        fileName: name,
+        format: doc.format,
+        encoding: doc.encoding,
+        replaced: doc.replaced,
+      });
     view = () => runView(doc.text);
     // A reader of the engine (RTF) counted the letters it lost itself.
-    warning = () => (doc.lostLetters !== undefined ? lostLettersMessage(doc.lostLetters, doc.letters, name) : lostLetters(doc.text, name));
+    warning = () =>
+      doc.lostLetters !== undefined
+        ? lostLettersMessage(doc.lostLetters, doc.letters, name)
+        : lostLetters(doc.text, name);
     source = { name };
   } else {
     call = (o) => engine.analyse(bytes, { ...o, fileName: name });
@@ -109,8 +118,12 @@ export const MARK_KIND_CODES = ['weak', 'strong', 'service', 'reliable'];
 
 export function packMarks(marks) {
   const n = marks.length;
-  const starts = new Uint32Array(n), lengths = new Uint32Array(n), kinds = new Uint8Array(n), groupIds = new Uint32Array(n);
-  const groups = [], groupIndex = new Map();
+  const starts = new Uint32Array(n),
+    lengths = new Uint32Array(n),
+    kinds = new Uint8Array(n),
+    groupIds = new Uint32Array(n);
+  const groups = [],
+    groupIndex = new Map();
   for (let i = 0; i < n; ++i) {
     const m = marks[i];
     starts[i] = m.start;
@@ -124,5 +137,13 @@ export function packMarks(marks) {
     }
     groupIds[i] = g;
   }
-  return { count: n, starts, lengths, kinds, groupIds, groups, buffers: [starts.buffer, lengths.buffer, kinds.buffer, groupIds.buffer] };
+  return {
+    count: n,
+    starts,
+    lengths,
+    kinds,
+    groupIds,
+    groups,
+    buffers: [starts.buffer, lengths.buffer, kinds.buffer, groupIds.buffer],
+  };
 }

@@ -12,8 +12,10 @@ export function textBytes(text) {
   let n = text.length;
   for (let i = 0; i < text.length; ++i) {
     const c = text.charCodeAt(i);
-    if (c === 0x0a && (i === 0 || text.charCodeAt(i - 1) !== 0x0d)) ++n;          // LF alone becomes CR LF
-    else if (c === 0x0d && text.charCodeAt(i + 1) !== 0x0a) ++n;                   // CR alone too
+    if (c === 0x0a && (i === 0 || text.charCodeAt(i - 1) !== 0x0d))
+      ++n; // LF alone becomes CR LF
+    else if (c === 0x0d && text.charCodeAt(i + 1) !== 0x0a)
+      ++n; // CR alone too
     else if (c >= 0xd800 && c <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) --n;
   }
   return n;
@@ -65,7 +67,11 @@ export const RUN_MEMORY_FACTOR = 25;
 // memory: a phone's browser gives a tab a quarter of its memory at best.
 // navigator.deviceMemory (Chromium's, in GiB, 8 at most) tells where it is
 // known; elsewhere a touch screen is taken for a phone of 2 GiB.
-export function phoneMayNotHold(bytes, nav = globalThis.navigator, coarse = globalThis.matchMedia?.('(pointer: coarse)').matches) {
+export function phoneMayNotHold(
+  bytes,
+  nav = globalThis.navigator,
+  coarse = globalThis.matchMedia?.('(pointer: coarse)').matches,
+) {
   const gib = nav?.deviceMemory ?? (coarse ? 2 : 0);
   if (!gib || gib >= 8) return false;
   return bytes * RUN_MEMORY_FACTOR > (gib * 1024 ** 3) / 4;
@@ -82,12 +88,16 @@ export function csvFields(line) {
       let value = '';
       ++i;
       while (i < s.length) {
-        if (s[i] === '"' && s[i + 1] === '"') { value += '"'; i += 2; }
-        else if (s[i] === '"') { ++i; break; }
-        else value += s[i++];
+        if (s[i] === '"' && s[i + 1] === '"') {
+          value += '"';
+          i += 2;
+        } else if (s[i] === '"') {
+          ++i;
+          break;
+        } else value += s[i++];
       }
       fields.push(value);
-      ++i;  // the ";" after it
+      ++i; // the ";" after it
     } else {
       const end = s.indexOf(';', i);
       fields.push(s.slice(i, end < 0 ? s.length : end));

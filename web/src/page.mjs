@@ -8,7 +8,16 @@
 import { drawSummaryChart, drawProfileChart, runPath, count } from './page-charts.mjs';
 import { renderMarkedText, MARK_KINDS } from './page-marks.mjs';
 import { READ_BUDGETS, readingOverrunReason } from './read-budgets.mjs';
-import { MIN_TEXT_BYTES, textBytes, dialogParts, formatSize, formatSeconds, phoneMayNotHold, csvFields, RUN_MEMORY_FACTOR } from './page-text.mjs';
+import {
+  MIN_TEXT_BYTES,
+  textBytes,
+  dialogParts,
+  formatSize,
+  formatSeconds,
+  phoneMayNotHold,
+  csvFields,
+  RUN_MEMORY_FACTOR,
+} from './page-text.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -19,16 +28,16 @@ const LIST_NAME = /\.qlv$/i;
 const TEXT_NAME = /\.(txt|text|docx|odt|rtf|epub|fb2|zip|pdf|html?|xhtml)$/i;
 
 const state = {
-  files: [],           // the File objects chosen or dropped, until the text area is edited
-  lists: null,         // Map name → Uint8Array of the user's own lists, or null for the shipped ones
+  files: [], // the File objects chosen or dropped, until the text area is edited
+  lists: null, // Map name → Uint8Array of the user's own lists, or null for the shipped ones
   listsKey: 0,
   listsFolder: '',
-  running: null,       // 'run' or 'batch' while one goes on
+  running: null, // 'run' or 'batch' while one goes on
   lastResult: null,
   runId: 0,
-  clickedAt: 0,        // performance.now() of the click that started the run
-  marked: null,        // what renderMarkedText gave for the last run
-  batch: null,         // { header, rows: [{ name, csv?, ... }] }
+  clickedAt: 0, // performance.now() of the click that started the run
+  marked: null, // what renderMarkedText gave for the last run
+  batch: null, // { header, rows: [{ name, csv?, ... }] }
 };
 
 // --- The worker ------------------------------------------------------------------
@@ -40,7 +49,9 @@ function startWorker() {
   worker.addEventListener('error', (e) => {
     // A worker that failed to start (or died) leaves no run behind.
     finishRun();
-    showMessage('Анализатор не запустился: ' + (e.message || 'ошибка загрузки модуля анализа') + '. Обновите страницу.');
+    showMessage(
+      'Анализатор не запустился: ' + (e.message || 'ошибка загрузки модуля анализа') + '. Обновите страницу.',
+    );
   });
   // A worker made while the service worker controls the page has its
   // requests served from the cache, offline too.
@@ -138,7 +149,8 @@ function setFiles(files) {
   state.files = files;
   const source = $('source');
   if (files.length === 1) source.textContent = `Файл: ${files[0].name} (${formatSize(files[0].size)})`;
-  else if (files.length > 1) source.textContent = `Файлов: ${count(files.length)} (${formatSize(files.reduce((n, f) => n + f.size, 0))}) — они будут проанализированы по очереди`;
+  else if (files.length > 1)
+    source.textContent = `Файлов: ${count(files.length)} (${formatSize(files.reduce((n, f) => n + f.size, 0))}) — они будут проанализированы по очереди`;
   else source.textContent = DEFAULT_SOURCE;
   $('clear-file').hidden = !files.length;
   $('clear-file').textContent = files.length > 1 ? 'убрать файлы' : 'убрать файл';
@@ -165,7 +177,8 @@ function takeFiles(list, fromFolder = false) {
     return;
   }
   // The files of a folder in the order of their paths, as a listing shows them.
-  if (files.length > 1) files.sort((a, b) => (a.webkitRelativePath || a.name).localeCompare(b.webkitRelativePath || b.name, 'ru'));
+  if (files.length > 1)
+    files.sort((a, b) => (a.webkitRelativePath || a.name).localeCompare(b.webkitRelativePath || b.name, 'ru'));
   // The text area keeps what was typed: a chosen file replaces it only in
   // what the run takes, so nothing typed is lost.
   setFiles(files);
@@ -199,18 +212,20 @@ $('encoding').addEventListener('change', () => {
 function updateCount() {
   const line = $('text-count');
   if (state.files.length) {
-    line.textContent = state.files.length === 1
-      ? `Размер файла: ${formatSize(state.files[0].size)}; текст проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`
-      : `Файлов: ${count(state.files.length)}; каждый проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`;
+    line.textContent =
+      state.files.length === 1
+        ? `Размер файла: ${formatSize(state.files[0].size)}; текст проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`
+        : `Файлов: ${count(state.files.length)}; каждый проверяется при анализе (нужно не меньше ${count(MIN_TEXT_BYTES)} знаков).`;
     line.dataset.enough = 'unknown';
     return;
   }
   const n = textBytes($('text').value);
   line.dataset.bytes = String(n);
   line.dataset.enough = n >= MIN_TEXT_BYTES ? 'yes' : 'no';
-  line.textContent = n >= MIN_TEXT_BYTES
-    ? `Знаков: ${count(n)} — достаточно (нужно не меньше ${count(MIN_TEXT_BYTES)})`
-    : `Знаков: ${count(n)} из нужных ${count(MIN_TEXT_BYTES)}${n ? ` — не хватает ${count(MIN_TEXT_BYTES - n)}` : ''}`;
+  line.textContent =
+    n >= MIN_TEXT_BYTES
+      ? `Знаков: ${count(n)} — достаточно (нужно не меньше ${count(MIN_TEXT_BYTES)})`
+      : `Знаков: ${count(n)} из нужных ${count(MIN_TEXT_BYTES)}${n ? ` — не хватает ${count(MIN_TEXT_BYTES - n)}` : ''}`;
 }
 updateCount();
 
@@ -319,7 +334,13 @@ function startRun() {
     input = { kind: 'text', text };
     size = textBytes(text);
   }
-  if (phoneMayNotHold(size) && !window.confirm(`Текст большой (${formatSize(size)}): анализу нужно около ${formatSize(size * RUN_MEMORY_FACTOR)} памяти, и на этом устройстве браузер может закрыть страницу. Продолжить?`)) return;
+  if (
+    phoneMayNotHold(size) &&
+    !window.confirm(
+      `Текст большой (${formatSize(size)}): анализу нужно около ${formatSize(size * RUN_MEMORY_FACTOR)} памяти, и на этом устройстве браузер может закрыть страницу. Продолжить?`,
+    )
+  )
+    return;
   beginRun('run', input.kind === 'file' ? `читается ${input.file.name}…` : 'анализ…');
   // A file's topic comes from its name when the line is left empty, as
   // orna-cli and the folder batch make it; a typed text has only the line.
@@ -430,7 +451,16 @@ function verdictLine(r) {
   return 'Анализ остановлен: ' + (step || (r.stopped || '').trim() || 'причина не названа');
 }
 
-const FORMATS = { txt: 'текст', docx: 'документ Word', odt: 'документ OpenDocument', rtf: 'документ RTF', pdf: 'PDF', fb2: 'книга FB2', epub: 'книга EPUB', html: 'веб-страница' };
+const FORMATS = {
+  txt: 'текст',
+  docx: 'документ Word',
+  odt: 'документ OpenDocument',
+  rtf: 'документ RTF',
+  pdf: 'PDF',
+  fb2: 'книга FB2',
+  epub: 'книга EPUB',
+  html: 'веб-страница',
+};
 
 function showResult(m) {
   const r = m.result;
@@ -574,8 +604,14 @@ async function saveResult() {
   } catch {
     // Without the styles the file still holds every figure.
   }
-  const escape = (t) => String(t).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
-  const protocol = r.protocol.map((line, i) => `<li><span class="stamp">${escape(state.stamps[i] || '')}</span><span class="line">${escape(line)}</span></li>`).join('');
+  const escape = (t) =>
+    String(t).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+  const protocol = r.protocol
+    .map(
+      (line, i) =>
+        `<li><span class="stamp">${escape(state.stamps[i] || '')}</span><span class="line">${escape(line)}</span></li>`,
+    )
+    .join('');
   const head = `<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>${escape($('verdict').textContent)}</title><style>${css}\n.saved .marked-text, .saved .protocol { max-height: none; }</style></head><body class="saved"><main>`;
   const parts = [
     head,
@@ -607,11 +643,19 @@ function startBatch(files, topic, encoding) {
   state.batch = { header: '', rows: new Array(files.length), files, done: 0 };
   $('batch').hidden = false;
   $('batch-table').tBodies[0].replaceChildren();
-  $('batch-note').textContent = `Анализируется ${count(files.length)} файлов; каждая строка появляется, как только её файл проанализирован.`;
+  $('batch-note').textContent =
+    `Анализируется ${count(files.length)} файлов; каждая строка появляется, как только её файл проанализирован.`;
   $('save-csv').disabled = true;
   // As in orna-cli --csv: each file's name makes its topic line unless a
   // topic is typed.
-  const request = { type: 'batch', id: state.runId, files, encoding, topic: topic === '' ? null : topic, ...listsOfRun() };
+  const request = {
+    type: 'batch',
+    id: state.runId,
+    files,
+    encoding,
+    topic: topic === '' ? null : topic,
+    ...listsOfRun(),
+  };
   state.batch.request = request;
   worker.postMessage(request);
 }
@@ -666,8 +710,11 @@ function finishBatch() {
   for (const r of done) tally[r.row.verdict ?? 'stopped'] = (tally[r.row.verdict ?? 'stopped'] || 0) + 1;
   const parts = Object.entries(tally).map(([k, n]) => `${VERDICT_WORDS[k] || 'остановлен'} — ${count(n)}`);
   const failed = rows.length - done.length;
-  $('batch-note').textContent = `Проанализировано файлов: ${count(done.length)} из ${count(batch.files.length)}${parts.length ? ` (${parts.join(', ')})` : ''}.`
-    + (failed ? ` Не прочитано: ${count(failed)} — причина в строке файла; в таблицу CSV они не входят, как и у orna-cli.` : '');
+  $('batch-note').textContent =
+    `Проанализировано файлов: ${count(done.length)} из ${count(batch.files.length)}${parts.length ? ` (${parts.join(', ')})` : ''}.` +
+    (failed
+      ? ` Не прочитано: ${count(failed)} — причина в строке файла; в таблицу CSV они не входят, как и у orna-cli.`
+      : '');
   $('save-csv').disabled = done.length === 0;
   $('status').textContent = `готово за ${formatSeconds(sinceClick())} с`;
   $('announce').textContent = $('batch-note').textContent;
@@ -679,7 +726,13 @@ function finishBatch() {
 // files: the engine writes both.
 function batchCsv() {
   const batch = state.batch;
-  return batch.header + batch.rows.filter((r) => r && !r.error).map((r) => r.row.csv).join('');
+  return (
+    batch.header +
+    batch.rows
+      .filter((r) => r && !r.error)
+      .map((r) => r.row.csv)
+      .join('')
+  );
 }
 $('save-csv').addEventListener('click', () => {
   if (!state.batch) return;

@@ -130,9 +130,14 @@ function isLetter(c) {
   return (
     (c >= 0x370 && c <= 0x3ff && c !== 0x37e && c !== 0x387) ||
     (c >= 0x400 && c <= 0x52f && (c < 0x482 || c > 0x489)) ||
-    (c >= 0x531 && c <= 0x587) || (c >= 0x5d0 && c <= 0x5ea) || (c >= 0x620 && c <= 0x64a) ||
-    (c >= 0x10a0 && c <= 0x10ff) || (c >= 0x1e00 && c <= 0x1fff) || (c >= 0x3041 && c <= 0x30ff) ||
-    (c >= 0x3400 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7a3)
+    (c >= 0x531 && c <= 0x587) ||
+    (c >= 0x5d0 && c <= 0x5ea) ||
+    (c >= 0x620 && c <= 0x64a) ||
+    (c >= 0x10a0 && c <= 0x10ff) ||
+    (c >= 0x1e00 && c <= 0x1fff) ||
+    (c >= 0x3041 && c <= 0x30ff) ||
+    (c >= 0x3400 && c <= 0x9fff) ||
+    (c >= 0xac00 && c <= 0xd7a3)
   );
 }
 
@@ -172,10 +177,25 @@ export function lostLettersMessage(lost, letters, fileName) {
 export function canonicalEncodingName(name) {
   const key = String(name).toLowerCase().replace(/[-_ ]/g, '');
   const aliases = {
-    windows1251: 'windows-1251', cp1251: 'windows-1251', win1251: 'windows-1251', xcp1251: 'windows-1251',
-    utf8: 'utf-8', utf16le: 'utf-16le', utf16be: 'utf-16be', utf16: 'utf-16le', unicode: 'utf-16le',
-    koi8r: 'koi8-r', koi8: 'koi8-r', koi8u: 'koi8-u', cp866: 'cp866', ibm866: 'cp866', 866: 'cp866',
-    maccyrillic: 'maccyrillic', xmaccyrillic: 'maccyrillic', macintoshcyrillic: 'maccyrillic', iso88595: 'iso-8859-5',
+    windows1251: 'windows-1251',
+    cp1251: 'windows-1251',
+    win1251: 'windows-1251',
+    xcp1251: 'windows-1251',
+    utf8: 'utf-8',
+    utf16le: 'utf-16le',
+    utf16be: 'utf-16be',
+    utf16: 'utf-16le',
+    unicode: 'utf-16le',
+    koi8r: 'koi8-r',
+    koi8: 'koi8-r',
+    koi8u: 'koi8-u',
+    cp866: 'cp866',
+    ibm866: 'cp866',
+    866: 'cp866',
+    maccyrillic: 'maccyrillic',
+    xmaccyrillic: 'maccyrillic',
+    macintoshcyrillic: 'maccyrillic',
+    iso88595: 'iso-8859-5',
   };
   return aliases[key] ?? '';
 }
@@ -200,7 +220,12 @@ export function decodePlainText(bytes, { encoding: chosen = '', fileName = '' } 
     if (hasNul(bytes)) throw binary();
     // The engine decodes these bytes itself, invalid sequences and all, as
     // orna-cli's reader does after a byte-order mark.
-    return { text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(body), encoding, engineBytes: body, textBytes: TEXT_BYTES_UTF8 };
+    return {
+      text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(body),
+      encoding,
+      engineBytes: body,
+      textBytes: TEXT_BYTES_UTF8,
+    };
   };
   // The engine takes these bytes as they are; the text for showing is only
   // decoded when asked for.
@@ -217,7 +242,8 @@ export function decodePlainText(bytes, { encoding: chosen = '', fileName = '' } 
     const encoding = bytes[0] === 0xfe ? 'utf-16be' : 'utf-16le';
     return unicode(new TextDecoder(encoding, { ignoreBOM: true }).decode(bytes.subarray(2)), encoding);
   }
-  if (startsWith(bytes, [0xef, 0xbb, 0xbf]) && (chosen === '' || chosen === 'utf-8')) return utf8(bytes.subarray(3), 'utf-8');
+  if (startsWith(bytes, [0xef, 0xbb, 0xbf]) && (chosen === '' || chosen === 'utf-8'))
+    return utf8(bytes.subarray(3), 'utf-8');
   if (chosen !== '' && chosen !== 'windows-1251') {
     if (!DECODER_LABELS.has(chosen)) throw new RangeError(`неизвестная кодировка: ${chosen}`);
     if (chosen === 'utf-16le' || chosen === 'utf-16be')

@@ -20,7 +20,6 @@ export const READ_BUDGETS = Object.freeze({
   readSeconds: 120,
 });
 
-
 // Why the page ended its worker after readSeconds of one document's reading.
 export function readingOverrunReason(pdf, budgets = READ_BUDGETS) {
   return pdf

@@ -2,13 +2,19 @@
 // result back, so that a long text or a large document never freezes the page.
 // The engine loads once; an analyser over the shipped lists is kept for the
 // worker's life, and one over the user's own lists while they stay chosen.
-import { createAnalyser, loadEngineCode, loadListsFromUrl, decodePlainText, detectCyrillicEncoding } from './analyser.mjs';
+import {
+  createAnalyser,
+  loadEngineCode,
+  loadListsFromUrl,
+  decodePlainText,
+  detectCyrillicEncoding,
+} from './analyser.mjs';
 import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
 import { runText } from './page-run.mjs';
 
-let engineCode = null;    // a promise of the engine's compiled code, fetched once
-let shipped = null;       // a promise of the analyser over the shipped lists
-let own = null;           // { key, analyser: a promise } over the user's lists
+let engineCode = null; // a promise of the engine's compiled code, fetched once
+let shipped = null; // a promise of the analyser over the shipped lists
+let own = null; // { key, analyser: a promise } over the user's lists
 
 // The heap an engine starts with is 64 MiB (web/engine/CMakeLists.txt), and
 // a run reuses what the run before it took. A run that left it past twice
@@ -26,7 +32,12 @@ function kept(make, forget) {
 
 // A fresh engine, from the code fetched and compiled once.
 async function engine() {
-  engineCode ??= kept(() => loadEngineCode(new URL('./engine/orna-engine.mjs', self.location.href).href), () => { engineCode = null; });
+  engineCode ??= kept(
+    () => loadEngineCode(new URL('./engine/orna-engine.mjs', self.location.href).href),
+    () => {
+      engineCode = null;
+    },
+  );
   return (await engineCode).instantiate();
 }
 
@@ -34,7 +45,20 @@ async function engine() {
 // heap with it), so that the next text starts from a small heap again and
 // the tab keeps only what one run needs. The lists stay in this worker.
 async function releaseGrown() {
-  for (const [promise, forget] of [[shipped, () => { shipped = null; }], [own?.analyser, () => { own = null; }]]) {
+  for (const [promise, forget] of [
+    [
+      shipped,
+      () => {
+        shipped = null;
+      },
+    ],
+    [
+      own?.analyser,
+      () => {
+        own = null;
+      },
+    ],
+  ]) {
     const analyser = await promise?.catch(() => null);
     if (analyser && analyser.heapBytes() > GROWN_HEAP_BYTES) {
       forget();
@@ -47,16 +71,27 @@ async function releaseGrown() {
 // completed from them, offline too.
 let shippedLists = null;
 function shippedListBytes() {
-  shippedLists ??= kept(async () => {
-    const lists = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
-    if (lists.size === 0) throw new Error('нет связи с сервером страницы, а словарные списки ещё не сохранены в браузере');
-    return lists;
-  }, () => { shippedLists = null; });
+  shippedLists ??= kept(
+    async () => {
+      const lists = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
+      if (lists.size === 0)
+        throw new Error('нет связи с сервером страницы, а словарные списки ещё не сохранены в браузере');
+      return lists;
+    },
+    () => {
+      shippedLists = null;
+    },
+  );
   return shippedLists;
 }
 
 function shippedAnalyser() {
-  shipped ??= kept(async () => createAnalyser({ lists: await shippedListBytes(), engine: await engine() }), () => { shipped = null; });
+  shipped ??= kept(
+    async () => createAnalyser({ lists: await shippedListBytes(), engine: await engine() }),
+    () => {
+      shipped = null;
+    },
+  );
   return shipped;
 }
 
@@ -67,14 +102,19 @@ async function analyserFor(userLists, key, listsFolder) {
   if (!userLists) return shippedAnalyser();
   if (own?.key !== key) {
     own?.analyser.then((a) => a.dispose()).catch(() => {});
-    const promise = kept(async () => {
-      const base = await shippedListBytes().catch(() => new Map());
-      const lists = new Map(base);
-      const byLower = new Map([...base.keys()].map((name) => [name.toLowerCase(), name]));
-      for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
-      // A folder the user chose is named in the messages about its lists.
-      return createAnalyser({ lists, listsFolder, engine: await engine() });
-    }, () => { if (own?.key === key) own = null; });
+    const promise = kept(
+      async () => {
+        const base = await shippedListBytes().catch(() => new Map());
+        const lists = new Map(base);
+        const byLower = new Map([...base.keys()].map((name) => [name.toLowerCase(), name]));
+        for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
+        // A folder the user chose is named in the messages about its lists.
+        return createAnalyser({ lists, listsFolder, engine: await engine() });
+      },
+      () => {
+        if (own?.key === key) own = null;
+      },
+    );
     own = { key, analyser: promise };
   }
   return own.analyser;
@@ -85,11 +125,15 @@ async function analyserFor(userLists, key, listsFolder) {
 let pdfjs = null;
 function loadPdfjs() {
   if (!pdfjs) {
-    pdfjs = Promise.all([import('pdfjs-dist/build/pdf.mjs'), import('pdfjs-dist/build/pdf.worker.mjs')]).then(([lib, worker]) => {
-      globalThis.pdfjsWorker = worker;
-      return lib;
+    pdfjs = Promise.all([import('pdfjs-dist/build/pdf.mjs'), import('pdfjs-dist/build/pdf.worker.mjs')]).then(
+      ([lib, worker]) => {
+        globalThis.pdfjsWorker = worker;
+        return lib;
+      },
+    );
+    pdfjs.catch(() => {
+      pdfjs = null;
     });
-    pdfjs.catch(() => { pdfjs = null; });
   }
   return pdfjs;
 }
@@ -124,7 +168,8 @@ async function analyserOf(m) {
 // worker should it outlast its budget (READ_BUDGETS.readSeconds): pdf.js
 // drawing forms inside forms never comes back to a check of its own.
 async function readInput(file, analyser, progress, watch) {
-  if (file.size > MAX_BYTES) throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
+  if (file.size > MAX_BYTES)
+    throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
   progress?.(3, `читается ${file.name}…`);
   let bytes;
   try {
@@ -173,7 +218,14 @@ async function runOne(m) {
       onProgress: (fraction) => progress(Math.max(5, Math.min(90, Math.round(fraction * 90))), 'анализ…'),
       onVerdict: (shown) => {
         const seconds = (performance.now() - started) / 1000;
-        self.postMessage({ type: 'result', id, ...shown, stamps, seconds, warning: shown.warning ? sentence(shown.warning) : null });
+        self.postMessage({
+          type: 'result',
+          id,
+          ...shown,
+          stamps,
+          seconds,
+          warning: shown.warning ? sentence(shown.warning) : null,
+        });
         progress(92, 'готовится разбор текста…');
       },
     };
@@ -192,9 +244,23 @@ async function runOne(m) {
     buffers.push(text.buffer);
     const total = (performance.now() - started) / 1000;
     // explainSeconds: the engine's whole explained run, as orna-cli --explain makes it.
-    self.postMessage({ type: 'explain', id, explain: explained.explain ?? null, text, explainSeconds: run.engineSeconds, seconds: total }, buffers);
+    self.postMessage(
+      {
+        type: 'explain',
+        id,
+        explain: explained.explain ?? null,
+        text,
+        explainSeconds: run.engineSeconds,
+        seconds: total,
+      },
+      buffers,
+    );
   } catch (err) {
-    self.postMessage({ type: 'error', id, message: describeError(err, m.input.kind === 'file' ? m.input.file.name : null) });
+    self.postMessage({
+      type: 'error',
+      id,
+      message: describeError(err, m.input.kind === 'file' ? m.input.file.name : null),
+    });
   }
 }
 
@@ -220,13 +286,25 @@ async function runBatch(m) {
         analyser = await analyserOf(m);
       }
       const file = m.files[i];
-      self.postMessage({ type: 'progress', id, value: Math.round((index / total) * 100), status: `файл ${index + 1} из ${total}: ${file.name}` });
+      self.postMessage({
+        type: 'progress',
+        id,
+        value: Math.round((index / total) * 100),
+        status: `файл ${index + 1} из ${total}: ${file.name}`,
+      });
       const options = { topic: m.topic ?? undefined, encoding: m.encoding || undefined, details: true };
       try {
         const { bytes, doc } = await readInput(file, analyser, undefined, { id, index });
         const { result, warning } = await runText(analyser, { name: file.name, bytes, doc, decodePlainText, options });
         const { protocol, steps, ...row } = result;
-        self.postMessage({ type: 'batch-row', id, index, row, stepText: steps?.step_text ?? '', warning: warning ? sentence(warning) : null });
+        self.postMessage({
+          type: 'batch-row',
+          id,
+          index,
+          row,
+          stepText: steps?.step_text ?? '',
+          warning: warning ? sentence(warning) : null,
+        });
       } catch (err) {
         self.postMessage({ type: 'batch-row', id, index, error: describeError(err, file.name) });
       }
@@ -260,7 +338,8 @@ function describeError(err, fileName) {
     const why = /fetch|network|load failed/i.test(err.message)
       ? 'нет связи с сервером страницы, а анализатор ещё не сохранён в браузере; откройте страницу, когда сеть появится'
       : err.message.replace(/[.\s]+$/, '');
-    return err.own ? `Ваши списки слов не приняты: ${why}. Выберите исправленные списки или вернитесь к поставляемым.`
+    return err.own
+      ? `Ваши списки слов не приняты: ${why}. Выберите исправленные списки или вернитесь к поставляемым.`
       : `Анализатор не загрузился: ${why}.`;
   }
   // The analyser's own reasons for a text it does not read (a NUL byte, too

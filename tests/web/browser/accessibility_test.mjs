@@ -41,7 +41,10 @@ async function seriousViolations(page) {
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
-for (const [width, height] of [[1366, 768], [390, 844]]) {
+for (const [width, height] of [
+  [1366, 768],
+  [390, 844],
+]) {
   test(`axe finds nothing serious before and after a run at ${width}×${height}`, async () => {
     const page = await browser.context.newPage();
     page.on('pageerror', (e) => console.error('page error:', e.message));

@@ -10,9 +10,18 @@ import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.qlv': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.map': 'application/json',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
+  '.qlv': 'application/octet-stream',
+  '.txt': 'text/plain; charset=utf-8',
+  '.map': 'application/json',
 };
 
 export function serve(folder) {
@@ -34,7 +43,9 @@ export function serve(folder) {
       res.end(data);
     });
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` })));
+  return new Promise((resolve) =>
+    server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` })),
+  );
 }
 
 export async function launchChromium() {
@@ -48,8 +59,16 @@ export async function launchChromium() {
     executablePath,
     headless: true,
     // A container's small /dev/shm would crash the renderer on a long text.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-dev-shm-usage',
+    ],
     acceptDownloads: true,
   });
   return {
@@ -69,7 +88,8 @@ export function recordRequests(context, origin) {
   context.on('request', (request) => seen.push(request.url()));
   return {
     seen,
-    foreign: () => seen.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('data:') && !url.startsWith('blob:')),
+    foreign: () =>
+      seen.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('data:') && !url.startsWith('blob:')),
   };
 }
 
@@ -80,12 +100,15 @@ export async function runPage(page, { file, text, topic, drop = false }) {
   await page.fill('#topic', topic ?? '');
   if (file && drop) {
     const bytes = fs.readFileSync(file).toString('base64');
-    const dataTransfer = await page.evaluateHandle(([name, b64]) => {
-      const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([data], name));
-      return transfer;
-    }, [path.basename(file), bytes]);
+    const dataTransfer = await page.evaluateHandle(
+      ([name, b64]) => {
+        const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([data], name));
+        return transfer;
+      },
+      [path.basename(file), bytes],
+    );
     await page.dispatchEvent('#text', 'drop', { dataTransfer });
     await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
   } else if (file) {
@@ -93,20 +116,31 @@ export async function runPage(page, { file, text, topic, drop = false }) {
     await page.waitForSelector('#drop-zone.has-file', { state: 'attached' });
   }
   if (text !== undefined) await page.fill('#text', text);
-  await page.evaluate(() => { document.getElementById('verdict').textContent = ''; document.getElementById('message').hidden = true; });
+  await page.evaluate(() => {
+    document.getElementById('verdict').textContent = '';
+    document.getElementById('message').hidden = true;
+  });
   await page.click('#run');
-  await page.waitForFunction(() => {
-    const msg = document.getElementById('message');
-    // A result is whole once its marked text is drawn, which follows the verdict.
-    const drawn = document.getElementById('verdict').textContent !== '' && 'marked' in document.getElementById('marks-note').dataset;
-    return drawn || (!msg.hidden && msg.dataset.kind === 'error');
-  }, null, { timeout: 120000 });
+  await page.waitForFunction(
+    () => {
+      const msg = document.getElementById('message');
+      // A result is whole once its marked text is drawn, which follows the verdict.
+      const drawn =
+        document.getElementById('verdict').textContent !== '' &&
+        'marked' in document.getElementById('marks-note').dataset;
+      return drawn || (!msg.hidden && msg.dataset.kind === 'error');
+    },
+    null,
+    { timeout: 120000 },
+  );
   return page.evaluate(() => ({
     verdict: document.getElementById('verdict').dataset.verdict ?? null,
     verdictText: document.getElementById('verdict').textContent,
     protocol: [...document.querySelectorAll('#protocol li .line')].map((line) => line.textContent),
     stamps: [...document.querySelectorAll('#protocol li .stamp')].map((stamp) => stamp.textContent),
-    counts: Object.fromEntries([...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.dataset.value)])),
+    counts: Object.fromEntries(
+      [...document.querySelectorAll('#legend .count')].map((c) => [c.dataset.kind, Number(c.dataset.value)]),
+    ),
     marked: Number(document.getElementById('marks-note').dataset.marked),
     markedSpans: document.querySelectorAll('#marked-text span').length,
     message: document.getElementById('message').hidden ? null : document.getElementById('message').textContent,
@@ -121,20 +155,33 @@ export function cliRun(root, cli, file, { topic, lists, encoding } = {}) {
   if (topic !== undefined) args.push('--topic', topic);
   if (lists) args.push('--lists', lists);
   if (encoding) args.push('--encoding', encoding);
-  return JSON.parse(execFileSync(cli, [...args, file], { cwd: root, maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] }).toString());
+  return JSON.parse(
+    execFileSync(cli, [...args, file], {
+      cwd: root,
+      maxBuffer: 1 << 28,
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }).toString(),
+  );
 }
 
 // Drops a file on the text area as a file manager would, from inside the
 // page (so that it can come in the same task as a click).
 export async function fileHandle(page, file) {
   const b64 = fs.readFileSync(file).toString('base64');
-  return page.evaluateHandle(([name, data]) => new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name), [path.basename(file), b64]);
+  return page.evaluateHandle(
+    ([name, data]) => new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name),
+    [path.basename(file), b64],
+  );
 }
 
 // The tables of the summary, by caption: their rows of cells, header first.
 export function summaryTables(page) {
-  return page.evaluate(() => Object.fromEntries([...document.querySelectorAll('#summary-chart table')].map((t) => [
-    t.caption.textContent,
-    [...t.rows].map((r) => [...r.cells].map((c) => c.textContent)),
-  ])));
+  return page.evaluate(() =>
+    Object.fromEntries(
+      [...document.querySelectorAll('#summary-chart table')].map((t) => [
+        t.caption.textContent,
+        [...t.rows].map((r) => [...r.cells].map((c) => c.textContent)),
+      ]),
+    ),
+  );
 }

@@ -34,10 +34,13 @@ after(async () => {
 });
 
 test('the manifest names the page and its icons', async () => {
-  const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+  const manifest = await page.evaluate(async () =>
+    (await fetch(document.querySelector('link[rel=manifest]').href)).json(),
+  );
   assert.equal(manifest.name, 'ОРНА-анализатор');
   assert.equal(manifest.display, 'standalone');
-  for (const icon of manifest.icons) assert.equal((await page.request.get(new URL(icon.src, origin + '/').href)).status(), 200);
+  for (const icon of manifest.icons)
+    assert.equal((await page.request.get(new URL(icon.src, origin + '/').href)).status(), 200);
 });
 
 test('with the server gone, own lists run, a reload runs, and the manual opens', async () => {
@@ -50,7 +53,10 @@ test('with the server gone, own lists run, a reload runs, and the manual opens',
   await browser.context.setOffline(true);
 
   await page.click('#lists-box summary');
-  await page.setInputFiles('#lists-files', fs.readdirSync(ownLists).map((n) => path.join(ownLists, n)));
+  await page.setInputFiles(
+    '#lists-files',
+    fs.readdirSync(ownLists).map((n) => path.join(ownLists, n)),
+  );
   await page.waitForFunction(() => !document.getElementById('lists-reset').hidden);
   const own = await runPage(page, { file });
   assert.equal(own.message, null);

@@ -53,7 +53,8 @@ function assertSameRun(shown, expected) {
   assert.equal(shown.protocol.at(-1), expected.protocol.at(-1));
   const byKind = {};
   for (const m of expected.explain.marks) byKind[m.kind] = (byKind[m.kind] || 0) + 1;
-  for (const kind of ['weak', 'strong', 'service', 'reliable']) assert.equal(shown.counts[kind], byKind[kind] || 0, kind);
+  for (const kind of ['weak', 'strong', 'service', 'reliable'])
+    assert.equal(shown.counts[kind], byKind[kind] || 0, kind);
   assert.equal(shown.marked, expected.explain.marks.length);
   assert.ok(shown.markedSpans > 0);
 }
@@ -80,7 +81,10 @@ test('a pasted text is analysed as the desktop analyses it, and its protocol sav
 
   // Every line but the closing one is stamped with the moment it was written.
   const stamp = /^\d{2}\.\d{2}\.\d{4} \d{1,2}:\d{2}:\d{2}$/;
-  assert.ok(shown.stamps.slice(0, -1).every((s) => stamp.test(s)), shown.stamps.join('|'));
+  assert.ok(
+    shown.stamps.slice(0, -1).every((s) => stamp.test(s)),
+    shown.stamps.join('|'),
+  );
   assert.equal(shown.stamps.at(-1), '');
 
   // The saved protocol: the lines with their stamps, UTF-8 with a byte-order
@@ -99,7 +103,10 @@ test('a text that loses letters to Windows-1251 is analysed with a warning', asy
   const text = new TextDecoder('windows-1251').decode(fs.readFileSync(file)) + ' λόγος'.repeat(300);
   const shown = await runPage(page, { text, topic: ' ' });
   assert.equal(shown.messageKind, 'warning');
-  assert.match(shown.message, /^В тексте из поля ввода \d+ из \d+ букв \(около \d+ %\) не помещаются в кодировку Windows-1251/);
+  assert.match(
+    shown.message,
+    /^В тексте из поля ввода \d+ из \d+ букв \(около \d+ %\) не помещаются в кодировку Windows-1251/,
+  );
   assert.notEqual(shown.verdict, 'stopped');
 });
 
@@ -121,7 +128,10 @@ test("the user's own lists replace the shipped ones, and broken ones are refused
   const own = path.join(root, 'tests/fixtures/lists');
   const file = path.join(fixtures, 'source/sci_0036.txt');
   await page.click('#lists-box summary');
-  await page.setInputFiles('#lists-files', fs.readdirSync(own).map((n) => path.join(own, n)));
+  await page.setInputFiles(
+    '#lists-files',
+    fs.readdirSync(own).map((n) => path.join(own, n)),
+  );
   await page.waitForFunction(() => !document.getElementById('lists-reset').hidden);
   assertSameRun(await runPage(page, { file }), cliRun(file, undefined, own));
 

@@ -60,7 +60,10 @@ for (const c of decided) {
     assert.deepEqual(shown.protocol, protocol);
     const tables = await summaryTables(page);
     const first = tables['Первый критерий'];
-    assert.equal(first.find((r) => r[0].includes('шаг 2.4'))[1], protocolFigure(protocol, '2.4', /Средняя длина слова - ([\d,]+)/));
+    assert.equal(
+      first.find((r) => r[0].includes('шаг 2.4'))[1],
+      protocolFigure(protocol, '2.4', /Средняя длина слова - ([\d,]+)/),
+    );
     const [, low, high, difference] = tables['Второй критерий'][1];
     assert.equal(low, protocolFigure(protocol, '3.1', SHARE));
     assert.equal(high, protocolFigure(protocol, '3.2', SHARE));
@@ -87,8 +90,12 @@ for (const c of decided) {
     // that reached it.
     assert.ok(sure.length > 2);
     const reached = sure.slice(1).filter((r) => r[4] === 'да').length;
-    assert.match(await page.textContent('#summary-chart'), new RegExp(`Порог достигнут у ${reached} из ${sure.length - 1} групп`));
-    for (const r of sure.slice(1)) assert.equal(r[4] === 'да', Number(r[1].replace(',', '.')) >= Number(r[2].replace(',', '.')), r.join(' '));
+    assert.match(
+      await page.textContent('#summary-chart'),
+      new RegExp(`Порог достигнут у ${reached} из ${sure.length - 1} групп`),
+    );
+    for (const r of sure.slice(1))
+      assert.equal(r[4] === 'да', Number(r[1].replace(',', '.')) >= Number(r[2].replace(',', '.')), r.join(' '));
   });
 }
 
@@ -113,7 +120,10 @@ test('«Сохранить результат» saves the whole result: verdict,
   assert.deepEqual(inside.protocol, shown.protocol);
   assert.equal(inside.marks, shown.markedSpans);
   // The HTML parser reads CR LF as one line break.
-  assert.equal(inside.text, await page.evaluate(() => document.getElementById('marked-text').textContent.replace(/\r\n/g, '\n').length));
+  assert.equal(
+    inside.text,
+    await page.evaluate(() => document.getElementById('marked-text').textContent.replace(/\r\n/g, '\n').length),
+  );
 });
 
 test('the unclassified dialog is shown whole, and the verdict gets the focus and is announced', async () => {
@@ -138,7 +148,10 @@ test('a pasted text without a topic stops with the gate named, its warning whole
   const shown = await runPage(page, { text, topic: '' });
   assert.equal(shown.verdict, 'stopped');
   assert.equal(shown.verdictText, 'Анализ остановлен: проверка входных данных: нет темы');
-  assert.match(await page.textContent('#dialogs'), /^Предупреждение анализатора: вы не ввели название текста либо ключевые слова\. .*введите в строку один пробел\.$/);
+  assert.match(
+    await page.textContent('#dialogs'),
+    /^Предупреждение анализатора: вы не ввели название текста либо ключевые слова\. .*введите в строку один пробел\.$/,
+  );
   assert.match(await page.textContent('#text-count'), /^Знаков: \d{1,3}(\s\d{3})* — достаточно/u);
 
   await page.fill('#topic', ' ');
@@ -162,7 +175,9 @@ test('a new input clears the last results: an error leaves no verdict, and a fil
     document.getElementById('run').click();
     const transfer = new DataTransfer();
     transfer.items.add(file);
-    document.getElementById('text').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    document
+      .getElementById('text')
+      .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, other);
   assert.equal(await page.isHidden('#results'), true);
   assert.equal(await page.isEnabled('#run'), true);
@@ -200,14 +215,20 @@ test('an encoding chosen by hand reads the text as orna-cli --encoding reads it'
 
 test('many files at once give the results table and the CSV orna-cli --csv prints', async () => {
   const files = [
-    path.join(texts, 'art_0134.txt'), path.join(texts, 'binary.txt'), path.join(texts, 'jour_0016.txt'),
-    path.join(documents, 'documents/jour_0117.docx'), path.join(documents, 'source/sci_0036.txt'), path.join(texts, 'too-short.txt'),
+    path.join(texts, 'art_0134.txt'),
+    path.join(texts, 'binary.txt'),
+    path.join(texts, 'jour_0016.txt'),
+    path.join(documents, 'documents/jour_0117.docx'),
+    path.join(documents, 'source/sci_0036.txt'),
+    path.join(texts, 'too-short.txt'),
   ];
   await page.fill('#topic', '');
   await page.setInputFiles('#file', files);
   await page.click('#run');
   await page.waitForFunction(() => !document.getElementById('save-csv').disabled, null, { timeout: 120000 });
-  const rows = await page.$$eval('#batch-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  const rows = await page.$$eval('#batch-table tbody tr', (trs) =>
+    trs.map((tr) => [...tr.cells].map((c) => c.textContent)),
+  );
   assert.equal(rows.length, files.length);
   assert.match(rows[1][1], /нулевые байты.*binary\.txt/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-csv')]);

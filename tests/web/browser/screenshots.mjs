@@ -38,8 +38,13 @@ try {
     await page.fill('#topic', 'роман и документы');
     await page.fill('#text', text);
     await page.click('#run');
-    await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, { timeout: 120000 });
-    await page.evaluate((at) => (at ? document.getElementById(at).scrollIntoView({ block: 'start' }) : window.scrollTo(0, 0)), shot.at);
+    await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, {
+      timeout: 120000,
+    });
+    await page.evaluate(
+      (at) => (at ? document.getElementById(at).scrollIntoView({ block: 'start' }) : window.scrollTo(0, 0)),
+      shot.at,
+    );
     await page.screenshot({ path: path.join(out, `${shot.name}.png`) });
     await page.close();
   }
@@ -48,7 +53,14 @@ try {
   await page.setViewportSize({ width: 1366, height: 768 });
   await page.goto(origin + '/index.html');
   const many = fs.existsSync(corpus)
-    ? ['art/art_0003.txt', 'jour/jour_0008.txt', 'jour/jour_0016.txt', 'off/off_0002.txt', 'sci/sci_0004.txt', 'art/art_0134.txt'].map((f) => path.join(corpus, f))
+    ? [
+        'art/art_0003.txt',
+        'jour/jour_0008.txt',
+        'jour/jour_0016.txt',
+        'off/off_0002.txt',
+        'sci/sci_0004.txt',
+        'art/art_0134.txt',
+      ].map((f) => path.join(corpus, f))
     : sources;
   await page.setInputFiles('#file', many);
   await page.click('#run');

@@ -82,7 +82,10 @@ describe('a short text in a code page', () => {
   test('is read in the page orna-cli reads it in', async () => {
     const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-short-'));
     try {
-      for (const [name, size] of [['art_0134.txt', 350], ['jour_0016.txt', 250]]) {
+      for (const [name, size] of [
+        ['art_0134.txt', 350],
+        ['jour_0016.txt', 250],
+      ]) {
         const start = (await readFile(path.join(FIXTURES, name))).subarray(0, size);
         for (const page of ['windows-1251', 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5']) {
           const file = path.join(dir, `${page}-${name}`);
@@ -109,7 +112,7 @@ describe('the node entry', () => {
     }
   });
 
-  test('reads every document orna-cli reads as orna-cli reads it, RTF with orna-cli\'s own reader', async () => {
+  test("reads every document orna-cli reads as orna-cli reads it, RTF with orna-cli's own reader", async () => {
     for (const name of ['sci_0036', 'jour_0117']) {
       for (const ext of ['docx', 'odt', 'rtf', 'pdf', 'epub', 'fb2', 'fb2.zip', 'html']) {
         const file = documentsFixture('documents', `${name}.${ext}`);
@@ -133,7 +136,7 @@ describe('the node entry', () => {
     }
   });
 
-  test('a text that lost letters to Windows-1251 gets orna-cli\'s warning and is still analysed', async () => {
+  test("a text that lost letters to Windows-1251 gets orna-cli's warning and is still analysed", async () => {
     for (const file of [fixture('greek.txt'), fixture('outside-cp1251.txt')]) {
       const expected = await ornaCli(['--json', '--no-stamp', file]);
       const actual = await webAnalyse([file]);
@@ -143,7 +146,7 @@ describe('the node entry', () => {
     }
   });
 
-  test('a file that cannot be read is refused with orna-cli\'s message and status', async () => {
+  test("a file that cannot be read is refused with orna-cli's message and status", async () => {
     const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-'));
     try {
       for (const file of [fixture('binary.txt'), path.join(dir, 'нет-такого.txt'), dir]) {
@@ -198,17 +201,27 @@ describe('the run as it goes', () => {
       onProtocolLine: (message, stamp) => lines.push([message, stamp]),
       onProgress: (fraction) => progress.push(fraction),
     });
-    assert.deepStrictEqual(lines.map(([message]) => message), result.protocol);
+    assert.deepStrictEqual(
+      lines.map(([message]) => message),
+      result.protocol,
+    );
     assert.match(lines[0][1], /^\d\d\.\d\d\.\d{4}( \d{1,2}:\d\d:\d\d)?$/);
     assert.ok(progress.length >= 2);
-    assert.deepStrictEqual([...progress].sort((a, b) => a - b), progress);
+    assert.deepStrictEqual(
+      [...progress].sort((a, b) => a - b),
+      progress,
+    );
     assert.equal(progress.at(-1), 1);
   });
 
   test('an explained run hands over its record before the explanation', async () => {
     const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
     const early = [];
-    const explained = analyser.analyse(bytes, { fileName: 'jour_0117.txt', explain: true, onRecord: (r) => early.push(r) });
+    const explained = analyser.analyse(bytes, {
+      fileName: 'jour_0117.txt',
+      explain: true,
+      onRecord: (r) => early.push(r),
+    });
     assert.equal(early.length, 1);
     assert.deepStrictEqual(early[0], analyser.analyse(bytes, { fileName: 'jour_0117.txt' }));
     const { explain, ...withoutExplanation } = explained;
@@ -229,11 +242,20 @@ describe('the run as it goes', () => {
     assert.equal(marks.count, plain.explain.marks.length);
     const kinds = ['weak', 'strong', 'service', 'reliable'];
     const unpacked = Array.from({ length: marks.count }, (_, i) => ({
-      start: marks.starts[i], length: marks.lengths[i], kind: kinds[marks.kinds[i]], group: marks.groups[marks.groupIds[i]],
+      start: marks.starts[i],
+      length: marks.lengths[i],
+      kind: kinds[marks.kinds[i]],
+      group: marks.groups[marks.groupIds[i]],
     }));
     assert.deepStrictEqual(unpacked, plain.explain.marks);
-    assert.deepStrictEqual({ ...packed, explain: { ...packed.explain, marks: [] } }, { ...plain, explain: { ...plain.explain, marks: [] } });
-    assert.equal(analyser.analyseToJson(bytes, { ...options, packMarks: true }), analyser.analyseToJson(bytes, options));
+    assert.deepStrictEqual(
+      { ...packed, explain: { ...packed.explain, marks: [] } },
+      { ...plain, explain: { ...plain.explain, marks: [] } },
+    );
+    assert.equal(
+      analyser.analyseToJson(bytes, { ...options, packMarks: true }),
+      analyser.analyseToJson(bytes, options),
+    );
   });
 
   test('runs do not carry figures over to the next text', async () => {
@@ -246,7 +268,10 @@ describe('the run as it goes', () => {
 
   test('a profile window out of range is refused', () => {
     for (const window of [9, 1000001, 12.5, 'десять'])
-      assert.throws(() => analyser.analyse(new Uint8Array([0x41]), { explain: true, explainWindow: window }), RangeError);
+      assert.throws(
+        () => analyser.analyse(new Uint8Array([0x41]), { explain: true, explainWindow: window }),
+        RangeError,
+      );
   });
 });
 
@@ -279,8 +304,9 @@ describe('the word lists', () => {
   test('a missing list is named', () => checkBoth((lists) => lists.delete('letterslowadd.qlv')));
   test('a threshold that is not a number is named with its line', () =>
     checkBoth((lists) => {
-      const sure = Buffer.from(lists.get('letterssure.qlv')).toString('latin1').replace(/\d+(\.\d+)?/, '1,5');
+      const sure = Buffer.from(lists.get('letterssure.qlv'))
+        .toString('latin1')
+        .replace(/\d+(\.\d+)?/, '1,5');
       lists.set('letterssure.qlv', Buffer.from(sure, 'latin1'));
     }));
-
 });

@@ -28,7 +28,10 @@ async function compareAll(analyser, files, options) {
   const lines = expected.stdout.split('\n');
   assert.equal(lines.length, files.length + 1);
   for (const [i, file] of files.entries()) {
-    const line = analyser.analyseToJson(await readFile(file), { fileName: file, explain: options.includes('--explain') });
+    const line = analyser.analyseToJson(await readFile(file), {
+      fileName: file,
+      explain: options.includes('--explain'),
+    });
     assertSameLine(assert, line, lines[i], file);
   }
 }
@@ -41,7 +44,7 @@ describe('the corpus', { skip: HAS_CORPUS ? false : `no corpus at ${CORPUS}` }, 
     files = await corpusFiles();
   });
 
-  test('every text gives orna-cli\'s line, explanation included', () => compareAll(analyser, files, ['--explain']));
+  test("every text gives orna-cli's line, explanation included", () => compareAll(analyser, files, ['--explain']));
 
   for (const page of ['koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5']) {
     test(`every text in ${page} is read as orna-cli reads it`, async () => {
@@ -51,7 +54,10 @@ describe('the corpus', { skip: HAS_CORPUS ? false : `no corpus at ${CORPUS}` }, 
         for (const file of files) {
           // Characters the page has no room for are left out (iconv -c), as a
           // text saved in that page would have lost them.
-          const bytes = execFileSync('iconv', ['-c', '-f', 'cp1251', '-t', page, file], { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] });
+          const bytes = execFileSync('iconv', ['-c', '-f', 'cp1251', '-t', page, file], {
+            maxBuffer: 1 << 28,
+            stdio: ['ignore', 'pipe', 'ignore'],
+          });
           const target = path.join(dir, path.basename(file));
           await writeFile(target, bytes);
           converted.push(target);

@@ -4,10 +4,26 @@
 // and when a phone is warned of a large text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { textBytes, formatSize, formatSeconds, csvFields, dialogParts, phoneMayNotHold, UNCLASSIFIED_REASONS } from '../../../web/src/page-text.mjs';
+import {
+  textBytes,
+  formatSize,
+  formatSeconds,
+  csvFields,
+  dialogParts,
+  phoneMayNotHold,
+  UNCLASSIFIED_REASONS,
+} from '../../../web/src/page-text.mjs';
 
 test('a typed text counts as the run reads it: CR LF line ends, a surrogate pair one byte', () => {
-  for (const [text, bytes] of [['', 0], ['абв', 3], ['а\nб', 4], ['а\r\nб', 4], ['а\rб', 4], ['😀x', 2], ['\n\n', 4]]) {
+  for (const [text, bytes] of [
+    ['', 0],
+    ['абв', 3],
+    ['а\nб', 4],
+    ['а\r\nб', 4],
+    ['а\rб', 4],
+    ['😀x', 2],
+    ['\n\n', 4],
+  ]) {
     assert.equal(textBytes(text), bytes, JSON.stringify(text));
   }
 });
@@ -24,18 +40,24 @@ test('sizes, seconds and CSV cells as the page writes and reads them', () => {
 });
 
 test("a dialog's caption is not said twice, and the unclassified dialog has its three reasons", () => {
-  const unclassified = dialogParts({ caption: 'Результат', text: 'Результат анализа: однозначно отнести текст к свободным или формальным книжным стилям не удалось. Возможные причины: ' });
+  const unclassified = dialogParts({
+    caption: 'Результат',
+    text: 'Результат анализа: однозначно отнести текст к свободным или формальным книжным стилям не удалось. Возможные причины: ',
+  });
   assert.equal(unclassified.heading, '');
   assert.deepEqual(unclassified.lines.slice(1), UNCLASSIFIED_REASONS);
   assert.equal(dialogParts({ caption: 'Ошибка', text: 'Ошибка анализатора: нет списка' }).heading, '');
-  assert.deepEqual(dialogParts({ caption: 'О программе', text: 'ОРНА\r\n\r\nверсия' }), { heading: 'О программе', lines: ['ОРНА', '', 'версия'] });
+  assert.deepEqual(dialogParts({ caption: 'О программе', text: 'ОРНА\r\n\r\nверсия' }), {
+    heading: 'О программе',
+    lines: ['ОРНА', '', 'версия'],
+  });
 });
 
 test('a phone is warned before a text it is unlikely to hold', () => {
   const MiB = 1024 * 1024;
   assert.equal(phoneMayNotHold(100 * MiB, { deviceMemory: 2 }, true), true);
   assert.equal(phoneMayNotHold(5 * MiB, { deviceMemory: 2 }, true), false);
-  assert.equal(phoneMayNotHold(100 * MiB, {}, true), true);       // a touch screen, memory unknown
-  assert.equal(phoneMayNotHold(100 * MiB, {}, false), false);     // a computer
+  assert.equal(phoneMayNotHold(100 * MiB, {}, true), true); // a touch screen, memory unknown
+  assert.equal(phoneMayNotHold(100 * MiB, {}, false), false); // a computer
   assert.equal(phoneMayNotHold(100 * MiB, { deviceMemory: 8 }, true), false);
 });

@@ -20,14 +20,22 @@ const zipped = async (entries) => {
   for (const [name, data] of entries) zip.file(name, data, { compression: name === 'mimetype' ? 'STORE' : 'DEFLATE' });
   return zip.generateAsync({ type: 'uint8array' });
 };
-const epub = (chapter) => zipped([
-  ['mimetype', 'application/epub+zip'],
-  ['META-INF/container.xml', '<container><rootfiles><rootfile full-path="book.opf"/></rootfiles></container>'],
-  ['book.opf', '<package><manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest><spine><itemref idref="c"/></spine></package>'],
-  ['c.xhtml', chapter],
-]);
+const epub = (chapter) =>
+  zipped([
+    ['mimetype', 'application/epub+zip'],
+    ['META-INF/container.xml', '<container><rootfiles><rootfile full-path="book.opf"/></rootfiles></container>'],
+    [
+      'book.opf',
+      '<package><manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest><spine><itemref idref="c"/></spine></package>',
+    ],
+    ['c.xhtml', chapter],
+  ]);
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
-const docx = (body) => zipped([['[Content_Types].xml', '<Types/>'], ['word/document.xml', `<w:document ${W}><w:body>${body}</w:body></w:document>`]]);
+const docx = (body) =>
+  zipped([
+    ['[Content_Types].xml', '<Types/>'],
+    ['word/document.xml', `<w:document ${W}><w:body>${body}</w:body></w:document>`],
+  ]);
 const words = 'слово '.repeat(200);
 const paragraph = `<w:p><w:r><w:t>${words}</w:t></w:r></w:p>`;
 
@@ -48,16 +56,25 @@ function pdf(objects) {
   parts.push(Buffer.from(tail));
   return new Uint8Array(Buffer.concat(parts));
 }
-const stream = (dictionary, data) => Buffer.concat([Buffer.from(`<< ${dictionary} /Length ${data.length} >>\nstream\n`), data, Buffer.from('\nendstream')]);
+const stream = (dictionary, data) =>
+  Buffer.concat([
+    Buffer.from(`<< ${dictionary} /Length ${data.length} >>\nstream\n`),
+    data,
+    Buffer.from('\nendstream'),
+  ]);
 // Pages that all draw one content stream, as the 19 999-page bomb does.
 function sharedContent(pages, bytes) {
   const line = 'BT /F 12 Tf 10 10 Td (word word word) Tj ET\n';
   const content = zlib.deflateSync(Buffer.from(line.repeat(Math.ceil(bytes / line.length))));
   const kids = Array.from({ length: pages }, (_, i) => `${5 + i} 0 R`).join(' ');
   return pdf([
-    '<< /Type /Catalog /Pages 2 0 R >>', `<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`,
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>', stream('/Filter /FlateDecode', content),
-    ...Array(pages).fill('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> >>'),
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    `<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`,
+    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
+    stream('/Filter /FlateDecode', content),
+    ...Array(pages).fill(
+      '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F 3 0 R >> >> >>',
+    ),
   ]);
 }
 
@@ -85,16 +102,28 @@ test('markup of more tags than the budget is refused before it is parsed, whatev
     ['FB2', new TextEncoder().encode(`<FictionBook><body>${many('<a/>')}</body></FictionBook>`)],
     ['an EPUB chapter of <br>', await epub(`<html><body>${many('<br>')}</body></html>`)],
     ['a web page of <p>x', new TextEncoder().encode(`<html><body>${many('<p>x')}</body></html>`)],
-    ['OpenDocument', await zipped([['mimetype', 'application/vnd.oasis.opendocument.text'], ['content.xml', `<office:document-content><office:body><office:text>${many('<a/>')}</office:text></office:body></office:document-content>`]])],
-  ]) assert.match(await refusal(bytes, small) ?? 'read', smallTags, what);
+    [
+      'OpenDocument',
+      await zipped([
+        ['mimetype', 'application/vnd.oasis.opendocument.text'],
+        [
+          'content.xml',
+          `<office:document-content><office:body><office:text>${many('<a/>')}</office:text></office:body></office:document-content>`,
+        ],
+      ]),
+    ],
+  ])
+    assert.match((await refusal(bytes, small)) ?? 'read', smallTags, what);
   // Within the budget the same documents are read.
   const read = await extractDocument(await docx(paragraph.repeat(100)), { budgets: small });
   assert.equal(read.format, 'docx');
 });
 
 test('a start tag of more attributes than the budget is refused, in pages and EPUB chapters', async () => {
-  const page = (n) => `<html><body><p${Array.from({ length: n }, (_, i) => ` a${i}=v`).join('')} q="a b c">${words}</p></body></html>`;
-  const refused = /^в веб-странице есть тег с больше чем 1 000 атрибутами \(бюджет разбора\): такая страница не читается$/;
+  const page = (n) =>
+    `<html><body><p${Array.from({ length: n }, (_, i) => ` a${i}=v`).join('')} q="a b c">${words}</p></body></html>`;
+  const refused =
+    /^в веб-странице есть тег с больше чем 1 000 атрибутами \(бюджет разбора\): такая страница не читается$/;
   assert.match(await refusal(new TextEncoder().encode(page(1001))), refused);
   assert.match(await refusal(await epub(page(1001))), refused);
   // Quoted values hold no attributes; 1 000 names and one quoted are 1 001.
@@ -121,10 +150,15 @@ test('a zip part is inflated only to the budget, and its checksum is checked as 
 });
 
 test('a PDF past its page cap or its time budget is refused', async () => {
-  assert.match(await refusal(sharedContent(3, 1000), { pdfMaxPages: 2 }), /^в PDF больше 2 страниц: такой документ не читается$/);
+  assert.match(
+    await refusal(sharedContent(3, 1000), { pdfMaxPages: 2 }),
+    /^в PDF больше 2 страниц: такой документ не читается$/,
+  );
   // Pages that share one long content stream: checked between pages.
-  assert.match(await refusal(sharedContent(400, 400000), { pdfSeconds: 0.2 }),
-    /^разбор PDF превысил бюджет работы \(0\.2 с\): такой документ не читается$/);
+  assert.match(
+    await refusal(sharedContent(400, 400000), { pdfSeconds: 0.2 }),
+    /^разбор PDF превысил бюджет работы \(0\.2 с\): такой документ не читается$/,
+  );
   // Within both, the text is read.
   const read = await extractDocument(sharedContent(2, 100), { pdfjs });
   assert.match(read.text, /^word word word/);

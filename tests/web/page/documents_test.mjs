@@ -31,7 +31,10 @@ const encoder = (label) => {
 const toCp1251 = encoder('windows-1251');
 
 function cliRun(file) {
-  const out = execFileSync(cli, ['--json', '--explain', '--no-stamp', '--topic', 'тема', file], { cwd: root, maxBuffer: 1 << 28 });
+  const out = execFileSync(cli, ['--json', '--explain', '--no-stamp', '--topic', 'тема', file], {
+    cwd: root,
+    maxBuffer: 1 << 28,
+  });
   const run = JSON.parse(out.toString());
   for (const key of ['file', 'format', 'encoding', 'replaced']) delete run[key];
   return run;
@@ -39,27 +42,41 @@ function cliRun(file) {
 
 // The code page of a document's text comes from the engine's detector, which
 // an analyser loads.
-await createAnalyser({ lists: new Map(LIST_FILE_NAMES.map((name) => [name, fs.readFileSync(path.join(root, 'lists', name))])) });
-const read = (file) => extractDocument(new Uint8Array(fs.readFileSync(file)), { pdfjs, detect: detectCyrillicEncoding });
+await createAnalyser({
+  lists: new Map(LIST_FILE_NAMES.map((name) => [name, fs.readFileSync(path.join(root, 'lists', name))])),
+});
+const read = (file) =>
+  extractDocument(new Uint8Array(fs.readFileSync(file)), { pdfjs, detect: detectCyrillicEncoding });
 
 test('a document read by the page gives orna-cli the run the document gives', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orna-docs-'));
   try {
     const table = [
-      ['jour_0117.docx', 'docx', 'utf-8'], ['sci_0036.docx', 'docx', 'utf-8'],
-      ['jour_0117.odt', 'odt', 'utf-8'], ['sci_0036.odt', 'odt', 'utf-8'],
-      ['jour_0117.fb2', 'fb2', 'utf-8'], ['sci_0036.fb2.zip', 'fb2', 'utf-8'],
-      ['jour_0117.epub', 'epub', 'utf-8'], ['sci_0036.epub', 'epub', 'utf-8'],
+      ['jour_0117.docx', 'docx', 'utf-8'],
+      ['sci_0036.docx', 'docx', 'utf-8'],
+      ['jour_0117.odt', 'odt', 'utf-8'],
+      ['sci_0036.odt', 'odt', 'utf-8'],
+      ['jour_0117.fb2', 'fb2', 'utf-8'],
+      ['sci_0036.fb2.zip', 'fb2', 'utf-8'],
+      ['jour_0117.epub', 'epub', 'utf-8'],
+      ['sci_0036.epub', 'epub', 'utf-8'],
       ['jour_0117.html', 'html', 'utf-8'],
       // The same words broken across lines by a hyphen: joined as the
       // desktop's PDF library joins them.
-      ['jour_0117.pdf', 'pdf', null], ['sci_0036.pdf', 'pdf', null],
+      ['jour_0117.pdf', 'pdf', null],
+      ['sci_0036.pdf', 'pdf', null],
     ];
     // FB2 in a Cyrillic code page: declared, or found by the letters' statistics.
     const book = fs.readFileSync(path.join(fixtures, 'documents/jour_0117.fb2'), 'utf8');
-    fs.writeFileSync(path.join(dir, 'declared.fb2'), toCp1251(book.replace(/encoding="UTF-8"/i, 'encoding="windows-1251"')));
+    fs.writeFileSync(
+      path.join(dir, 'declared.fb2'),
+      toCp1251(book.replace(/encoding="UTF-8"/i, 'encoding="windows-1251"')),
+    );
     fs.writeFileSync(path.join(dir, 'undeclared.fb2'), encoder('koi8-r')(book.replace(/^<\?xml[^>]*\?>/, '')));
-    table.push([path.join(dir, 'declared.fb2'), 'fb2', 'windows-1251'], [path.join(dir, 'undeclared.fb2'), 'fb2', 'koi8-r']);
+    table.push(
+      [path.join(dir, 'declared.fb2'), 'fb2', 'windows-1251'],
+      [path.join(dir, 'undeclared.fb2'), 'fb2', 'koi8-r'],
+    );
     for (const [name, format, encoding] of table) {
       const file = path.resolve(fixtures, 'documents', name);
       const doc = await read(file);
@@ -95,7 +112,11 @@ test('what orna-cli refuses the page refuses, saying why', async () => {
     (e) => e instanceof DocumentError && /Word 97–2003 \(\.doc\) не читаются/.test(e.message),
   );
   for (const [name, reason] of table) {
-    await assert.rejects(read(path.join(fixtures, name)), (e) => e instanceof DocumentError && reason.test(e.message), name);
+    await assert.rejects(
+      read(path.join(fixtures, name)),
+      (e) => e instanceof DocumentError && reason.test(e.message),
+      name,
+    );
     const refused = (() => {
       try {
         execFileSync(cli, ['--json', '--no-stamp', '--topic', 'x', path.join(fixtures, name)], { stdio: 'pipe' });
