@@ -2,7 +2,7 @@
 # Installs the Debian packages the analyser needs to build, test and show its
 # windows, when they are missing. Runs as root on Debian 12 (or with sudo).
 set -euo pipefail
-packages=(build-essential cmake ninja-build clang-14 libclang-rt-14-dev qt6-base-dev
+packages=(build-essential cmake ninja-build clang-14 libclang-rt-14-dev clang-format-14 black qt6-base-dev
           libgtest-dev libbenchmark-dev xvfb xauth imagemagick fonts-dejavu-core)
 # Qt's Russian translations for the toolkit's own dialogs; the validators and
 # groff for the install test of the manual, icon and metainfo.
