@@ -6,7 +6,7 @@
 #include <new>
 
 #include "documents/document_text.h"
-#include "engine/file_name_topic.h"
+#include "engine/run/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "service/analyse_document.h"
 

@@ -12,9 +12,9 @@
 
 #include "batch/name_list.h"
 #include "cli/options.h"
-#include "engine/analysis.h"
-#include "engine/lists_cache.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/lists/lists_cache.h"
+#include "engine/run/run_state.h"
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "batch/folder_listing.h"
-#include "engine/lists_check.h"
-#include "engine/lists_folder.h"
+#include "engine/lists/lists_check.h"
+#include "engine/lists/lists_folder.h"
 #include "cli/options.h"
 #include "documents/document_text.h"
 #include "cli/parallel_runner.h"

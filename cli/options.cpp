@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "documents/document_text.h"
-#include "engine/explain.h"
+#include "engine/explain/explain.h"
 #include "platform/version.h"
 
 namespace orna::cli {

@@ -7,7 +7,7 @@
 
 #include "batch/name_list.h"
 #include "cli/options.h"
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 
 namespace orna::cli {
 

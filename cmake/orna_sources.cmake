@@ -26,22 +26,22 @@ orna_source_list(ORNA_PROTOCOL_SOURCES protocol/protocol.cpp)
 # The run itself: its driver, stages, rules and lists. The literal engine of
 # the oracle compiles these over primitives of its own.
 orna_source_list(ORNA_ENGINE_RUN_SOURCES
-  engine/analysis.cpp
-  engine/file_name_topic.cpp
-  engine/fixed4.cpp
-  engine/lists_folder.cpp
-  engine/normalisation.cpp
-  engine/preprocessing.cpp
-  engine/word_list.cpp)
+  engine/run/analysis.cpp
+  engine/run/file_name_topic.cpp
+  engine/run/fixed4.cpp
+  engine/lists/lists_folder.cpp
+  engine/passes/normalisation.cpp
+  engine/run/preprocessing.cpp
+  engine/lists/word_list.cpp)
 # The fast primitives and passes, and what stands on them.
 orna_source_list(ORNA_ENGINE_PASS_SOURCES
-  engine/capitals_pass.cpp
-  engine/explain.cpp
-  engine/list_passes.cpp
-  engine/lists_cache.cpp
-  engine/lists_check.cpp
-  engine/primitives.cpp
-  engine/traced_passes.cpp)
+  engine/passes/capitals_pass.cpp
+  engine/explain/explain.cpp
+  engine/passes/list_passes.cpp
+  engine/lists/lists_cache.cpp
+  engine/lists/lists_check.cpp
+  engine/passes/primitives.cpp
+  engine/passes/traced_passes.cpp)
 set(ORNA_ENGINE_SOURCES ${ORNA_ENGINE_RUN_SOURCES} ${ORNA_ENGINE_PASS_SOURCES})
 
 orna_source_list(ORNA_REPORT_SOURCES

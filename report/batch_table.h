@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "platform/regional_settings.h"
 #include "report/run_record.h"
 

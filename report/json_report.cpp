@@ -8,7 +8,7 @@
 #include <vector>
 #include <string_view>
 
-#include "engine/fixed4.h"
+#include "engine/run/fixed4.h"
 #include "platform/cp1251.h"
 #include "report/file_name_text.h"
 

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/fixed4.h"
+#include "engine/run/fixed4.h"
 #include "platform/cp1251.h"
 
 namespace orna::report {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 
 namespace orna::report {
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dialog_texts.h"
-#include "engine/run_host.h"
+#include "engine/run/dialog_texts.h"
+#include "engine/run/run_host.h"
 #include "platform/cp1251.h"
 #include "report/prose_check.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 #include "report/run_record.h"
 

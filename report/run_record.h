@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/explain.h"
-#include "engine/fixed4.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/explain/explain.h"
+#include "engine/run/fixed4.h"
+#include "engine/run/run_state.h"
 
 namespace orna::report {
 

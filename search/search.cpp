@@ -1,11 +1,11 @@
 #include "search/search.h"
 
-#include "engine/dialog_texts.h"
-#include "engine/lists_folder.h"
-#include "engine/normalisation.h"
-#include "engine/preprocessing.h"
-#include "engine/word_list.h"
-#include "engine/primitives.h"
+#include "engine/run/dialog_texts.h"
+#include "engine/lists/lists_folder.h"
+#include "engine/passes/normalisation.h"
+#include "engine/run/preprocessing.h"
+#include "engine/lists/word_list.h"
+#include "engine/passes/primitives.h"
 #include "platform/cp1251.h"
 #include "platform/large_buffer.h"
 

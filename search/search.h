@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/fixed4.h"
-#include "engine/run_state.h"
+#include "engine/run/fixed4.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 
 namespace orna {

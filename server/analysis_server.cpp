@@ -9,10 +9,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/explain.h"
-#include "engine/lists_cache.h"
-#include "engine/lists_check.h"
-#include "engine/lists_folder.h"
+#include "engine/explain/explain.h"
+#include "engine/lists/lists_cache.h"
+#include "engine/lists/lists_check.h"
+#include "engine/lists/lists_folder.h"
 #include "platform/cp1251.h"
 #include "platform/version.h"
 #include "report/json_report.h"

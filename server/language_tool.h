@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 
 namespace orna::server {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/lists_folder.h"
+#include "engine/lists/lists_folder.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "platform/version.h"

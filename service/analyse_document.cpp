@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/explain.h"
-#include "engine/file_name_topic.h"
-#include "engine/lists_folder.h"
-#include "engine/run_trace.h"
+#include "engine/explain/explain.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/lists/lists_folder.h"
+#include "engine/run/run_trace.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"

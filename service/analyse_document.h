@@ -11,9 +11,9 @@
 #include <string>
 
 #include "documents/document_text.h"
-#include "engine/lists_cache.h"
-#include "engine/run_state.h"
-#include "engine/word_list.h"
+#include "engine/lists/lists_cache.h"
+#include "engine/run/run_state.h"
+#include "engine/lists/word_list.h"
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"

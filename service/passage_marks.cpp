@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "engine/lists_folder.h"
-#include "engine/run_trace.h"
-#include "engine/word_list.h"
+#include "engine/lists/lists_folder.h"
+#include "engine/run/run_trace.h"
+#include "engine/lists/word_list.h"
 
 namespace orna::service {
 namespace {

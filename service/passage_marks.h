@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/analysis.h"
-#include "engine/explain.h"
+#include "engine/run/analysis.h"
+#include "engine/explain/explain.h"
 
 namespace orna::service {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "platform/regional_settings.h"
 
 class QChart;

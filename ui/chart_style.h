@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "platform/regional_settings.h"
 
 class QChart;

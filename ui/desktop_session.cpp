@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/run_trace.h"
+#include "engine/run/run_trace.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "ui/threaded_run.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 #include "report/batch_table.h"
 #include "report/prose_check.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "platform/regional_settings.h"
 #include "ui/explained_run.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/explain.h"
+#include "engine/run/analysis.h"
+#include "engine/explain/explain.h"
 
 namespace orna::ui {
 

@@ -22,8 +22,8 @@
 
 #include "batch/folder_listing.h"
 #include "documents/document_text.h"
-#include "engine/dialog_texts.h"
-#include "engine/file_name_topic.h"
+#include "engine/run/dialog_texts.h"
+#include "engine/run/file_name_topic.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "widgets/window_kit.h"

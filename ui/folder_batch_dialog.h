@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_state.h"
 #include "report/run_record.h"
 #include "ui/window_batch.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 #include "ui/desktop_session.h"
 #include "ui/folder_batch_dialog.h"

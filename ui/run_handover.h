@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/run_host.h"
-#include "engine/run_trace.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_host.h"
+#include "engine/run/run_trace.h"
 #include "protocol/protocol.h"
 #include "widgets/worker_job.h"
 

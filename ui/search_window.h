@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/run_state.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/explain.h"
+#include "engine/explain/explain.h"
 #include "platform/regional_settings.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "engine/dialog_texts.h"
+#include "engine/run/dialog_texts.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/run_state.h"
+#include "engine/run/run_state.h"
 #include "protocol/protocol.h"
 
 namespace orna::ui {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
-#include "engine/capitals_pass.h"
-#include "engine/explain.h"
-#include "engine/list_passes.h"
-#include "engine/normalisation.h"
-#include "engine/primitives.h"
-#include "engine/run_trace.h"
+#include "engine/run/analysis.h"
+#include "engine/passes/capitals_pass.h"
+#include "engine/explain/explain.h"
+#include "engine/passes/list_passes.h"
+#include "engine/passes/normalisation.h"
+#include "engine/passes/primitives.h"
+#include "engine/run/run_trace.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/regional_settings.h"

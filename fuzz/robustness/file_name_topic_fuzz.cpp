@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/file_name_topic.h"
-#include "engine/preprocessing.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/run/preprocessing.h"
 #include "fuzz_support.h"
 #include "platform/cp1251.h"
 

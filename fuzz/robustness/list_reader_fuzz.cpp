@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/word_list.h"
+#include "engine/run/analysis.h"
+#include "engine/lists/word_list.h"
 #include "fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"

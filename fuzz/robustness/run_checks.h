@@ -1,7 +1,7 @@
 // What every analysis run must leave behind, whatever its text and lists.
 #pragma once
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "fuzz_support.h"
 #include "platform/cp1251.h"
 

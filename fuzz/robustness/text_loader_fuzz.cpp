@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/normalisation.h"
+#include "engine/passes/normalisation.h"
 #include "fuzz_support.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"

@@ -9,10 +9,10 @@
 #include <random>
 #include <regex>
 
-#include "engine/explain.h"
-#include "engine/file_name_topic.h"
-#include "engine/list_passes.h"
-#include "engine/run_trace.h"
+#include "engine/explain/explain.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/passes/list_passes.h"
+#include "engine/run/run_trace.h"
 #include "platform/text_file.h"
 #include "tests/support/recording_host.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/fixed4.h"
+#include "engine/run/fixed4.h"
 
 namespace orna {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/lists_cache.h"
+#include "engine/lists/lists_cache.h"
 
 namespace orna {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/file_name_topic.h"
-#include "engine/normalisation.h"
-#include "engine/preprocessing.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/passes/normalisation.h"
+#include "engine/run/preprocessing.h"
 #include "platform/cp1251.h"
 
 namespace orna {

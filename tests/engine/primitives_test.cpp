@@ -1,7 +1,7 @@
 // The six text primitives on the cases that pin down their edge rules.
 #include <gtest/gtest.h>
 
-#include "engine/primitives.h"
+#include "engine/passes/primitives.h"
 #include "platform/cp1251.h"
 
 namespace orna {

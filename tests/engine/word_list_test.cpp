@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/word_list.h"
+#include "engine/lists/word_list.h"
 #include "platform/text_file.h"
 
 namespace orna {

@@ -30,7 +30,7 @@ for folder in "${!allowed[@]}"; do
   while IFS= read -r -d '' file; do
     checked=$((checked + 1))
     rel=${file#"$root"/}
-    # Project includes name their folder first: #include "engine/analysis.h".
+    # Project includes name their folder first: #include "engine/run/analysis.h".
     while IFS= read -r included; do
       top=${included%%/*}
       [ "$top" = "$included" ] && continue  # a file of the same folder, by bare name

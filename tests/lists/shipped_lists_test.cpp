@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_state.h"
-#include "engine/word_list.h"
+#include "engine/run/run_state.h"
+#include "engine/lists/word_list.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 

@@ -13,9 +13,9 @@
 #include <array>
 #include <limits>
 
-#include "engine/capitals_pass.h"
-#include "engine/list_passes.h"
-#include "engine/preprocessing.h"
+#include "engine/passes/capitals_pass.h"
+#include "engine/passes/list_passes.h"
+#include "engine/run/preprocessing.h"
 #include "platform/cp1251.h"
 
 namespace orna {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/explain.h"
-#include "engine/word_list.h"
+#include "engine/explain/explain.h"
+#include "engine/lists/word_list.h"
 
 namespace orna {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <regex>
 
-#include "engine/explain.h"
-#include "engine/file_name_topic.h"
-#include "engine/run_trace.h"
+#include "engine/explain/explain.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/run/run_trace.h"
 #include "platform/text_file.h"
 #include "tests/oracle/explain_by_own_pass.h"
 #include "tests/support/recording_host.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/capitals_pass.h"
-#include "engine/list_passes.h"
+#include "engine/passes/capitals_pass.h"
+#include "engine/passes/list_passes.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/random_text.h"
 

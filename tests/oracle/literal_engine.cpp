@@ -3,9 +3,9 @@
 // another namespace name (see CMakeLists.txt), it gives a whole analysis run
 // that works exactly as described, to compare whole runs with.
 
-#include "engine/capitals_pass.h"
-#include "engine/list_passes.h"
-#include "engine/primitives.h"
+#include "engine/passes/capitals_pass.h"
+#include "engine/passes/list_passes.h"
+#include "engine/passes/primitives.h"
 #include "platform/text_operations.h"
 #include "tests/oracle/literal_primitives.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/normalisation.h"
-#include "engine/primitives.h"
+#include "engine/passes/normalisation.h"
+#include "engine/passes/primitives.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/random_text.h"
 

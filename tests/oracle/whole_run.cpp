@@ -3,9 +3,9 @@
 
 #include "tests/oracle/whole_run.h"
 
-#include "engine/analysis.h"
-#include "engine/run_host.h"
-#include "engine/run_state.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_host.h"
+#include "engine/run/run_state.h"
 #include "platform/clock.h"
 #include "platform/regional_settings.h"
 #include "protocol/protocol.h"

@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "engine/lists_folder.h"
+#include "engine/lists/lists_folder.h"
 #include "ui/help_window.h"
 #include "test_support.h"
 

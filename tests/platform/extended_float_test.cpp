@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/fixed4.h"
+#include "engine/run/fixed4.h"
 #include "platform/extended_float.h"
 
 namespace orna {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "engine/fixed4.h"
+#include "engine/run/fixed4.h"
 #include "platform/cp1251.h"
 #include "report/json_report.h"
 #include "report/recorded_run.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/word_list.h"
+#include "engine/lists/word_list.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"

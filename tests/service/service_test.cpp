@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/explain.h"
+#include "engine/explain/explain.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "protocol/protocol.h"

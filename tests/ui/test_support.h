@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_state.h"
+#include "engine/run/run_state.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/file_system.h"

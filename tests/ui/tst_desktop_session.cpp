@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "ui/desktop_session.h"
 #include "test_support.h"
 #include "../support/recording_host.h"

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "ui/folder_batch_dialog.h"
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "test_support.h"
 #include "../support/recording_host.h"
 

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/analysis.h"
+#include "engine/run/analysis.h"
 #include "documents/readers.h"
 #include "platform/cyrillic_detector.h"
-#include "engine/explain.h"
-#include "engine/file_name_topic.h"
-#include "engine/lists_check.h"
-#include "engine/run_state.h"
-#include "engine/run_trace.h"
-#include "engine/word_list.h"
+#include "engine/explain/explain.h"
+#include "engine/run/file_name_topic.h"
+#include "engine/lists/lists_check.h"
+#include "engine/run/run_state.h"
+#include "engine/run/run_trace.h"
+#include "engine/lists/word_list.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/regional_settings.h"

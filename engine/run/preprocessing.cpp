@@ -1,0 +1,79 @@
+#include "engine/run/preprocessing.h"
+
+#include "engine/passes/capitals_pass.h"
+#include "engine/passes/list_passes.h"
+#include "engine/passes/primitives.h"
+#include "engine/lists/word_list.h"
+
+namespace orna {
+
+void RemovePunctuationAndLineBreaks(RunState& state) {
+  // The 17 marks and CR, then LF to a space and runs of spaces to one.
+  std::vector<std::string> bytes(std::begin(kPunctuationMarks), std::end(kPunctuationMarks));
+  bytes.push_back("\r");
+  RemoveMarksAndLineBreaks(state, bytes);
+}
+
+bool RemovePunctuationAndLineBreaks(RunState& state, std::string_view source, RunTrace* trace) {
+  std::vector<std::string> bytes(std::begin(kPunctuationMarks), std::end(kPunctuationMarks));
+  bytes.push_back("\r");
+  return RemoveMarksAndLineBreaks(state, source, bytes, trace ? &trace->withoutMarks : nullptr);
+}
+
+bool RemoveInitialsAndProperNames(RunState& state, RunTrace* trace) {
+  // For each capital L from А to Я: RemovalS(L + ". ", 3), RemovalS(L + ".", 2),
+  // RemovalC(" " + L), RemovalS("_", 1), done in one pass.
+  if (trace) return RemoveCapitalisedWords(state.WorkText, trace->withoutCapitals);
+  RemoveCapitalisedWords(state.WorkText);
+  return true;
+}
+
+Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& openServiceWords, RunTrace* trace,
+                    const std::function<void(Stage1Step, bool done)>& step) {
+  const auto tell = [&](Stage1Step s, bool done) {
+    if (step) step(s, done);
+  };
+  Stage1Result result;
+  tell(Stage1Step::Punctuation, false);
+  bool told = RemovePunctuationAndLineBreaks(state, source, trace);
+  tell(Stage1Step::Punctuation, true);
+
+  tell(Stage1Step::Capitals, false);
+  told = RemoveInitialsAndProperNames(state, trace) && told;
+  tell(Stage1Step::Capitals, true);
+
+  tell(Stage1Step::ServiceWords, false);
+  ListFile list;
+  switch (openServiceWords(list, result.error)) {
+    case ListOpening::Missing:
+      result.serviceWords = ListUse::Missing;
+      break;
+    case ListOpening::Unreadable:
+      result.serviceWords = ListUse::Unreadable;
+      break;
+    case ListOpening::Opened:
+      break;
+  }
+  if (result.serviceWords != ListUse::Done) {
+    if (trace) {
+      trace->withoutServiceWords.Reset(state.WorkText.size());
+      trace->preprocessed = told;
+    }
+    return result;
+  }
+  // RemovalS with " " + entry and the entry's length, for every entry in
+  // order, done as one pass over the words where the list allows it.
+  std::vector<std::string> entries;
+  while (list.NextEntry(state.ListLine)) entries.push_back(state.ListLine);
+  if (!trace) {
+    RemoveEntries(state, entries);
+    return result;
+  }
+  told = RemoveEntriesTold(state.WorkText, entries, trace->serviceWordsRemoved, trace->withoutServiceWords) && told;
+  trace->serviceListRead = true;
+  trace->serviceEntries = std::move(entries);
+  trace->preprocessed = told;
+  return result;
+}
+
+}  // namespace orna
