@@ -19,41 +19,18 @@
 #include "documents/djvu_text_layer.h"
 #include "documents/reader_process.h"
 
-namespace {
-
-[[noreturn]] void End(char kind, std::string_view code = {}) {
-  orna::documents::SendFrame(kind, code);
-  ::_exit(0);
-}
-
-std::string ReadStandardInput() {
-  std::string bytes;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n > 0)
-      bytes.append(chunk, static_cast<size_t>(n));
-    else if (n == 0)
-      return bytes;
-    else if (errno != EINTR)
-      ::_exit(2);
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   orna::documents::SetReaderProgramLimits(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)),
                                           std::strtoull(argv[2], nullptr, 10));
   try {
-    const std::string bytes = ReadStandardInput();
+    const std::string bytes = orna::documents::ReadReaderInput();
     const std::string failure =
         orna::documents::ExtractDjvuText(bytes, static_cast<int>(std::strtol(argv[3], nullptr, 10)),
                                          [](std::string_view text) { orna::documents::SendFrame('T', text); });
-    if (!failure.empty()) End(orna::documents::kFrameFailure, failure);
+    if (!failure.empty()) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, failure);
   } catch (const std::bad_alloc&) {
-    End(orna::documents::kFrameOutOfMemory);
+    orna::documents::EndReaderProgram(orna::documents::kFrameOutOfMemory);
   }
-  End(orna::documents::kFrameDone);
+  orna::documents::EndReaderProgram(orna::documents::kFrameDone);
 }

@@ -30,35 +30,14 @@ using orna::documents::SendFrame;
 
 void Silent(const std::string&, void*) {}
 
-[[noreturn]] void End(char kind, std::string_view code = {}) {
-  SendFrame(kind, code);
-  // No exit handlers: nothing here needs them, and a leak check of the
-  // sanitizer build would only speak of poppler's caches.
-  ::_exit(0);
-}
-
-std::string ReadStandardInput() {
-  std::string bytes;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n > 0)
-      bytes.append(chunk, static_cast<size_t>(n));
-    else if (n == 0)
-      return bytes;
-    else if (errno != EINTR)
-      ::_exit(2);
-  }
-}
-
 void Extract(const std::string& bytes, int maxPages) {
   poppler::set_debug_error_function(Silent, nullptr);
   std::unique_ptr<poppler::document> doc(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!doc) End(orna::documents::kFrameFailure, "open");
-  if (doc->is_locked()) End(orna::documents::kFrameFailure, "locked");
+  if (!doc) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, "open");
+  if (doc->is_locked()) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, "locked");
   const int pages = doc->pages();
-  if (pages > maxPages) End(orna::documents::kFrameFailure, "pages");
+  if (pages > maxPages) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, "pages");
   bool anyText = false;
   std::string block;
   for (int i = 0; i < pages; ++i) {
@@ -88,7 +67,7 @@ void Extract(const std::string& bytes, int maxPages) {
     block.push_back('\n');
   }
   SendFrame('T', block);
-  if (!anyText) End(orna::documents::kFrameFailure, "scan");
+  if (!anyText) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, "scan");
 }
 
 }  // namespace
@@ -98,10 +77,10 @@ int main(int argc, char** argv) {
   orna::documents::SetReaderProgramLimits(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)),
                                           std::strtoull(argv[2], nullptr, 10));
   try {
-    const std::string bytes = ReadStandardInput();
+    const std::string bytes = orna::documents::ReadReaderInput();
     Extract(bytes, static_cast<int>(std::strtol(argv[3], nullptr, 10)));
   } catch (const std::bad_alloc&) {
-    End(orna::documents::kFrameOutOfMemory);
+    orna::documents::EndReaderProgram(orna::documents::kFrameOutOfMemory);
   }
-  End(orna::documents::kFrameDone);
+  orna::documents::EndReaderProgram(orna::documents::kFrameDone);
 }

@@ -279,4 +279,23 @@ void SendFrame(char kind, std::string_view data) {
   if (!WriteAll(1, header, sizeof header) || !WriteAll(1, data.data(), data.size())) ::_exit(2);
 }
 
+std::string ReadReaderInput() {
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(0, chunk, sizeof chunk);
+    if (n > 0)
+      bytes.append(chunk, static_cast<size_t>(n));
+    else if (n == 0)
+      return bytes;
+    else if (errno != EINTR)
+      ::_exit(2);
+  }
+}
+
+void EndReaderProgram(char kind, std::string_view code) {
+  SendFrame(kind, code);
+  ::_exit(0);
+}
+
 }  // namespace orna::documents

@@ -52,5 +52,11 @@ std::string FindReaderModule(const char* name);
 // reads it any more.
 void SetReaderProgramLimits(unsigned cpuSeconds, std::uint64_t memoryBytes);
 void SendFrame(char kind, std::string_view data);
+// The whole of standard input, the document the reader program is given.
+std::string ReadReaderInput();
+// Sends the last frame and ends the reader program without exit handlers:
+// nothing there needs them, and a leak check of a sanitizer build would only
+// speak of the libraries' caches.
+[[noreturn]] void EndReaderProgram(char kind, std::string_view code = {});
 
 }  // namespace orna::documents
