@@ -23,38 +23,6 @@ namespace {
 
 constexpr std::uint32_t kNoSource = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {
-  // Letters and digits, and a hyphen between two of them (по-русски).
-  size_t end = start;
-  while (end < text.size()) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    if (IsWordByte(c)) {
-      ++end;
-    } else if ((c == '-' || c == 0xAD) && end > start && end + 1 < text.size() &&
-               IsWordByte(static_cast<unsigned char>(text[end + 1]))) {
-      ++end;
-    } else {
-      break;
-    }
-  }
-  return static_cast<std::uint32_t>(std::max<size_t>(end - start, 1));
-}
-
-char NormalisedByte(char c) { return c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c; }
-
-// Whether the loaded text at start begins with the group as one of the two
-// passes of a group count matches it: unchanged, or all in capitals.
-bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::string& group, const std::string& upper) {
-  if (start + group.size() > text.size()) return false;
-  bool plain = true, capitals = true;
-  for (size_t i = 0; i < group.size(); ++i) {
-    const char c = NormalisedByte(text[start + i]);
-    plain = plain && c == group[i];
-    capitals = capitals && c == upper[i];
-  }
-  return plain || capitals;
-}
-
 bool ByStart(const ExplainMark& a, const ExplainMark& b) { return a.start < b.start; }
 
 std::string WithoutFinalSpace(std::string entry) {
@@ -437,6 +405,42 @@ Explanation Explain(std::string_view text, const RunTrace& trace, const std::vec
   // may follow on this thread to give them back.
   ReleaseLargeScratch();
   return result;
+}
+
+std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {
+  // Letters and digits, and a hyphen between two of them (по-русски).
+  size_t end = start;
+  while (end < text.size()) {
+    const auto c = static_cast<unsigned char>(text[end]);
+    if (IsWordByte(c)) {
+      ++end;
+    } else if ((c == '-' || c == 0xAD) && end > start && end + 1 < text.size() &&
+               IsWordByte(static_cast<unsigned char>(text[end + 1]))) {
+      ++end;
+    } else {
+      break;
+    }
+  }
+  return static_cast<std::uint32_t>(std::max<size_t>(end - start, 1));
+}
+
+namespace {
+
+char NormalisedByte(char c) { return c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c; }
+
+}  // namespace
+
+// Whether the loaded text at start begins with the group as one of the two
+// passes of a group count matches it: unchanged, or all in capitals.
+bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::string& group, const std::string& upper) {
+  if (start + group.size() > text.size()) return false;
+  bool plain = true, capitals = true;
+  for (size_t i = 0; i < group.size(); ++i) {
+    const char c = NormalisedByte(text[start + i]);
+    plain = plain && c == group[i];
+    capitals = capitals && c == upper[i];
+  }
+  return plain || capitals;
 }
 
 }  // namespace orna

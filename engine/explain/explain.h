@@ -105,4 +105,12 @@ const char* MarkKindName(MarkKind kind);  // "weak", "strong", "service", "relia
 // Windows-1251 or a digit.
 bool IsWordByte(unsigned char c);
 
+// What a mark at start of the loaded text covers: its word's length (letters,
+// digits, and a hyphen between two of them; at least 1), and whether the word
+// begins with the group as one of a group count's two passes matches it
+// (unchanged, or all in capitals, with ё and Ё as е and Е); upper is the
+// group in capitals.
+std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start);
+bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::string& group, const std::string& upper);
+
 }  // namespace orna

@@ -4,8 +4,9 @@
 // service-word removal with an offset in the loaded text carried along for
 // every byte, the service entries that are not whole words removed call by
 // call, and the group passes located on the result. It shares with the
-// engine only the passes that carry offsets, so that a fault in leading the
-// trace back does not hide behind the same code.
+// engine only the passes that carry offsets and what a mark at a place covers
+// (WordLengthAt, BeginsWithGroup), so that a fault in leading the trace back
+// does not hide behind the same code.
 
 #include "tests/oracle/explain_by_own_pass.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <limits>
 
+#include "engine/explain/explain.h"
 #include "engine/passes/capitals_pass.h"
 #include "engine/passes/list_passes.h"
 #include "engine/run/preprocessing.h"
@@ -79,38 +81,6 @@ Tracked WithoutMarks(std::string_view text) {
   out.text.resize(o);
   out.from.resize(o);
   return out;
-}
-
-std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {
-  // Letters and digits, and a hyphen between two of them (по-русски).
-  size_t end = start;
-  while (end < text.size()) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    if (IsWordByte(c)) {
-      ++end;
-    } else if ((c == '-' || c == 0xAD) && end > start && end + 1 < text.size() &&
-               IsWordByte(static_cast<unsigned char>(text[end + 1]))) {
-      ++end;
-    } else {
-      break;
-    }
-  }
-  return static_cast<std::uint32_t>(std::max<size_t>(end - start, 1));
-}
-
-char NormalisedByte(char c) { return c == '\xB8' ? '\xE5' : c == '\xA8' ? '\xC5' : c; }
-
-// Whether the loaded text at start begins with the group as one of the two
-// passes of a group count matches it: unchanged, or all in capitals.
-bool BeginsWithGroup(std::string_view text, std::uint32_t start, const std::string& group, const std::string& upper) {
-  if (start + group.size() > text.size()) return false;
-  bool plain = true, capitals = true;
-  for (size_t i = 0; i < group.size(); ++i) {
-    const char c = NormalisedByte(text[start + i]);
-    plain = plain && c == group[i];
-    capitals = capitals && c == upper[i];
-  }
-  return plain || capitals;
 }
 
 // RemovalS with " " + E and the length of E, call by call, for a service list
