@@ -10,6 +10,7 @@
 // result with orna-cli without a browser.
 import { DOMParser } from '@xmldom/xmldom';
 import JSZip from 'jszip';
+import { documentEncodingName } from './plain-text.mjs';
 import { READ_BUDGETS } from './read-budgets.mjs';
 
 // The largest file, text and expanded archive taken, as in the desktop.
@@ -265,39 +266,8 @@ function walk(root, enter, leave, onText) {
 
 // --- Encodings ------------------------------------------------------------------
 
-const ENCODING_ALIASES = {
-  windows1251: 'windows-1251',
-  cp1251: 'windows-1251',
-  win1251: 'windows-1251',
-  xcp1251: 'windows-1251',
-  utf8: 'utf-8',
-  utf16le: 'utf-16le',
-  utf16be: 'utf-16be',
-  utf16: 'utf-16le',
-  unicode: 'utf-16le',
-  koi8r: 'koi8-r',
-  koi8: 'koi8-r',
-  koi8u: 'koi8-u',
-  cp866: 'cp866',
-  ibm866: 'cp866',
-  866: 'cp866',
-  maccyrillic: 'maccyrillic',
-  xmaccyrillic: 'maccyrillic',
-  macintoshcyrillic: 'maccyrillic',
-  iso88595: 'iso-8859-5',
-  windows1252: 'windows-1252',
-  cp1252: 'windows-1252',
-  iso88591: 'iso-8859-1',
-  latin1: 'iso-8859-1',
-  windows1250: 'windows-1250',
-  cp1250: 'windows-1250',
-};
 // Our names as TextDecoder spells them.
 const DECODER_LABELS = { cp866: 'ibm866', maccyrillic: 'x-mac-cyrillic' };
-
-export function canonicalEncodingName(name) {
-  return ENCODING_ALIASES[String(name).toLowerCase().replace(/[-_ ]/g, '')] || '';
-}
 
 // The encoding an XML or HTML document declares in its first bytes
 // (<?xml encoding="..."?> or <meta charset="...">), canonical, or empty.
@@ -310,7 +280,7 @@ export function declaredEncoding(bytes) {
       while (i < head.length && (head[i] === '"' || head[i] === "'" || head[i] === ' ')) ++i;
       let end = i;
       while (end < head.length && /[a-z0-9\-_:.]/.test(head[end])) ++end;
-      const name = canonicalEncodingName(head.slice(i, end));
+      const name = documentEncodingName(head.slice(i, end));
       if (name) return name;
       at = head.indexOf(key, end);
     }

@@ -172,32 +172,49 @@ export function lostLettersMessage(lost, letters, fileName) {
   return `в тексте ${fileName} ${lost} из ${letters} букв (около ${percent} %) не помещаются в кодировку Windows-1251 и заменены знаком «?»: анализ будет неточным`;
 }
 
-// The canonical name of an encoding a user named (as orna-cli's --encoding
-// takes it: case, '-' and '_' do not matter), or '' when it is not one.
+// Every spelling of the encodings the readers know, as documents::
+// CanonicalEncodingName lists them: the ones a user may choose, and the
+// Western ones a document may declare.
+const ENCODING_ALIASES = {
+  windows1251: 'windows-1251',
+  cp1251: 'windows-1251',
+  win1251: 'windows-1251',
+  xcp1251: 'windows-1251',
+  utf8: 'utf-8',
+  utf16le: 'utf-16le',
+  utf16be: 'utf-16be',
+  utf16: 'utf-16le',
+  unicode: 'utf-16le',
+  koi8r: 'koi8-r',
+  koi8: 'koi8-r',
+  koi8u: 'koi8-u',
+  cp866: 'cp866',
+  ibm866: 'cp866',
+  866: 'cp866',
+  maccyrillic: 'maccyrillic',
+  xmaccyrillic: 'maccyrillic',
+  macintoshcyrillic: 'maccyrillic',
+  iso88595: 'iso-8859-5',
+  windows1252: 'windows-1252',
+  cp1252: 'windows-1252',
+  iso88591: 'iso-8859-1',
+  latin1: 'iso-8859-1',
+  windows1250: 'windows-1250',
+  cp1250: 'windows-1250',
+};
+
+// The canonical name of any encoding the readers know (case, '-', '_' and
+// spaces do not matter), or '' for another: what a document's declaration
+// is read with.
+export function documentEncodingName(name) {
+  return ENCODING_ALIASES[String(name).toLowerCase().replace(/[-_ ]/g, '')] ?? '';
+}
+
+// The canonical name of an encoding a user may choose (as orna-cli's
+// --encoding takes it), or '' when it is not one of KNOWN_ENCODINGS.
 export function canonicalEncodingName(name) {
-  const key = String(name).toLowerCase().replace(/[-_ ]/g, '');
-  const aliases = {
-    windows1251: 'windows-1251',
-    cp1251: 'windows-1251',
-    win1251: 'windows-1251',
-    xcp1251: 'windows-1251',
-    utf8: 'utf-8',
-    utf16le: 'utf-16le',
-    utf16be: 'utf-16be',
-    utf16: 'utf-16le',
-    unicode: 'utf-16le',
-    koi8r: 'koi8-r',
-    koi8: 'koi8-r',
-    koi8u: 'koi8-u',
-    cp866: 'cp866',
-    ibm866: 'cp866',
-    866: 'cp866',
-    maccyrillic: 'maccyrillic',
-    xmaccyrillic: 'maccyrillic',
-    macintoshcyrillic: 'maccyrillic',
-    iso88595: 'iso-8859-5',
-  };
-  return aliases[key] ?? '';
+  const canonical = documentEncodingName(name);
+  return DECODER_LABELS.has(canonical) ? canonical : '';
 }
 
 // Reads the bytes of a plain-text file as orna-cli does. Returns
