@@ -93,6 +93,24 @@ export function recordRequests(context, origin) {
   };
 }
 
+// The site served from 127.0.0.1, Chromium, every request recorded, and the
+// page open at 1366×768: what each browser test starts from.
+export async function openPage(site) {
+  const { server, origin } = await serve(site);
+  const browser = await launchChromium();
+  const requests = recordRequests(browser.context, origin);
+  const page = await browser.context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.goto(origin + '/index.html');
+  return { server, origin, browser, page, requests };
+}
+
+export async function closePage({ browser, server }) {
+  await browser?.close();
+  server?.close();
+}
+
 // Runs the page on one input and waits for the run's end: a result or a message.
 // A file is chosen with the file chooser, or with drop: true dropped on the
 // text area, as a file dragged from a file manager is.

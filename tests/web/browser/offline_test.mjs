@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve, launchChromium, recordRequests, runPage, cliRun } from './harness.mjs';
+import { openPage, closePage, runPage, cliRun } from './harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
@@ -19,19 +19,10 @@ const ownLists = path.join(root, 'tests/fixtures/lists');
 let server, origin, browser, page, requests;
 
 before(async () => {
-  ({ server, origin } = await serve(site));
-  browser = await launchChromium();
-  requests = recordRequests(browser.context, origin);
-  page = await browser.context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(origin + '/index.html');
+  ({ server, origin, browser, page, requests } = await openPage(site));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+after(() => closePage({ browser, server }));
 
 test('the manifest names the page and its icons', async () => {
   const manifest = await page.evaluate(async () =>

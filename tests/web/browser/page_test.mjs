@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import { fileURLToPath } from 'node:url';
-import { serve, launchChromium, recordRequests, runPage } from './harness.mjs';
+import { openPage, closePage, runPage } from './harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
@@ -23,19 +23,10 @@ const fixtures = path.join(root, 'tests/documents/fixtures');
 let server, origin, browser, page, requests;
 
 before(async () => {
-  ({ server, origin } = await serve(site));
-  browser = await launchChromium();
-  requests = recordRequests(browser.context, origin);
-  page = await browser.context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(origin + '/index.html');
+  ({ server, origin, browser, page, requests } = await openPage(site));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+after(() => closePage({ browser, server }));
 
 // What orna-cli says of a file, run from the project folder for its lists.
 function cliRun(file, topic, lists) {

@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve, launchChromium, recordRequests, runPage, cliRun, fileHandle, summaryTables } from './harness.mjs';
+import { openPage, closePage, runPage, cliRun, fileHandle, summaryTables } from './harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const site = process.env.ORNA_WEB_SITE || path.join(root, 'build-web/site');
@@ -23,19 +23,10 @@ const texts = path.join(root, 'tests/web/node/fixtures');
 let server, origin, browser, page, requests;
 
 before(async () => {
-  ({ server, origin } = await serve(site));
-  browser = await launchChromium();
-  requests = recordRequests(browser.context, origin);
-  page = await browser.context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(origin + '/index.html');
+  ({ server, origin, browser, page, requests } = await openPage(site));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+after(() => closePage({ browser, server }));
 
 // A figure of the protocol's line of a step: "Шаг 3.1 - выполнен. ... - 1,6455%".
 function protocolFigure(protocol, step, pattern) {
