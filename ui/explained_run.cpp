@@ -1,7 +1,9 @@
 #include "ui/explained_run.h"
 
 #include <QSettings>
+#include <new>
 
+#include "ui/threaded_run.h"
 #include "widgets/cp1251_text.h"
 
 namespace orna::ui {
@@ -24,10 +26,25 @@ void ExplainedRun::SetRun(const QString& documentText, const RunOutcome& outcome
   trace_ = trace ? std::move(trace) : std::make_shared<const RunTrace>();
   textName_ = textName;
   explanation_.reset();
+  outOfMemory_ = false;
   Changed();
 }
 
 const Explanation& ExplainedRun::Get() {
+  // Memory that runs out, on the worker (which hands the throw back here) or
+  // on this thread, leaves an empty explanation for this run: the windows
+  // are asked from event handlers, where a throw would end the program.
+  try {
+    Make();
+  } catch (const std::bad_alloc&) {
+    making_ = false;
+    explanation_.emplace();
+    outOfMemory_ = true;
+  }
+  return *explanation_;
+}
+
+void ExplainedRun::Make() {
   if (!explanation_ && maker_ && !making_) {
     // The worker gets its own copies: the window goes on serving events
     // while it works, and its settings may change meanwhile.
@@ -38,7 +55,10 @@ const Explanation& ExplainedRun::Get() {
     const ExplainSettings settings = settings_;
     const std::uint64_t run = runs_;
     std::optional<Explanation> made;
-    const bool done = maker_([&] { made = Explain(text, *trace, reliable, settings); });
+    const bool done = maker_([&] {
+      WorkerStepBegins(kExplanationStep);
+      made = Explain(text, *trace, reliable, settings);
+    });
     making_ = false;
     if (done && made && !explanation_ && run == runs_) {
       explanation_ = std::move(made);
@@ -47,7 +67,6 @@ const Explanation& ExplainedRun::Get() {
     }
   }
   if (!explanation_) explanation_ = Explain(text_, *trace_, ReliableGroupsOf(outcome_.steps), settings_);
-  return *explanation_;
 }
 
 void ExplainedRun::SetWindowWords(std::uint32_t words) {
@@ -55,8 +74,12 @@ void ExplainedRun::SetWindowWords(std::uint32_t words) {
   settings_.windowWords = words;
   QSettings().setValue(kWindowWordsKey, words);
   // Only the profile depends on it; the marks stay.
-  if (explanation_)
-    explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(trace_->lists), settings_);
+  if (explanation_ && !outOfMemory_) try {
+      explanation_->profile = ProfileOf(text_, explanation_->marks, PunctuationEntries(trace_->lists), settings_);
+    } catch (const std::bad_alloc&) {
+      explanation_.emplace();
+      outOfMemory_ = true;
+    }
 }
 
 void ExplainedRun::ShowPassage(std::uint32_t start, std::uint32_t end) {

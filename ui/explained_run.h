@@ -33,8 +33,11 @@ class ExplainedRun {
   const std::string& Text() const { return text_; }
   const RunOutcome& Outcome() const { return outcome_; }
   const QString& TextName() const { return textName_; }
-  // The explanation, made at the first call after a run.
+  // The explanation, made at the first call after a run. When memory runs
+  // out while it is made, it is empty and OutOfMemory() says so until the
+  // next run; the windows then say why instead of showing it.
   const Explanation& Get();
+  bool OutOfMemory() const { return outOfMemory_; }
   // Where that is done: maker runs make (on a worker) and returns true once
   // it has, or false when it cannot; then, and without a maker, it is made
   // on the calling thread. Windows may ask again while maker waits: they
@@ -55,6 +58,7 @@ class ExplainedRun {
   }
 
  private:
+  void Make();
   void Changed();
 
   bool hasRun_ = false;
@@ -64,6 +68,7 @@ class ExplainedRun {
   QString textName_;
   ExplainSettings settings_;
   std::optional<Explanation> explanation_;
+  bool outOfMemory_ = false;
   std::function<bool(const std::function<void()>&)> maker_;
   bool making_ = false;
   std::uint64_t runs_ = 0;  // counts SetRun, so that a result made for an earlier run is dropped

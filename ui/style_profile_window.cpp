@@ -169,6 +169,14 @@ void StyleProfileWindow::Refresh() {
     return;
   }
   const Explanation& e = run_.Get();
+  if (run_.OutOfMemory()) {
+    textLabel_->setText(QStringLiteral("Текст: %1 — профиль не построен: недостаточно памяти. Результат анализа "
+                                       "это не затронуло.")
+                            .arg(run_.TextName()));
+    noteLabel_->clear();
+    chartView_->hide();
+    return;
+  }
   // The run's own count (step 2.3, as the protocol and the summary give
   // it); the profile's windows count words their own way, and say so where
   // the two differ.

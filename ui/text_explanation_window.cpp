@@ -258,18 +258,23 @@ void TextExplanationWindow::Refresh() {
   reliableList_->clear();
   reliableList_->blockSignals(false);
   positionLabel_->clear();
-  if (!run_.HasRun()) {
+  const auto showNothing = [this](const QString& why) {
     highlighter_->SetMarks(nullptr, -1);
     blockStart_.clear();
     textView_->clear();
-    textLabel_->setText(QStringLiteral("Анализ ещё не запускался: разбор появится после первого анализа."));
+    textLabel_->setText(why);
     legendLabel_->clear();
     agreementLabel_->clear();
     reliableTitle_->clear();
     reliableList_->hide();
-    return;
-  }
+  };
+  if (!run_.HasRun())
+    return showNothing(QStringLiteral("Анализ ещё не запускался: разбор появится после первого анализа."));
   const Explanation& e = run_.Get();
+  if (run_.OutOfMemory())
+    return showNothing(QStringLiteral("Текст: %1 — разбор не построен: недостаточно памяти. Результат анализа "
+                                      "это не затронуло.")
+                           .arg(run_.TextName()));
   const std::string& text = run_.Text();
   textLabel_->setText(QStringLiteral("Текст: %1").arg(run_.TextName()));
 

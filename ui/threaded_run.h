@@ -12,8 +12,10 @@ namespace orna::ui {
 inline constexpr const char* kOutOfMemoryReason = "недостаточно памяти";
 
 // For the tests: called on the worker as each load, run and file of a batch
-// begins, with the file's path (empty for a run of the text box); a test
+// begins, with the file's path (empty for a run of the text box;
+// kExplanationStep for the explanation of the last run); a test
 // throws std::bad_alloc from it to stand for memory that runs out there.
+inline constexpr const char* kExplanationStep = "<explanation>";
 void SetWorkerStepHookForTests(std::function<void(const std::string& path)> hook);
 void WorkerStepBegins(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -27,6 +28,9 @@
 #include "protocol/protocol.h"
 #include "test_support.h"
 #include "ui/batch_results_window.h"
+#include "ui/explain_windows.h"
+#include "ui/style_profile_window.h"
+#include "ui/text_explanation_window.h"
 #include "ui/threaded_run.h"
 
 using namespace orna;
@@ -347,6 +351,30 @@ void HostileWindows::memoryThatRunsOutEndsThatFileAlone() {
   QVERIFY(results);
   QCOMPARE(results->RowCount(), 3);
   QCOMPARE(s.mainWindow().phase(), ui::MainWindow::Phase::Idle);
+
+  // The explanation of the last run: both windows say why they are empty,
+  // the program goes on, and the next run is explained again.
+  failing = ui::kExplanationStep;
+  auto* topicEdit = test::Child<QLineEdit>(&s.mainWindow(), "topicEdit");
+  textEdit->setPlainText(kept);
+  topicEdit->setText(QStringLiteral("прогулка"));
+  s.mainWindow().startAnalysis();
+  ui::ExplainWindows& explain = s.mainWindow().explainWindows();
+  explain.ShowTextExplanation();
+  const auto label = [](QWidget* window) { return test::Child<QLabel>(window, "textLabel")->text(); };
+  QVERIFY2(label(explain.textWindow()).contains(QStringLiteral("разбор не построен: недостаточно памяти")),
+           qPrintable(label(explain.textWindow())));
+  explain.ShowStyleProfile();
+  QVERIFY2(label(explain.profileWindow()).contains(QStringLiteral("профиль не построен: недостаточно памяти")),
+           qPrintable(label(explain.profileWindow())));
+  QCOMPARE(s.mainWindow().phase(), ui::MainWindow::Phase::Idle);
+  armed = false;
+  textEdit->setPlainText(kept);
+  topicEdit->setText(QStringLiteral("прогулка"));
+  s.mainWindow().startAnalysis();
+  QVERIFY(!explain.run().OutOfMemory());
+  QVERIFY(!explain.run().Get().marks.empty());
+  QVERIFY(!label(explain.textWindow()).contains(QStringLiteral("недостаточно памяти")));
 }
 
 void HostileWindows::helpIsOpenedAsAFileUrl() {
