@@ -30,6 +30,7 @@
 #include "engine/lists/lists_cache.h"
 #include "engine/run/file_name_topic.h"
 #include "engine/lists/lists_check.h"
+#include "engine/lists/word_list.h"
 #include "engine/run/run_trace.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
@@ -791,6 +792,10 @@ PYBIND11_MODULE(_orna, m) {
       },
       py::arg("path"), py::arg("errno"));
   m.attr("MAX_TEXT_BYTES") = kMaxTextBytes;
+  // The seven list files, in the order the engine reads them.
+  py::tuple listNames(std::size(lists::kAll));
+  for (size_t i = 0; i < std::size(lists::kAll); ++i) listNames[i] = py::str(lists::kAll[i]);
+  m.attr("LIST_NAMES") = listNames;
 
   // What a run is judged against, as the engine has it: the figures in the
   // units of the metrics (per cent for the shares), the steps as the

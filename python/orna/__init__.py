@@ -344,15 +344,8 @@ class Result:
         return cls.from_dict(d, carried)
 
 
-_LIST_NAMES = (
-    "srv.qlv",
-    "punct.qlv",
-    "letterslow.qlv",
-    "lettershigh.qlv",
-    "letterslowadd.qlv",
-    "lettershighadd.qlv",
-    "letterssure.qlv",
-)
+# The seven list files, as the core names them.
+_LIST_NAMES: Tuple[str, ...] = _orna.LIST_NAMES
 
 
 def default_lists_dir() -> str:

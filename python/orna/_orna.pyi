@@ -3,6 +3,7 @@ from typing import Any, Callable, Dict, List, Optional, Tuple
 
 __version__: str
 MAX_TEXT_BYTES: int
+LIST_NAMES: Tuple[str, ...]
 MIN_TEXT_BYTES: int
 MIN_WORDS: int
 MIN_AVG_WORD_LENGTH: float
