@@ -123,7 +123,9 @@ int main(int argc, char** argv) {
         settings.threads = static_cast<std::size_t>(*threads);
       } else if (arg == "--max-check-bytes") {
         const auto bytes = NumberIn(v, 1, static_cast<long long>(kMaxTextBytes));
-        if (!bytes) return UsageError("--max-check-bytes: нужно число байт от 1 до 134217728, а не «" + v + "»");
+        if (!bytes)
+          return UsageError("--max-check-bytes: нужно число байт от 1 до " + std::to_string(kMaxTextBytes) +
+                            ", а не «" + v + "»");
         settings.maxCheckBytes = static_cast<std::size_t>(*bytes);
       } else {
         const auto seconds = NumberIn(v, 1, 3600);
