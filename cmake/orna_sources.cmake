@@ -51,8 +51,26 @@ orna_source_list(ORNA_REPORT_SOURCES
   report/prose_check.cpp
   report/file_name_text.cpp)
 
-# The readers that need no library: what the page's engine compiles of
-# documents/ (the plain text's helpers and RTF).
+# The readers that need no library nor a reader process: the choice among
+# readers, plain text, RTF and the rules of a PDF's lines. The native
+# library adds the readers that run in reader processes; the page's engine
+# adds its own stand-ins for those (web/engine/page_readers.cpp).
 orna_source_list(ORNA_DOCUMENTS_PORTABLE_SOURCES
+  documents/document_text.cpp
   documents/read_support.cpp
-  documents/rtf_reader.cpp)
+  documents/plain_text_reader.cpp
+  documents/rtf_reader.cpp
+  documents/pdf_text.cpp)
+# The readers of zip containers and markup (libzip, pugixml, libxml2): the
+# module orna-markup-readers.so natively, linked in the page's engine.
+orna_source_list(ORNA_DOCUMENTS_MARKUP_SOURCES
+  documents/markup_readers.cpp
+  documents/zip_archive.cpp
+  documents/xml_support.cpp
+  documents/office_readers.cpp
+  documents/html_reader.cpp
+  documents/book_readers.cpp)
+
+orna_source_list(ORNA_SERVICE_SOURCES
+  service/analyse_document.cpp
+  service/passage_marks.cpp)

@@ -9,16 +9,6 @@
 
 namespace orna::documents {
 
-namespace {
-
-bool HasUtf16Name(std::string_view bytes, std::string_view name) {
-  std::string pattern;
-  for (char c : name) pattern += {c, '\0'};
-  return bytes.find(pattern) != std::string_view::npos;
-}
-
-}  // namespace
-
 void ReadWordBinary(std::string_view bytes, const ReadBudgets& budgets, std::uint64_t maxBytes, LineBuilder& lines) {
   WordStreams streams;
   std::string* into = nullptr;

@@ -64,13 +64,6 @@ const Loaded& Module() {
 
 }  // namespace
 
-bool MayBeZipOrMarkup(std::string_view bytes) {
-  if (IsZipBytes(bytes)) return true;
-  const std::string head = MarkupHead(bytes);
-  return head.find("<fictionbook") != std::string::npos || head.find("<html") != std::string::npos ||
-         head.find("<!doctype html") != std::string::npos;
-}
-
 bool ReadZipOrMarkup(std::string_view bytes, const ReadOptions& options, DocumentText& result) {
   const Loaded& module = Module();
   if (module.entry == nullptr)

@@ -101,9 +101,11 @@ char* Copy(const std::string& s) {
   return c;
 }
 
+}  // namespace
+
 // The table's own loop: true when a row recognised the bytes; a refusal keeps
 // the format the bytes were found to be.
-bool Read(std::string_view bytes, const ReadOptions& options, DocumentText& result) {
+bool ReadZipOrMarkupLinked(std::string_view bytes, const ReadOptions& options, DocumentText& result) {
   try {
     Input input{bytes, options, nullptr};
     for (const Reader& reader : kReaders) {
@@ -127,8 +129,6 @@ bool Read(std::string_view bytes, const ReadOptions& options, DocumentText& resu
   }
 }
 
-}  // namespace
-
 }  // namespace orna::documents
 
 extern "C" int orna_read_zip_or_markup(const OrnaMarkupInput* input, OrnaMarkupOutput* output) {
@@ -140,7 +140,7 @@ extern "C" int orna_read_zip_or_markup(const OrnaMarkupInput* input, OrnaMarkupO
     options.maxBytes = input->maxBytes;
     options.budgets = *input->budgets;
     DocumentText result;
-    if (!Read(std::string_view(input->bytes, input->size), options, result)) return 0;
+    if (!ReadZipOrMarkupLinked(std::string_view(input->bytes, input->size), options, result)) return 0;
     output->status = static_cast<int>(result.status);
     for (const Reader& reader : kReaders)
       if (result.format == reader.format) output->format = reader.format;

@@ -27,6 +27,10 @@ bool MayBeZipOrMarkup(std::string_view bytes);
 // cannot be loaded is a refusal (ReadFailure).
 bool ReadZipOrMarkup(std::string_view bytes, const ReadOptions& options, DocumentText& result);
 
+// The same readers called where they are linked (inside the module, and in
+// the page's engine, which links them instead of loading a module).
+bool ReadZipOrMarkupLinked(std::string_view bytes, const ReadOptions& options, DocumentText& result);
+
 }  // namespace orna::documents
 
 // The module's entry points. Plain C, with no C++ object crossing: the program

@@ -5,19 +5,11 @@
 // orna-pdf-reader (documents/pdf_reader_process.cpp), never in this one.
 #include <string>
 
+#include "documents/pdf_text.h"
 #include "documents/reader_process.h"
 #include "documents/readers.h"
 
 namespace orna::documents {
-
-namespace {
-
-std::string MemoryAmount(std::uint64_t bytes) {
-  if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0) return std::to_string(bytes >> 30) + " ГиБ";
-  return std::to_string(bytes >> 20) + " МиБ";
-}
-
-}  // namespace
 
 void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& lines) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) RefuseTooLarge();
@@ -32,24 +24,17 @@ void ReadPdf(std::string_view bytes, const ReadBudgets& budgets, LineBuilder& li
     case ReaderEnd::Done:
       return;
     case ReaderEnd::Refused:
-      if (end.code == "locked") Refuse("PDF защищён паролем: снимите пароль и сохраните документ заново");
-      if (end.code == "pages")
-        Refuse("в PDF больше " + SpacedNumber(static_cast<std::uint64_t>(budgets.pdfMaxPages)) +
-               " страниц: такой документ не читается");
-      if (end.code == "scan") Refuse("в PDF нет текстового слоя (похоже, это скан): текста для анализа нет");
-      Refuse("PDF повреждён или защищён паролем: его не удаётся открыть");
+      Refuse(PdfRefusal(end.code, budgets));
     case ReaderEnd::OutOfTime:
-      Refuse("разбор PDF превысил бюджет работы (" + std::to_string(budgets.pdfCpuSeconds) +
-             " с процессорного времени): такой документ не читается");
+      Refuse(PdfRefusal("time", budgets));
     case ReaderEnd::OutOfMemory:
-      Refuse("разбор PDF превысил бюджет памяти (" + MemoryAmount(budgets.pdfMemoryBytes) +
-             "): такой документ не читается");
+      Refuse(PdfRefusal("memory", budgets));
     case ReaderEnd::Crashed:
-      Refuse("PDF повреждён: его разбор завершился аварийно");
+      Refuse(PdfRefusal("crashed", budgets));
     case ReaderEnd::Missing:
       break;
   }
-  Refuse("PDF не читается: не найдена программа чтения PDF orna-pdf-reader, которая ставится вместе с анализатором");
+  Refuse(PdfRefusal("missing", budgets));
 }
 
 }  // namespace orna::documents

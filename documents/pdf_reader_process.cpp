@@ -22,6 +22,7 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include "documents/pdf_text.h"
 #include "documents/reader_process.h"
 
 namespace {
@@ -45,26 +46,12 @@ void Extract(const std::string& bytes, int maxPages) {
     if (!page) continue;
     const poppler::byte_array utf8 =
         page->text(page->page_rect(), poppler::page::non_raw_non_physical_layout).to_utf8();
-    const std::string_view text(utf8.data(), utf8.size());
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\f' || line.back() == ' ')) line.remove_suffix(1);
-      // U+00AD at the end of a line: the word goes on on the next one.
-      const bool soft = line.size() >= 2 && line.substr(line.size() - 2) == "\xC2\xAD";
-      if (soft) line.remove_suffix(2);
-      block.append(line);
-      if (!soft) block.push_back('\n');
-      if (line.find_first_not_of(" \t\f\r") != std::string_view::npos) anyText = true;
-      start = end + 1;
-      if (block.size() >= (1u << 16)) {
-        SendFrame('T', block);
-        block.clear();
-      }
+    // Poppler's layout has joined the words a hyphen broke at a line's end.
+    orna::documents::AppendPdfPage(std::string_view(utf8.data(), utf8.size()), {}, block, anyText);
+    if (block.size() >= (1u << 16)) {
+      SendFrame('T', block);
+      block.clear();
     }
-    block.push_back('\n');
   }
   SendFrame('T', block);
   if (!anyText) orna::documents::EndReaderProgram(orna::documents::kFrameFailure, "scan");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "documents/markup_readers.h"
 #include "platform/code_pages.h"
 #include "platform/cp1251.h"
 #include "platform/cyrillic_detector.h"
@@ -310,6 +311,19 @@ void CheckMarkupBudget(std::string_view bytes, const ReadBudgets& budgets) {
   if (tags > budgets.markupMaxTags)
     Refuse("в разметке документа больше " + SpacedNumber(budgets.markupMaxTags) +
            " тегов (бюджет разбора): такой документ не читается");
+}
+
+bool MayBeZipOrMarkup(std::string_view bytes) {
+  if (IsZipBytes(bytes)) return true;
+  const std::string head = MarkupHead(bytes);
+  return head.find("<fictionbook") != std::string::npos || head.find("<html") != std::string::npos ||
+         head.find("<!doctype html") != std::string::npos;
+}
+
+bool HasUtf16Name(std::string_view bytes, std::string_view name) {
+  std::string pattern;
+  for (char c : name) pattern += {c, '\0'};
+  return bytes.find(pattern) != std::string_view::npos;
 }
 
 }  // namespace orna::documents

@@ -93,6 +93,10 @@ bool IsZipBytes(std::string_view bytes);
 // space; empty when the bytes do not begin with '<'.
 std::string MarkupHead(std::string_view bytes);
 
+// Whether a compound file (Word 97–2003, a password-protected Office
+// document) bears the name of a stream in its directory (UTF-16).
+bool HasUtf16Name(std::string_view bytes, std::string_view name);
+
 // A count as a Russian text writes it, thousands apart: "4 000 000".
 std::string SpacedNumber(std::uint64_t n);
 

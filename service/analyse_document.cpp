@@ -64,7 +64,7 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
                                     loaded.replaced};
 
   // The run empties its text; the explanation reads it as it was loaded.
-  const std::string loadedText = request.explain ? loaded.text : std::string();
+  std::string loadedText = request.explain ? loaded.text : std::string();
   report::RunRequest run;
   run.file = cp1251::FromUtf8(request.path);
   run.text = std::move(loaded.text);
@@ -83,10 +83,13 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   result.record = report::RecordRun(state_, protocol_, options, std::move(run), request.onDialog);
   options.trace = nullptr;
   result.record.source = source;
+  if (request.onRecorded) request.onRecorded(result.record);
   if (request.explain) {
+    if (request.releaseRunBuffers) state_.ReleaseBuffers();
     ExplainSettings settings;
     settings.windowWords = request.explainWindow;
     result.record.explanation = Explain(loadedText, trace, ReliableGroupsOf(result.record.outcome.steps), settings);
+    if (request.keepText) result.text = std::move(loadedText);
   }
   return result;
 }

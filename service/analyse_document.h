@@ -65,6 +65,16 @@ struct DocumentRequest {
   std::function<void(const std::string&)> onReadWarning;
   // Called with the progress bar's position, 0 to 101.
   std::function<void(int)> onProgress;
+  // Called with the record as soon as the run is recorded, before the
+  // explanation is made: for a host that shows the verdict meanwhile.
+  std::function<void(const report::RunRecord&)> onRecorded;
+  // With explain: the run's buffers (a few copies of the text) are given
+  // back before the explanation is made, so that its tables reuse their
+  // memory, for a host whose memory never shrinks (the page's engine).
+  bool releaseRunBuffers = false;
+  // With explain: the text as the run read it, which the explanation's marks
+  // count in, is kept in DocumentRun::text.
+  bool keepText = false;
 };
 
 struct DocumentRun {
@@ -83,6 +93,8 @@ struct DocumentRun {
   // replaced), outcome, figures, dialogs, protocol, warnings, and the
   // explanation when it was asked for.
   report::RunRecord record;
+  // With explain and keepText: the run's text, Windows-1251, CR LF.
+  std::string text;
 };
 
 // A sequence of runs on one run state and one protocol, as the runs of one

@@ -18,7 +18,7 @@ declare -A allowed=(
   [server]="server service documents report engine protocol platform"
   [cli]="cli service documents report batch engine protocol platform"
   [python]="python service documents report batch engine protocol platform"
-  [web]="web documents report engine protocol platform"
+  [web]="web service documents report engine protocol platform"
   [widgets]="widgets platform"
   [ui]="ui widgets search batch report documents engine protocol platform"
 )

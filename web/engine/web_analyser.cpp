@@ -1,36 +1,39 @@
 // The analyser as the page and the node entry call it: one object that holds
-// the seven word lists and runs a text through the same recorded run, the
-// same explanation and the same JSON rendering as orna-cli --json --no-stamp.
-// Reading a file (encodings, documents) stays in JavaScript, which has the
-// platform's decoders; what comes here is either Windows-1251 bytes as they
-// lie in the file or UTF-8, and the conversion to the run's Windows-1251 text
-// is made by the platform layer's own codec, as orna-cli makes it.
+// the seven word lists and analyses a file's bytes through the analysis
+// service, as orna-cli --json --no-stamp does: the same readers (documents/,
+// linked in), the same recorded run, explanation and JSON rendering. Only a
+// PDF's text layer is read in the page, by pdf.js, whose text runs come here
+// and are laid out by the rules orna-pdf-reader lays out poppler's by.
+// Besides the analyser it exports the facts the page would otherwise type
+// again: the list names, the limits, the encodings, the budgets, messages.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/run/analysis.h"
+#include "documents/document_text.h"
+#include "documents/pdf_text.h"
+#include "documents/read_support.h"
 #include "documents/readers.h"
-#include "platform/cyrillic_detector.h"
 #include "engine/explain/explain.h"
-#include "engine/run/file_name_topic.h"
 #include "engine/lists/lists_check.h"
-#include "engine/run/run_state.h"
-#include "engine/run/run_trace.h"
 #include "engine/lists/word_list.h"
+#include "engine/run/analysis.h"
+#include "engine/run/run_state.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/regional_settings.h"
+#include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "protocol/protocol.h"
 #include "report/batch_table.h"
 #include "report/json_report.h"
 #include "report/recorded_run.h"
+#include "service/analyse_document.h"
 
 namespace orna::web {
 namespace {
@@ -41,36 +44,8 @@ using emscripten::val;
 // as orna-cli names them when started in the project folder.
 constexpr const char* kListsFolder = "lists";
 
-// How the bytes handed to Analyse are to be read.
-enum class TextBytes {
-  Cp1251 = 0,  // the run's own code page (or ASCII): the bytes are the text
-  Utf8 = 1,    // UTF-8, from a UTF-8 file or decoded from another encoding
-};
-
-struct LoadedText {
-  std::string text;  // Windows-1251, CR LF line breaks
-  std::uint64_t replaced = 0;
-};
-
-// UTF-8 to the run's text as documents/ reads a UTF-8 file: the platform's
-// codec makes the text, and every character outside Windows-1251 (an invalid
-// byte counts as one) is counted as replaced. A text another decoder made
-// comes as valid UTF-8, where this counts what the code-page readers count.
-LoadedText FromUtf8(const std::string& bytes) {
-  LoadedText loaded;
-  for (size_t i = 0; i < bytes.size();) {
-    char32_t cp;
-    size_t n = cp1251::DecodeUtf8(bytes, i, cp);
-    if (n == 0) {
-      n = 1;
-      cp = 0xFFFD;
-    }
-    i += n;
-    if (cp >= 0x80 && cp1251::FromUnicode(cp) == '?') ++loaded.replaced;
-  }
-  loaded.text = cp1251::FromUtf8(bytes);
-  return loaded;
-}
+// The name a typed or pasted text has in the messages about it.
+constexpr const char* kFieldTextName = "из поля ввода";
 
 // A Fixed4 figure as a number of the page, to four places as the protocol
 // writes it.
@@ -150,6 +125,91 @@ std::string StringField(const val& options, const char* name) {
   return field.isString() ? field.as<std::string>() : std::string();
 }
 
+bool IsFunction(const val& v) { return v.typeOf().as<std::string>() == "function"; }
+
+const char* StatusName(documents::ReadStatus status) {
+  switch (status) {
+    case documents::ReadStatus::Ok:
+      return "ok";
+    case documents::ReadStatus::Missing:
+      return "missing";
+    case documents::ReadStatus::Unreadable:
+      return "unreadable";
+    case documents::ReadStatus::TooLarge:
+      return "tooLarge";
+    case documents::ReadStatus::Binary:
+      return "binary";
+    case documents::ReadStatus::Refused:
+      break;
+  }
+  return "refused";
+}
+
+// A refusal as the reader table records it, the format kept.
+documents::DocumentText Failed(const documents::ReadFailure& failure, const char* format) {
+  documents::DocumentText failed;
+  failed.status = failure.status;
+  failed.format = format;
+  failed.error = failure.message;
+  return failed;
+}
+
+// A PDF as pdf.js read it in the page: {pages: [{texts: [strings], eols:
+// [whether a line ends after each]}]}, or {refused: the reason's code (see
+// documents::PdfRefusal)} when pdf.js could not open it, it had too many
+// pages or its reading ran out of time. The lines are made by the rules
+// orna-pdf-reader applies to poppler's pages, joining the words a hyphen
+// broke, which poppler's layout joins itself.
+documents::DocumentText PdfText(const val& pdf) {
+  documents::DocumentText read;
+  read.format = "pdf";
+  try {
+    const val refused = pdf["refused"];
+    if (refused.isString())
+      documents::Refuse(documents::PdfRefusal(refused.as<std::string>(), documents::DefaultReadBudgets()));
+    const val pages = pdf["pages"];
+    const unsigned count = pages["length"].as<unsigned>();
+    std::string text;
+    bool anyText = false;
+    documents::PdfPageRules rules;
+    rules.joinHyphenatedWords = true;
+    for (unsigned p = 0; p < count; ++p) {
+      const val page = pages[p];
+      const val texts = page["texts"];
+      const val eols = page["eols"];
+      const unsigned n = texts["length"].as<unsigned>();
+      std::vector<std::string> strings(n);
+      std::vector<documents::PdfTextRun> runs(n);
+      for (unsigned i = 0; i < n; ++i) {
+        strings[i] = texts[i].as<std::string>();
+        runs[i] = {strings[i], eols[i].as<bool>()};
+      }
+      documents::AppendPdfPage(documents::PdfPageText(runs), rules, text, anyText);
+      if (text.size() > kMaxTextBytes) documents::RefuseTooLarge();
+    }
+    if (!anyText) documents::Refuse(documents::PdfRefusal("scan", documents::DefaultReadBudgets()));
+    documents::LineBuilder lines(kMaxTextBytes, /*collapseSpaces=*/false);
+    lines.Lines(text);
+    std::string().swap(text);
+    lines.Finish(read);
+  } catch (const documents::ReadFailure& failure) {
+    return Failed(failure, "pdf");
+  }
+  return read;
+}
+
+// A typed or pasted text (UTF-8) as the desktop's text box gives it to a run:
+// plain text whatever it looks like, its lines as they are.
+documents::DocumentText FieldText(std::string bytes) {
+  documents::DocumentText read;
+  try {
+    documents::ReadPlainText(bytes, documents::ReadOptions{}, read);
+  } catch (const documents::ReadFailure& failure) {
+    return Failed(failure, "txt");
+  }
+  return read;
+}
+
 class WebAnalyser {
  public:
   WebAnalyser() : lists_(std::make_shared<const ListBytes>()) {}
@@ -209,104 +269,97 @@ class WebAnalyser {
     return check.ok() ? std::string() : check.message;
   }
 
-  // Runs the text of bytes and returns {json} with the line orna-cli --json
-  // --no-stamp prints, or {error} with why the text was not taken. options:
-  // textBytes (TextBytes), file (the name the record gives), topic (a string,
-  // or absent to make the topic line from topicFile as orna-cli does),
-  // topicFile, format, encoding (absent: null), replaced (what a reader of
-  // the engine's replaced, for its text), forcedEncoding (the one the
-  // user chose, named in the warnings), explain, explainWindow,
-  // onProtocolLine(message, stamp), onProgress(position of 101),
-  // onRecord(json, steps) with explain (the line without the explanation, as
-  // soon as the run is done), packMarks with explain (see PackedMarks; the
-  // result's text then holds the run's text as Windows-1251 bytes). The
-  // result's steps hold the figures of each step (see Steps), its csv the
-  // row orna-cli --csv prints.
+  // Analyses a file's bytes as orna-cli --json --no-stamp [--explain] FILE
+  // does and returns {json} with the line it prints, or {error (Russian,
+  // naming the file, as orna-cli says it), status (missing, unreadable,
+  // tooLarge, binary, refused)} for a file that was not read. options: file
+  // (the name the record and the messages give), topic (a string, or absent
+  // to make the topic line from the file's name), encoding (one the user
+  // chose for plain text, canonical), explain, explainWindow, fieldText (the
+  // bytes are a typed or pasted text, UTF-8), pdf (the text layer pdf.js
+  // read, see PdfText; the bytes are then not read), onProtocolLine(message,
+  // stamp), onProgress(position of 101), onRecord(json, steps) with explain
+  // (the line without the explanation, as soon as the run is done),
+  // packMarks with explain (see PackedMarks; the result's text then holds
+  // the run's text as Windows-1251 bytes). The result's steps hold the
+  // figures of each step (see Steps), csv the row orna-cli --csv prints.
+  // onWarning(message) hears orna-cli's warning for a text that lost many
+  // letters to Windows-1251, before the run.
   val Analyse(std::string bytes, const val& options) const {
-    LoadedText loaded;
-    if (options["textBytes"].as<int>() == static_cast<int>(TextBytes::Utf8)) {
-      loaded = FromUtf8(bytes);
-      std::string().swap(bytes);  // the UTF-8 is not needed once converted
-    } else {
-      loaded.text = std::move(bytes);  // a long text is held once
-    }
-    MakeCrLfLineBreaks(loaded.text);
-    val result = val::object();
-    if (loaded.text.size() > kMaxTextBytes) {
-      result.set("error", std::string("tooLarge"));
-      return result;
-    }
-
+    // A fresh session for every file: each call is one orna-cli process with
+    // one file, and nothing of one text carries over to the next.
     SystemClock clock;
-    Protocol protocol(clock, RegionalSettings::Russian());
-    protocol.SetKeepsLines(false);
+    service::AnalysisSession session(clock, RegionalSettings::Russian(), std::string());
     const val onLine = options["onProtocolLine"];
-    if (onLine.typeOf().as<std::string>() == "function") {
-      protocol.OnAppend(
+    if (IsFunction(onLine)) {
+      session.protocol().OnAppend(
           [&onLine](const Protocol::Line& line) { onLine(cp1251::ToUtf8(line.message), cp1251::ToUtf8(line.stamp)); });
     }
 
-    // A fresh run state for every text: each call is one orna-cli process
-    // with one file, and nothing of one text carries over to the next.
-    RunState state;
-    AnalysisOptions runOptions;
-    runOptions.listsDir = listsFolder_;
-    runOptions.listBytes = lists_;
-
-    const bool explain = options["explain"].as<bool>();
-    std::string loadedText = explain ? loaded.text : std::string();
-    report::RunRequest request;
-    request.file = cp1251::FromUtf8(StringField(options, "file"));
-    request.text = std::move(loaded.text);
+    service::DocumentRequest request;
+    request.path = StringField(options, "file");
     const val topic = options["topic"];
-    request.topic = topic.isString() ? cp1251::Lower(cp1251::FromUtf8(topic.as<std::string>()))
-                                     : FileNameTopicLine(state, StringField(options, "topicFile"));
-    request.forcedEncoding = StringField(options, "forcedEncoding");
+    if (topic.isString()) request.topic = topic.as<std::string>();
+    request.encoding = documents::ChosenEncodingName(StringField(options, "encoding"));
+    request.explain = options["explain"].as<bool>();
+    request.explainWindow = options["explainWindow"].as<unsigned>();
+    request.lists.folder = listsFolder_;
+    request.lists.bytes = lists_;
+    const bool packMarks = request.explain && options["packMarks"].as<bool>();
+    // The page's heap never shrinks: the explanation reuses the run's buffers.
+    request.releaseRunBuffers = true;
+    request.keepText = packMarks;
     const val onProgress = options["onProgress"];
-    if (onProgress.typeOf().as<std::string>() == "function")
-      request.onProgress = [&onProgress](int position) { onProgress(position); };
-
-    // Explained, the run keeps what its preprocessing did for the explanation.
-    RunTrace trace;
-    if (explain) runOptions.trace = &trace;
-    report::RunRecord record = report::RecordRun(state, protocol, runOptions, std::move(request));
-    runOptions.trace = nullptr;
-    const val encoding = options["encoding"];
-    // A reader of the engine's own (RTF) counted what it replaced before
-    // the page saw the text; the '?'s it wrote are no longer told apart.
-    const val given = options["replaced"];
-    record.source = {true, StringField(options, "format"), encoding.isString() ? encoding.as<std::string>() : "",
-                     given.isNumber() ? static_cast<std::uint64_t>(given.as<double>()) : loaded.replaced};
-    if (explain) {
-      // The record without its explanation first, for a page that shows the
-      // verdict while the marks are still being made.
-      const val onRecord = options["onRecord"];
-      if (onRecord.typeOf().as<std::string>() == "function")
+    if (IsFunction(onProgress)) request.onProgress = [&onProgress](int position) { onProgress(position); };
+    const val onRecord = options["onRecord"];
+    if (request.explain && IsFunction(onRecord)) {
+      request.onRecorded = [&onRecord](const report::RunRecord& record) {
         onRecord(report::RenderRecordJson(record), Steps(record.outcome));
-      // The run's buffers (a few copies of the text) are not read by the
-      // explanation: given back first, the explanation's own tables reuse
-      // their memory instead of growing the heap past both.
-      state.ReleaseBuffers();
-      ExplainSettings settings;
-      settings.windowWords = options["explainWindow"].as<unsigned>();
-      record.explanation = Explain(loadedText, trace, ReliableGroupsOf(record.outcome.steps), settings);
-      if (options["packMarks"].as<bool>()) {
-        result.set("marks", PackedMarks(*record.explanation));
-        record.explanation->marks.clear();  // the line's "marks" stays empty
-        // The text as the run read it, which the marks count in: its
-        // Windows-1251 bytes (one a character), for the page to show a piece
-        // at a time, rather than a string twice the size made in JavaScript.
-        result.set("text", val(emscripten::typed_memory_view(loadedText.size(),
-                                                             reinterpret_cast<const std::uint8_t*>(loadedText.data())))
-                               .call<val>("slice"));
-      }
-      std::string().swap(loadedText);
+      };
+    }
+    // The warning for a text that lost many letters comes before the run.
+    const val onWarning = options["onWarning"];
+    const auto warn = [&onWarning](const std::string& warning) {
+      if (IsFunction(onWarning)) onWarning(warning);
+    };
+    const val pdf = options["pdf"];
+    if (!pdf.isUndefined() && !pdf.isNull()) {
+      request.text = PdfText(pdf);
+      request.onReadWarning = warn;
+    } else if (options["fieldText"].as<bool>()) {
+      request.text = FieldText(std::move(bytes));
+      const std::string warning = documents::LostLettersWarning(kFieldTextName, *request.text);
+      if (!warning.empty()) warn(warning);
+    } else {
+      request.bytes = std::move(bytes);
+      request.onReadWarning = warn;
+    }
+
+    service::DocumentRun run = session.Analyse(std::move(request));
+    val result = val::object();
+    if (!run.read) {
+      result.set("error", run.readFailure);
+      result.set("status", std::string(StatusName(run.readStatus)));
+      return result;
+    }
+    report::RunRecord& record = run.record;
+    if (packMarks && record.explanation) {
+      result.set("marks", PackedMarks(*record.explanation));
+      record.explanation->marks.clear();  // the line's "marks" stays empty
+      // The text as the run read it, which the marks count in: its
+      // Windows-1251 bytes (one a character), for the page to show a piece
+      // at a time, rather than a string twice the size made in JavaScript.
+      result.set("text", val(emscripten::typed_memory_view(run.text.size(),
+                                                           reinterpret_cast<const std::uint8_t*>(run.text.data())))
+                             .call<val>("slice"));
+      std::string().swap(run.text);
     }
     result.set("steps", Steps(record.outcome));
     // The file's row of the results table as orna-cli --csv prints it.
     result.set("csv", report::BatchCsvLine(record, RegionalSettings::Russian()));
     result.set("json", report::RenderRecordJson(record));
-    result.set("replaced", static_cast<double>(loaded.replaced));
+    result.set("replaced", static_cast<double>(record.source.replaced));
+    result.set("format", record.source.format);
     return result;
   }
 
@@ -315,36 +368,80 @@ class WebAnalyser {
   std::string listsFolder_ = kListsFolder;
 };
 
+val Strings(const std::vector<std::string>& strings) {
+  val array = val::array();
+  for (const std::string& s : strings) array.call<void>("push", s);
+  return array;
+}
+
 }  // namespace
 
-// The code page of plain text that is not UTF-8, by the detector orna-cli
-// reads with; the page hands over the start of the file only.
-std::string DetectCodePage(std::string bytes) { return cyrillic::DetectCodePage(bytes); }
-
-// An RTF document read by orna-cli's own reader: {text (UTF-8, as a paste of
-// it shows; every character Windows-1251 cannot hold already '?'),
-// replaced, letters, lostLetters, and encoding when the bytes were read in
-// Windows-1251 against the code page the document declares}, or {error (the
-// reader's Russian reason), tooLarge}.
-val ReadRtfDocument(std::string bytes) {
-  val result = val::object();
-  documents::DocumentText read;
-  try {
-    if (bytes.size() > kMaxTextBytes) documents::RefuseTooLarge();
-    documents::LineBuilder lines(kMaxTextBytes, /*collapseSpaces=*/false);
-    documents::ReadRtf(bytes, documents::DefaultReadBudgets(), lines, read.encoding);
-    lines.Finish(read);
-  } catch (const documents::ReadFailure& failure) {
-    result.set("error", failure.message);
-    result.set("tooLarge", failure.status == documents::ReadStatus::TooLarge);
-    return result;
+// What the page and the node entry take from here rather than type again.
+val Facts() {
+  val facts = val::object();
+  std::vector<std::string> lists(std::begin(lists::kAll), std::end(lists::kAll));
+  facts.set("listNames", Strings(lists));
+  facts.set("maxTextBytes", static_cast<double>(kMaxTextBytes));
+  facts.set("minTextBytes", static_cast<double>(kMinTextBytes));
+  std::vector<std::string> encodings;
+  const std::string known = documents::KnownEncodingNames();
+  for (size_t start = 0; start < known.size();) {
+    size_t end = known.find(", ", start);
+    if (end == std::string::npos) end = known.size();
+    encodings.push_back(known.substr(start, end - start));
+    start = end + 2;
   }
-  result.set("text", cp1251::ToUtf8(read.text));
-  result.set("replaced", static_cast<double>(read.replaced));
-  result.set("letters", static_cast<double>(read.letters));
-  result.set("lostLetters", static_cast<double>(read.lostLetters));
-  if (!read.encoding.empty()) result.set("encoding", read.encoding);
-  return result;
+  facts.set("encodings", Strings(encodings));
+  val window = val::object();
+  window.set("min", kMinimumWindowWords);
+  window.set("max", 1000000);
+  window.set("default", ExplainSettings{}.windowWords);
+  facts.set("explainWindow", window);
+  const documents::ReadBudgets& budgets = documents::DefaultReadBudgets();
+  val read = val::object();
+  read.set("pdfSeconds", budgets.pdfCpuSeconds);
+  read.set("readSeconds", budgets.pdfWallSeconds);
+  read.set("pdfMaxPages", budgets.pdfMaxPages);
+  facts.set("budgets", read);
+  return facts;
+}
+
+// The canonical name of an encoding a user may choose for plain text, as
+// orna-cli's --encoding takes it ("KOI8R", "cp866", "UTF-16LE"), or empty.
+std::string ChosenEncodingName(const std::string& name) { return documents::ChosenEncodingName(name); }
+
+// Why a file was not read, as orna-cli says it: kind is a status of
+// Analyse's result (tooLarge, missing, unreadable with errno's name, binary),
+// for a host that finds it before the engine sees the bytes.
+std::string ReadFailureMessage(const std::string& file, const std::string& kind, const std::string& errorName) {
+  documents::DocumentText failed;
+  failed.status = kind == "tooLarge"  ? documents::ReadStatus::TooLarge
+                  : kind == "missing" ? documents::ReadStatus::Missing
+                  : kind == "binary"  ? documents::ReadStatus::Binary
+                                      : documents::ReadStatus::Unreadable;
+  static const std::pair<const char*, int> kErrors[] = {{"ENOENT", ENOENT},
+                                                        {"EACCES", EACCES},
+                                                        {"EPERM", EPERM},
+                                                        {"EISDIR", EISDIR},
+                                                        {"ENOTDIR", ENOTDIR},
+                                                        {"ELOOP", ELOOP},
+                                                        {"ENAMETOOLONG", ENAMETOOLONG},
+                                                        {"EIO", EIO}};
+  for (const auto& [name, code] : kErrors)
+    if (errorName == name) failed.errorCode = code;
+  if (failed.status == documents::ReadStatus::Missing || failed.status == documents::ReadStatus::Unreadable)
+    failed.error = fs::ReadErrorText(failed.errorCode);
+  return documents::DocumentReadFailure(file, failed);
+}
+
+// Why the page ended its worker while it read a document: the reading
+// outlasted its budget (pdf.js drawing forms inside forms never comes back
+// to a check of its own).
+std::string ReadingOverrun(bool pdf) {
+  const documents::ReadBudgets& budgets = documents::DefaultReadBudgets();
+  if (pdf) return documents::PdfRefusal("time", budgets);
+  return "чтение документа превысило бюджет работы (" + std::to_string(budgets.pdfWallSeconds) +
+         " с): такой документ не читается";
 }
 
 // The header line of the results table's CSV, byte-order mark first, as
@@ -352,8 +449,10 @@ val ReadRtfDocument(std::string bytes) {
 std::string CsvHeader() { return report::BatchCsvHeader(); }
 
 EMSCRIPTEN_BINDINGS(orna_engine) {
-  emscripten::function("detectCodePage", &DetectCodePage);
-  emscripten::function("readRtf", &ReadRtfDocument);
+  emscripten::function("facts", &Facts);
+  emscripten::function("chosenEncodingName", &ChosenEncodingName);
+  emscripten::function("readFailureMessage", &ReadFailureMessage);
+  emscripten::function("readingOverrun", &ReadingOverrun);
   emscripten::function("csvHeader", &CsvHeader);
   emscripten::class_<WebAnalyser>("WebAnalyser")
       .constructor<>()

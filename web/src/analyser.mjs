@@ -1,64 +1,46 @@
 // The analyser for the page, its Web Worker and node: the engine built as
 // WebAssembly (web/engine/, scripts/build-wasm.sh) behind a small interface
 // whose results are the objects orna-cli --json --no-stamp [--explain] prints.
+// The engine reads every file itself, with orna-cli's own readers; only a
+// PDF's text layer is read here, by pdf.js (pdf-layer.mjs), and handed over.
 //
-//   const analyser = await createAnalyser({ lists: await loadListsFromUrl('lists/') });
+//   const engine = await loadEngine();
+//   const analyser = await createAnalyser({ engine, lists: await loadListsFromUrl('lists/', engine) });
 //   const result = analyser.analyse(bytes, { fileName: 'эссе.txt', topic: ' ' });
 //
 // Nothing here leaves the machine: the lists and the engine come from the
 // page's own origin (or from disk in node), and a text is read where it lies.
-
-import {
-  TEXT_BYTES_UTF8,
-  TextReadError,
-  decodePlainText,
-  lostLettersWarning,
-  sniffFormat,
-  useCodePageDetector,
-} from './plain-text.mjs';
-
-export {
-  KNOWN_ENCODINGS,
-  MAX_TEXT_BYTES,
-  TextReadError,
-  canonicalEncodingName,
-  decodePlainText,
-  detectCyrillicEncoding,
-  lostLettersMessage,
-  lostLettersWarning,
-  sniffFormat,
-} from './plain-text.mjs';
-
-// The seven word lists, by the names the engine looks for.
-export const LIST_FILE_NAMES = Object.freeze([
-  'srv.qlv',
-  'punct.qlv',
-  'letterslow.qlv',
-  'lettershigh.qlv',
-  'letterslowadd.qlv',
-  'lettershighadd.qlv',
-  'letterssure.qlv',
-]);
-
-// The window of the explanation's profile, in words, as orna-cli takes it.
-export const DEFAULT_EXPLAIN_WINDOW = 1000;
-const MIN_EXPLAIN_WINDOW = 10;
-const MAX_EXPLAIN_WINDOW = 1000000;
 
 // The progress bar of a run ends at 101 (four steps of 25, then the maximum).
 const PROGRESS_MAXIMUM = 101;
 
 const DEFAULT_ENGINE_URL = new URL('../../build-web/engine/orna-engine.mjs', import.meta.url);
 
+// A file the engine did not read, with orna-cli's message (naming the file)
+// and its kind: 'missing', 'unreadable', 'tooLarge', 'binary', 'refused'.
+export class TextReadError extends Error {
+  constructor(kind, message) {
+    super(message);
+    this.name = 'TextReadError';
+    this.kind = kind;
+  }
+}
+
+// What the engine knows and the page would otherwise type again: listNames,
+// maxTextBytes, minTextBytes, encodings (those a user may choose),
+// explainWindow {min, max, default}, budgets {pdfSeconds, readSeconds,
+// pdfMaxPages}.
+export const engineFacts = (engine) => engine.facts();
+
 // Fetches the seven lists from baseUrl (a folder URL of the page's own
 // origin, e.g. 'lists/'), as bytes by file name. A list that is not there is
 // left out, so that createAnalyser names it.
-export async function loadListsFromUrl(baseUrl) {
+export async function loadListsFromUrl(baseUrl, engine) {
   const base = new URL(baseUrl, globalThis.location?.href ?? import.meta.url);
   if (!base.pathname.endsWith('/')) base.pathname += '/';
   const lists = new Map();
   await Promise.all(
-    LIST_FILE_NAMES.map(async (name) => {
+    engineFacts(engine).listNames.map(async (name) => {
       const response = await fetch(new URL(name, base));
       if (response.ok) lists.set(name, new Uint8Array(await response.arrayBuffer()));
     }),
@@ -91,53 +73,12 @@ function listEntries(lists) {
   return [];
 }
 
-// The extensions whose documents take the topic line of their name as a .txt
-// of the same name would (orna-cli's documents/ reader layer).
-const DOCUMENT_EXTENSIONS = [
-  '.fb2.zip',
-  '.docx',
-  '.doc',
-  '.odt',
-  '.rtf',
-  '.pdf',
-  '.fb2',
-  '.epub',
-  '.html',
-  '.htm',
-  '.xhtml',
-];
-
-function topicFileName(fileName) {
-  const lower = fileName.toLowerCase();
-  const ext = DOCUMENT_EXTENSIONS.find((e) => lower.length > e.length && lower.endsWith(e));
-  return ext ? `${fileName.slice(0, fileName.length - ext.length)}.txt` : fileName;
-}
-
-function checkedExplainWindow(value) {
-  if (value === undefined) return DEFAULT_EXPLAIN_WINDOW;
+function checkedExplainWindow(value, { min, max, default: fallback }) {
+  if (value === undefined) return fallback;
   const words = Number(value);
-  if (!Number.isInteger(words) || words < MIN_EXPLAIN_WINDOW || words > MAX_EXPLAIN_WINDOW)
-    throw new RangeError(`окно профиля: нужно число слов от 10 до 1000000, а не «${value}»`);
+  if (!Number.isInteger(words) || words < min || words > max)
+    throw new RangeError(`окно профиля: нужно число слов от ${min} до ${max}, а не «${value}»`);
   return words;
-}
-
-// Characters that a text shown by a document reader does not hold: control
-// characters other than white space, DEL, the soft hyphen, the zero-width
-// marks, the byte-order mark and the word joiner.
-const INVISIBLE = /[\u0000-\u0008\u000e-\u001f\u007f\u00ad\u200b-\u200f\ufeff\u2060]/g;
-const LINE_BREAK = /\r\n|[\n\r\u000b\u000c\u2028\u2029]/;
-const VISIBLE = /[^ \t\u00a0]/;
-
-// A document's text as orna-cli's readers lay it out: one line per line of
-// the text, the invisible characters and every line that shows nothing left
-// out, CR LF between lines and none after the last. Text already laid out so
-// comes back as it is.
-function documentLines(text) {
-  return text
-    .replace(INVISIBLE, '')
-    .split(LINE_BREAK)
-    .filter((line) => VISIBLE.test(line))
-    .join('\r\n');
 }
 
 // Loads the engine's code (orna-engine.mjs of engineUrl and the .wasm beside
@@ -170,19 +111,19 @@ export async function loadEngine(engineUrl) {
 }
 
 // Makes an analyser over the word lists (a Map or object of file name →
-// bytes, the seven LIST_FILE_NAMES as on disk). A list that is missing or
-// broken is refused with the message orna-cli --check-lists gives.
-// engineUrl: the URL of orna-engine.mjs (its .wasm lies beside it);
+// bytes, the seven of engineFacts().listNames as on disk). A list that is
+// missing or broken is refused with the message orna-cli --check-lists
+// gives. engineUrl: the URL of orna-engine.mjs (its .wasm lies beside it);
 // listsFolder: the name the messages give the lists' folder ('lists').
 // engine: a module of loadEngine, when the caller keeps one for several
 // analysers (one per choice of lists), so that the engine loads once.
 export async function createAnalyser({ lists, engineUrl, listsFolder, engine: loaded } = {}) {
   const engine = await (loaded ?? loadEngine(engineUrl));
-  useCodePageDetector((bytes) => engine.detectCodePage(bytes));
+  const facts = engineFacts(engine);
   const analyser = new engine.WebAnalyser();
   if (listsFolder) analyser.setListsFolder(String(listsFolder).replace(/\/+$/, ''));
   for (const [name, bytes] of listEntries(lists)) {
-    if (LIST_FILE_NAMES.includes(name)) analyser.setList(name, toBytes(bytes));
+    if (facts.listNames.includes(name)) analyser.setList(name, toBytes(bytes));
   }
   const problem = analyser.checkLists();
   if (problem) {
@@ -190,41 +131,33 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     throw new Error(problem);
   }
 
-  // options.onWarning hears what orna-cli says on standard error before a run
-  // it still makes.
-  const warnOfLostLetters = (text, options) => {
-    if (!options.onWarning) return;
-    const warning = lostLettersWarning(text, options.fileName ?? '');
-    if (warning) options.onWarning(warning);
-  };
-
-  const run = (engineBytes, textBytes, options, source) => {
+  // input: {fieldText} for a typed text, {pdf} for a PDF's text layer.
+  const run = (bytes, options, input = {}) => {
     const { fileName = '', topic, explain = false, onProtocolLine, onProgress, onRecord } = options;
-    const explainWindow = checkedExplainWindow(options.explainWindow);
-    const result = analyser.analyse(engineBytes, {
-      textBytes,
+    const explainWindow = checkedExplainWindow(options.explainWindow, facts.explainWindow);
+    let encoding = '';
+    if (options.encoding) {
+      encoding = engine.chosenEncodingName(String(options.encoding));
+      if (!encoding) throw new RangeError(`неизвестная кодировка: ${options.encoding}`);
+    }
+    const result = analyser.analyse(bytes, {
       file: fileName,
       topic: topic === undefined || topic === null ? undefined : String(topic),
-      topicFile: topicFileName(fileName),
-      format: source.format,
-      encoding: source.encoding ?? undefined,
-      replaced: source.replaced,
-      forcedEncoding: source.forcedEncoding || undefined,
+      encoding,
       explain: Boolean(explain),
       explainWindow,
+      fieldText: Boolean(input.fieldText),
+      pdf: input.pdf,
       onProtocolLine: onProtocolLine ? (message, stamp) => onProtocolLine(message, stamp) : undefined,
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
       onRecord:
         onRecord && explain
           ? (json, steps) => onRecord(options.details ? { ...JSON.parse(json), steps } : JSON.parse(json))
           : undefined,
+      onWarning: options.onWarning ? (message) => options.onWarning(message) : undefined,
       packMarks: Boolean(options.packMarks) && Boolean(explain),
     });
-    if (result.error === 'tooLarge')
-      throw new TextReadError(
-        'tooLarge',
-        `текст документа больше 128 МиБ (распакованный или извлечённый), такой документ не читается: ${fileName}`,
-      );
+    if (result.error !== undefined) throw new TextReadError(result.status, result.error);
     return result;
   };
   // The object of a run's result: its line parsed, and the packed marks put
@@ -245,6 +178,8 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
   };
 
   return {
+    facts,
+
     // The header line of orna-cli --csv (its byte-order mark first), which
     // the rows of details' csv follow.
     // The engine's UTF-8 comes through a TextDecoder, which drops a leading
@@ -252,84 +187,54 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     csvHeader: () => engine.csvHeader().replace(/^\uFEFF?/, '\uFEFF'),
 
     // The object orna-cli --json --no-stamp [--explain] FILE prints for a
-    // plain-text file of these bytes. options: fileName (the record's
-    // "file"), topic (the topic line; when absent it is made from the file
-    // name, as orna-cli makes it without --topic), encoding (one the user
-    // chose, as --encoding; absent: found from the bytes), explain,
+    // file of these bytes, whatever its format (a PDF's text layer comes
+    // through analysePdf). options: fileName (the record's "file"), topic
+    // (the topic line; when absent it is made from the file name, as
+    // orna-cli makes it without --topic), encoding (one the user chose for
+    // plain text, as --encoding; absent: found from the bytes), explain,
     // explainWindow, onProtocolLine(message, stamp) as each protocol line is
     // added, onProgress(fraction) as the run's progress bar moves,
     // onRecord(object) with explain: the object without its explanation as
     // soon as the run is done, before the explanation is made,
     // onWarning(message) when more than 1 % of the letters fall outside
-    // Windows-1251. A document
-    // (PDF, Word, ...) is refused: its text goes to analyseText.
+    // Windows-1251. A file that is not read throws TextReadError with
+    // orna-cli's message.
     // With explain and packMarks, explain.marks comes as {count, starts,
     // lengths, kinds, groupIds, groups}: typed arrays, kinds numbered weak 0,
     // strong 1, service 2, reliable 3, each group an index into groups;
     // the quick way for hundreds of thousands of marks.
     analyse(bytes, options = {}) {
-      return parsed(this.analyseRun(bytes, options), options);
+      return parsed(run(toBytes(bytes), options), options);
     },
 
     // The line itself (without its line break), byte for byte as orna-cli
     // prints it.
     analyseToJson(bytes, options = {}) {
-      return this.analyseRun(bytes, { ...options, packMarks: false }).json;
+      return run(toBytes(bytes), { ...options, packMarks: false }).json;
     },
 
-    // The engine's result for the two above: {json, marks} (marks only when packed).
-    analyseRun(bytes, options) {
-      const data = toBytes(bytes);
-      const fileName = options.fileName ?? '';
-      const format = sniffFormat(data);
-      if (format !== 'txt')
-        throw new TextReadError(
-          'document',
-          `${fileName}: это не простой текст, а документ (${format}): его текст читается отдельно`,
-        );
-      const decoded = decodePlainText(data, { encoding: options.encoding ?? '', fileName });
-      if (decoded.textBytes === TEXT_BYTES_UTF8) warnOfLostLetters(decoded.text, options);
-      const encoding = decoded.encoding === 'ascii' ? 'windows-1251' : decoded.encoding;
-      // An encoding the user chose is named in the warnings when the text
-      // then does not read as Russian, as orna-cli --encoding names it.
-      return run(decoded.engineBytes, decoded.textBytes, options, {
-        format: 'txt',
-        encoding,
-        forcedEncoding: options.encoding,
-      });
-    },
-
-    // The same object for text a document reader extracted (a JavaScript
-    // string), as orna-cli prints it for that document: options.format
-    // ('docx', 'odt', 'epub', 'fb2', 'html', 'pdf', 'rtf') and
-    // options.encoding (the encoding the document's text was in; absent for
-    // PDF and RTF, printed as null) go into the record, and the characters
-    // Windows-1251 cannot hold are counted in "replaced".
+    // The same for a typed or pasted text (a JavaScript string), taken as the
+    // desktop's text box gives it to a run: plain text, its lines as they are.
     analyseText(text, options = {}) {
-      return parsed(this.analyseTextRun(text, options), options);
+      return parsed(run(new TextEncoder().encode(String(text)), options, { fieldText: true }), options);
     },
 
-    analyseTextToJson(text, options = {}) {
-      return this.analyseTextRun(text, { ...options, packMarks: false }).json;
+    // The same for a PDF whose text layer pdf.js read (readPdfLayer of
+    // pdf-layer.mjs): the engine lays its lines out as orna-cli's reader does.
+    analysePdf(layer, options = {}) {
+      return parsed(run(new Uint8Array(0), options, { pdf: layer }), options);
     },
 
-    // The same for analyseText and analyseTextToJson.
-    analyseTextRun(text, options) {
-      const laidOut = documentLines(String(text));
-      warnOfLostLetters(laidOut, options);
-      return run(new TextEncoder().encode(laidOut), TEXT_BYTES_UTF8, options, {
-        format: options.format ?? 'txt',
-        encoding: options.encoding,
-        replaced: options.replaced,
-      });
+    analysePdfToJson(layer, options = {}) {
+      return run(new Uint8Array(0), { ...options, packMarks: false }, { pdf: layer }).json;
     },
 
-    // An RTF document read by orna-cli's own reader, compiled into the
-    // engine: {text, replaced, letters, lostLetters} for analyseText (with
-    // format 'rtf' and that replaced), or {error, tooLarge}.
-    readRtf(bytes) {
-      return engine.readRtf(toBytes(bytes));
-    },
+    // orna-cli's message for a file not read before the engine saw it: kind
+    // 'tooLarge', 'missing', 'unreadable' (errorName: errno's name, ENOENT…).
+    readFailureMessage: (fileName, kind, errorName = '') => engine.readFailureMessage(fileName, kind, errorName),
+
+    // Why a host ended a document's reading that outlasted facts.budgets.readSeconds.
+    readingOverrun: (pdf) => engine.readingOverrun(Boolean(pdf)),
 
     // The size of the engine's heap in bytes, which runs grow and nothing
     // shrinks.
@@ -341,3 +246,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     },
   };
 }
+
+// Whether the bytes are a PDF, whose text layer pdf.js reads.
+export const isPdf = (bytes) =>
+  bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;

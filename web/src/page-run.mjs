@@ -1,114 +1,43 @@
 // One text through the analyser, as the page takes it: a typed or pasted
-// text as the desktop's text box gives it to a run, a document as the text
-// its reader extracted, plain text as the analyser's own loading decodes it.
-// Besides the run's result it gives the text as the run read it (one
-// character per Windows-1251 byte, CR LF line ends), which the marks of
-// explain count in. No DOM here: the worker uses it, and so do the node tests.
-import { lostLettersMessage, lostLettersWarning } from './analyser.mjs';
-
-// What Windows-1251 cannot hold: a pair of surrogates (one character, one
-// '?' in a run) or any single character outside the code page.
-const HELD = new Uint8Array(65536);
-const OUTSIDE_CP1251 = (() => {
-  const decoder = new TextDecoder('windows-1251');
-  const escape = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
-  let held = '';
-  for (let b = 0; b < 256; ++b) {
-    const c = decoder.decode(new Uint8Array([b]));
-    HELD[c.charCodeAt(0)] = 1;
-    held += escape(c);
-  }
-  return new RegExp(`[\\uD800-\\uDBFF][\\uDC00-\\uDFFF]|[^${held}]`, 'g');
-})();
-
-// Most texts have CR LF already: they are looked through, not copied.
-const withCrLf = (text) => (/\r(?!\n)|(?<!\r)\n/.test(text) ? text.replace(/\r\n|\r|\n/g, '\r\n') : text);
-
-// The run's view of a Unicode text: every character Windows-1251 cannot hold
-// made '?', one character each (a pair of surrogates too), so that offsets in
-// it are the run's byte offsets.
-export const runView = (text) => (hasOutside(text) ? text.replace(OUTSIDE_CP1251, '?') : text);
-
-// Whether anything in text is outside Windows-1251: for most Russian texts
-// one look through (a table, faster than any expression) settles both the
-// view and the lost letters.
-function hasOutside(text) {
-  for (let i = 0; i < text.length; ++i) if (HELD[text.charCodeAt(i)] === 0) return true;
-  return false;
-}
-
-// orna-cli's warning for a text that lost more than 1 % of its letters to
-// '?', or ''. Most texts hold nothing outside Windows-1251, which one quick
-// look through settles.
-const lostLetters = (text, name) => (hasOutside(text) ? lostLettersWarning(text, name) : '');
-
-const plainTextOf = (decoded) => (typeof decoded === 'string' ? decoded : (decoded?.text ?? ''));
+// text as the desktop's text box gives it to a run, a file as orna-cli reads
+// it (the engine's own readers), a PDF as the text layer pdf.js read of it.
+// No DOM here: the worker uses it, and so do the node tests.
 
 // engine: an analyser of createAnalyser. Either text (typed or pasted) or
-// name and bytes of a file, with doc the document extractDocument read from
-// them (null for plain text) and decodePlainText the analyser's decoder.
-// engineSeconds: how long the engine itself took (for the benchmark).
-// With options.explain, options.onVerdict({ result, engineSeconds, source,
-// warning }) gets the result without its explanation as soon as the run is
-// done, while the engine goes on to the explanation.
-// view(): the text as the run read it, made only when asked for.
-export async function runText(engine, { text, name, bytes, doc, decodePlainText, options = {} }) {
-  const timed = async (call) => {
-    const t0 = performance.now();
-    const result = await call();
-    return [result, (performance.now() - t0) / 1000];
-  };
-  let call, view, warning, source;
+// name and bytes of a file, with pdf the text layer of readPdfLayer when the
+// file is a PDF. engineSeconds: how long the engine itself took (for the
+// benchmark). warning: orna-cli's warning for a text that lost many letters
+// to Windows-1251, or ''. With options.explain, options.onVerdict({ result,
+// engineSeconds, source, warning }) gets the result without its explanation
+// as soon as the run is done, while the engine goes on to the explanation.
+export async function runText(engine, { text, name, bytes, pdf, options = {} }) {
+  let call, source;
   if (text !== undefined) {
-    // What the desktop's text box gives a run: its paragraphs as CR LF
-    // lines, every character Windows-1251 cannot hold made '?'. The engine
-    // takes that from UTF-8 bytes exactly as from a UTF-8 file, empty lines
-    // and all (a document's text, by contrast, loses its empty lines).
-    const crlf = withCrLf(text);
-    const utf8 = new TextEncoder().encode(crlf);
-    call = (o) => engine.analyse(utf8, { ...o, fileName: '', topic: o.topic ?? '' });
-    view = () => runView(crlf);
-    warning = () => lostLetters(text, 'из поля ввода');
+    call = (o) => engine.analyseText(text, { ...o, fileName: '', topic: o.topic ?? '' });
     source = { name: null };
-  } else if (doc) {
-    call = (o) =>
-      engine.analyseText(doc.text, {
-        ...o,
-        fileName: name,
-        format: doc.format,
-        encoding: doc.encoding,
-        replaced: doc.replaced,
-      });
-    view = () => runView(doc.text);
-    // A reader of the engine (RTF) counted the letters it lost itself.
-    warning = () =>
-      doc.lostLetters !== undefined
-        ? lostLettersMessage(doc.lostLetters, doc.letters, name)
-        : lostLetters(doc.text, name);
+  } else if (pdf) {
+    call = (o) => engine.analysePdf(pdf, { ...o, fileName: name });
     source = { name };
   } else {
     call = (o) => engine.analyse(bytes, { ...o, fileName: name });
-    let decoded;
-    const plain = () => (decoded ??= plainTextOf(decodePlainText(bytes, { fileName: name })));
-    view = () => runView(withCrLf(plain()));
-    warning = () => lostLetters(plain(), name);
     source = { name };
   }
-  // Letters are lost only where the run replaced characters: most texts
-  // replace none, and their whole text is never decoded for the look.
-  const lost = (record) => (record.replaced === 0 ? '' : warning());
-  let engineOptions = options;
-  if (options.onVerdict && options.explain) {
-    const { onVerdict, ...rest } = options;
-    const t0 = performance.now();
-    engineOptions = {
-      ...rest,
-      onRecord: (record) =>
-        onVerdict({ result: record, engineSeconds: (performance.now() - t0) / 1000, source, warning: lost(record) }),
-    };
+  let warning = '';
+  const { onVerdict, ...rest } = options;
+  const engineOptions = {
+    ...rest,
+    onWarning: (message) => {
+      warning = message;
+    },
+  };
+  const t0 = performance.now();
+  if (onVerdict && options.explain) {
+    engineOptions.onRecord = (record) =>
+      onVerdict({ result: record, engineSeconds: (performance.now() - t0) / 1000, source, warning });
   }
-  const [result, engineSeconds] = await timed(() => call(engineOptions));
-  return { result, engineSeconds, source, warning: lost(result), view };
+  const result = call(engineOptions);
+  const engineSeconds = (performance.now() - t0) / 1000;
+  return { result, engineSeconds, source, warning };
 }
 
 // The marks of a long text run to hundreds of thousands of small objects,

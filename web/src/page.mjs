@@ -7,7 +7,6 @@
 // takes with it.
 import { drawSummaryChart, drawProfileChart, runPath, count } from './page-charts.mjs';
 import { renderMarkedText, MARK_KINDS } from './page-marks.mjs';
-import { READ_BUDGETS, readingOverrunReason } from './read-budgets.mjs';
 import {
   MIN_TEXT_BYTES,
   textBytes,
@@ -59,13 +58,13 @@ function startWorker() {
 }
 startWorker();
 
-// A document's reading in the worker has READ_BUDGETS.readSeconds: past
-// them the worker is ended as a cancel ends it, the file is refused with the
+// A PDF's reading in the worker has the seconds the worker names (the
+// engine's budget): past them the worker is ended as a cancel ends it, the file is refused with the
 // reason, and a batch goes on from the next file in a fresh worker.
 let readingWatch = null;
 function watchReading(m) {
   clearTimeout(readingWatch);
-  readingWatch = setTimeout(() => readingOverran(m), READ_BUDGETS.readSeconds * 1000);
+  readingWatch = setTimeout(() => readingOverran(m), m.seconds * 1000);
 }
 function stopWatchingReading() {
   clearTimeout(readingWatch);
@@ -74,7 +73,7 @@ function stopWatchingReading() {
 function readingOverran(m) {
   readingWatch = null;
   if (!state.running || m.id !== state.runId) return;
-  const message = `Не удалось прочитать ${m.name}: ${readingOverrunReason(m.pdf)}.`;
+  const message = `Не удалось прочитать ${m.name}: ${m.overrun}.`;
   worker.terminate();
   startWorker();
   if (state.running === 'batch' && state.batch?.request) {

@@ -2,14 +2,8 @@
 // result back, so that a long text or a large document never freezes the page.
 // The engine loads once; an analyser over the shipped lists is kept for the
 // worker's life, and one over the user's own lists while they stay chosen.
-import {
-  createAnalyser,
-  loadEngineCode,
-  loadListsFromUrl,
-  decodePlainText,
-  detectCyrillicEncoding,
-} from './analyser.mjs';
-import { extractDocument, DocumentError, MAX_BYTES } from './documents.mjs';
+import { TextReadError, createAnalyser, isPdf, loadEngineCode, loadListsFromUrl } from './analyser.mjs';
+import { readPdfLayer } from './pdf-layer.mjs';
 import { runText } from './page-run.mjs';
 
 let engineCode = null; // a promise of the engine's compiled code, fetched once
@@ -70,10 +64,10 @@ async function releaseGrown() {
 // The shipped lists' bytes, fetched once and kept: the user's lists are
 // completed from them, offline too.
 let shippedLists = null;
-function shippedListBytes() {
+function shippedListBytes(engine) {
   shippedLists ??= kept(
     async () => {
-      const lists = await loadListsFromUrl(new URL('./lists/', self.location.href).href);
+      const lists = await loadListsFromUrl(new URL('./lists/', self.location.href).href, engine);
       if (lists.size === 0)
         throw new Error('нет связи с сервером страницы, а словарные списки ещё не сохранены в браузере');
       return lists;
@@ -87,7 +81,10 @@ function shippedListBytes() {
 
 function shippedAnalyser() {
   shipped ??= kept(
-    async () => createAnalyser({ lists: await shippedListBytes(), engine: await engine() }),
+    async () => {
+      const fresh = await engine();
+      return createAnalyser({ lists: await shippedListBytes(fresh), engine: fresh });
+    },
     () => {
       shipped = null;
     },
@@ -104,12 +101,13 @@ async function analyserFor(userLists, key, listsFolder) {
     own?.analyser.then((a) => a.dispose()).catch(() => {});
     const promise = kept(
       async () => {
-        const base = await shippedListBytes().catch(() => new Map());
+        const fresh = await engine();
+        const base = await shippedListBytes(fresh).catch(() => new Map());
         const lists = new Map(base);
         const byLower = new Map([...base.keys()].map((name) => [name.toLowerCase(), name]));
         for (const [name, bytes] of userLists) lists.set(byLower.get(name.toLowerCase()) || name, bytes);
         // A folder the user chose is named in the messages about its lists.
-        return createAnalyser({ lists, listsFolder, engine: await engine() });
+        return createAnalyser({ lists, listsFolder, engine: fresh });
       },
       () => {
         if (own?.key === key) own = null;
@@ -163,31 +161,38 @@ async function analyserOf(m) {
 }
 
 // A file's bytes, read here from the File the page hands over, so that the
-// page holds no copy of them; its document's text when it is one.
+// page holds no copy of them, and a PDF's text layer read by pdf.js.
 // The page hears when a document's reading starts and ends, and ends this
-// worker should it outlast its budget (READ_BUDGETS.readSeconds): pdf.js
-// drawing forms inside forms never comes back to a check of its own.
+// worker should it outlast its budget (the engine's budgets.readSeconds, and
+// the engine's words for it): pdf.js drawing forms inside forms never comes
+// back to a check of its own.
 async function readInput(file, analyser, progress, watch) {
-  if (file.size > MAX_BYTES)
-    throw new DocumentError('файл больше 128 МиБ, такой текст не загружается', { tooLarge: true });
+  if (file.size > analyser.facts.maxTextBytes)
+    throw new TextReadError('tooLarge', analyser.readFailureMessage(file.name, 'tooLarge'));
   progress?.(3, `читается ${file.name}…`);
   let bytes;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
   } catch {
-    throw new DocumentError('браузер не дал содержимое файла (файл удалён, перемещён или недоступен)');
+    throw new TextReadError(
+      'unreadable',
+      `не удалось прочитать ${file.name}: браузер не дал содержимое файла (файл удалён, перемещён или недоступен)`,
+    );
   }
-  if (bytes.length === 0) throw new DocumentError('файл пуст: анализировать нечего');
-  const needsPdf = bytes.length > 4 && bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46;
-  const pdfjs = needsPdf ? await loadPdfjs() : null;
-  self.postMessage({ type: 'reading', ...watch, name: file.name, pdf: needsPdf });
+  if (bytes.length === 0)
+    throw new TextReadError('empty', `не удалось прочитать ${file.name}: файл пуст, анализировать нечего`);
+  if (!isPdf(bytes)) return { bytes, pdf: null };
+  const pdfjs = await loadPdfjs();
+  self.postMessage({
+    type: 'reading',
+    ...watch,
+    name: file.name,
+    pdf: true,
+    seconds: analyser.facts.budgets.readSeconds,
+    overrun: analyser.readingOverrun(true),
+  });
   try {
-    const doc = await extractDocument(bytes, {
-      pdfjs,
-      detect: detectCyrillicEncoding,
-      readRtf: (rtf) => analyser.readRtf(rtf),
-    });
-    return { bytes, doc };
+    return { bytes: null, pdf: await readPdfLayer(bytes, pdfjs, analyser.facts.budgets) };
   } finally {
     self.postMessage({ type: 'read', ...watch });
   }
@@ -231,8 +236,8 @@ async function runOne(m) {
     };
     let run;
     if (m.input.kind === 'file') {
-      const { bytes, doc } = await readInput(m.input.file, analyser, progress, { id });
-      run = await runText(analyser, { name: m.input.file.name, bytes, doc, decodePlainText, options });
+      const { bytes, pdf } = await readInput(m.input.file, analyser, progress, { id });
+      run = await runText(analyser, { name: m.input.file.name, bytes, pdf, options });
     } else {
       run = await runText(analyser, { text: m.input.text, options });
     }
@@ -294,8 +299,8 @@ async function runBatch(m) {
       });
       const options = { topic: m.topic ?? undefined, encoding: m.encoding || undefined, details: true };
       try {
-        const { bytes, doc } = await readInput(file, analyser, undefined, { id, index });
-        const { result, warning } = await runText(analyser, { name: file.name, bytes, doc, decodePlainText, options });
+        const { bytes, pdf } = await readInput(file, analyser, undefined, { id, index });
+        const { result, warning } = await runText(analyser, { name: file.name, bytes, pdf, options });
         const { protocol, steps, ...row } = result;
         self.postMessage({
           type: 'batch-row',
@@ -332,7 +337,6 @@ const sentence = (text) => {
 // fileName: the file the run read, null for the text of the input field.
 function describeError(err, fileName) {
   const name = fileName ?? 'текст из поля ввода';
-  if (err instanceof DocumentError) return `Не удалось прочитать ${name}: ${err.message.replace(/[.\s]+$/, '')}.`;
   if (err instanceof ListsError) {
     // A fetch that failed offline says so in the browser's own words, in English.
     const why = /fetch|network|load failed/i.test(err.message)
@@ -342,8 +346,8 @@ function describeError(err, fileName) {
       ? `Ваши списки слов не приняты: ${why}. Выберите исправленные списки или вернитесь к поставляемым.`
       : `Анализатор не загрузился: ${why}.`;
   }
-  // The analyser's own reasons for a text it does not read (a NUL byte, too
-  // large) name the file themselves.
+  // The engine's reasons for a file it does not read (orna-cli's) name the
+  // file themselves.
   if (err && err.name === 'TextReadError') return sentence(err.message);
   const message = err && err.message ? err.message : String(err);
   return `Анализ ${fileName ? 'файла ' + name : 'текста'} не выполнен: ${message}`;

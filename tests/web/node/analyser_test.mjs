@@ -10,8 +10,10 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { before, describe, test } from 'node:test';
 
-import { createAnalyser, decodePlainText } from '../../../web/src/analyser.mjs';
+import { createAnalyser } from '../../../web/src/analyser.mjs';
 import {
+  CORPUS,
+  HAS_CORPUS,
   DOCUMENT_FIXTURES,
   ENGINE,
   FIXTURES,
@@ -163,31 +165,49 @@ describe('the node entry', () => {
 });
 
 describe('documents', () => {
-  // A document reader's text goes to analyseText; the source text is what
-  // the readers get out of these documents, line for line.
-  for (const [name, format, encoding] of [
-    ['jour_0117.docx', 'docx', 'utf-8'],
-    ['jour_0117.rtf', 'rtf', undefined],
-  ]) {
-    test(`${name}: the extracted text gives orna-cli's line for the document`, async () => {
+  test("a document's bytes are read by the engine's own readers, as orna-cli reads them", async () => {
+    for (const name of ['jour_0117.docx', 'sci_0036.fb2.zip', 'jour_0117.rtf']) {
       const file = documentsFixture('documents', name);
       const expected = await ornaCli(['--json', '--explain', '--no-stamp', file]);
-      const { text } = decodePlainText(await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt')));
-      const line = analyser.analyseTextToJson(text, { fileName: file, format, encoding, explain: true });
+      const line = analyser.analyseToJson(await readFile(path.join(ROOT, file)), { fileName: file, explain: true });
       assertSameLine(assert, `${line}\n`, expected.stdout, name);
-    });
-  }
-
-  test('a document handed over as plain bytes is refused, not analysed as text', async () => {
-    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'documents/jour_0117.docx'));
-    assert.throws(() => analyser.analyse(bytes, { fileName: 'jour_0117.docx' }), { kind: 'document' });
+    }
   });
 
-  test('empty lines and invisible characters go, as the readers leave them out', () => {
-    const laidOut = analyser.analyseText('Первая\u00ad строка\n\n  \n\u200bВторая\r\nтретья\n', { topic: ' ' });
-    const plain = analyser.analyseText('Первая строка\r\nВторая\r\nтретья', { topic: ' ' });
-    assert.deepStrictEqual(laidOut, plain);
-    assert.equal(laidOut.metrics.symbols, 'Первая строка\r\nВторая\r\nтретья'.length);
+  test('a typed text is plain text whatever it looks like, its empty lines kept', () => {
+    const typed = analyser.analyseText('<html><body>Первая строка\n\nВторая\n', { topic: ' ' });
+    assert.equal(typed.format, 'txt');
+    assert.equal(typed.metrics.symbols, '<html><body>Первая строка\r\n\r\nВторая\r\n'.length);
+    assert.deepStrictEqual(
+      typed,
+      analyser.analyse(new TextEncoder().encode('<html><body>Первая строка\r\n\r\nВторая\r\n'), { topic: ' ' }),
+    );
+  });
+});
+
+describe('the corpus in every code page the detector knows', () => {
+  // A handful of labelled texts of each kind, re-encoded: the page finds
+  // the code page orna-cli finds and gives its line.
+  test('gives the line orna-cli gives', { skip: !HAS_CORPUS && 'no corpus beside the project' }, async () => {
+    const dir = await mkdtemp(path.join(tmpdir(), 'orna-web-pages-'));
+    try {
+      const { readdir } = await import('node:fs/promises');
+      const all = (await readdir(CORPUS, { recursive: true })).filter((f) => f.endsWith('.txt')).sort();
+      const chosen = [0, 1, 2, 3, 4].map((i) => all[Math.floor((i * all.length) / 5)]);
+      for (const rel of chosen) {
+        const source = await readFile(path.join(CORPUS, rel));
+        for (const page of ['windows-1251', 'koi8-r', 'cp866', 'maccyrillic', 'iso-8859-5', 'utf-8', 'utf-16']) {
+          const file = path.join(dir, `${page}-${path.basename(rel)}`);
+          await writeFile(file, execFileSync('iconv', ['-c', '-f', 'cp1251', '-t', page], { input: source }));
+          const expected = await ornaCli(['--json', '--no-stamp', file]);
+          const actual = await webAnalyse([file]);
+          assert.equal(actual.status, expected.status, file);
+          assertSameLine(assert, actual.stdout, expected.stdout, file);
+        }
+      }
+    } finally {
+      await rm(dir, { recursive: true });
+    }
   });
 });
 

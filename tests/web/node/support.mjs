@@ -7,7 +7,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { LIST_FILE_NAMES, createAnalyser } from '../../../web/src/analyser.mjs';
+import { createAnalyser, engineFacts, loadEngine } from '../../../web/src/analyser.mjs';
 
 export const ROOT = fileURLToPath(new URL('../../../', import.meta.url));
 export const FIXTURES = path.join(ROOT, 'tests/web/node/fixtures');
@@ -48,9 +48,16 @@ async function runTool(command, args, cwd) {
   }
 }
 
+// The seven list names, as the engine knows them.
+let listNames;
+export async function listFileNames() {
+  listNames ??= engineFacts(await loadEngine(pathToFileURL(ENGINE))).listNames;
+  return listNames;
+}
+
 export async function projectLists() {
   const lists = new Map();
-  for (const name of LIST_FILE_NAMES) lists.set(name, await readFile(path.join(ROOT, 'lists', name)));
+  for (const name of await listFileNames()) lists.set(name, await readFile(path.join(ROOT, 'lists', name)));
   return lists;
 }
 
