@@ -47,7 +47,9 @@ void AppendPdfPage(std::string_view page, const PdfPageRules& rules, std::string
     if (joined) {
       line.remove_suffix(kSoftHyphen.size());
     } else if (rules.joinHyphenatedWords && !last && end + 1 < page.size()) {
-      const std::string_view hyphen = EndsWith(line, "-") ? std::string_view("-") : EndsWith(line, kHyphen) ? kHyphen : "";
+      const std::string_view hyphen = EndsWith(line, "-")       ? std::string_view("-")
+                                      : EndsWith(line, kHyphen) ? kHyphen
+                                                                : "";
       if (!hyphen.empty() && IsLetter(LastCodePoint(line.substr(0, line.size() - hyphen.size())))) {
         line.remove_suffix(hyphen.size());
         joined = true;

@@ -175,13 +175,12 @@ describe('documents', () => {
   });
 
   test('a typed text is plain text whatever it looks like, its empty lines kept', () => {
-    const typed = analyser.analyseText('<html><body>Первая строка\n\nВторая\n', { topic: ' ' });
+    const text = '<html><body>Первая строка\n\nВторая\n';
+    const typed = analyser.analyseText(text, { topic: ' ' });
     assert.equal(typed.format, 'txt');
-    assert.equal(typed.metrics.symbols, '<html><body>Первая строка\r\n\r\nВторая\r\n'.length);
-    assert.deepStrictEqual(
-      typed,
-      analyser.analyse(new TextEncoder().encode('<html><body>Первая строка\r\n\r\nВторая\r\n'), { topic: ' ' }),
-    );
+    assert.equal(typed.metrics.symbols, text.replaceAll('\n', '\r\n').length);
+    // The same bytes in a file are a web page, as orna-cli reads them.
+    assert.equal(analyser.analyse(new TextEncoder().encode(text), { topic: ' ' }).format, 'html');
   });
 });
 
