@@ -37,7 +37,11 @@ orna_source_list(ORNA_ENGINE_RUN_SOURCES
 orna_source_list(ORNA_ENGINE_PASS_SOURCES
   engine/passes/capitals_pass.cpp
   engine/explain/explain.cpp
-  engine/passes/list_passes.cpp
+  engine/passes/word_ranges.cpp
+  engine/passes/byte_passes.cpp
+  engine/passes/word_start_count.cpp
+  engine/passes/group_count.cpp
+  engine/passes/service_word_removal.cpp
   engine/lists/lists_cache.cpp
   engine/lists/lists_check.cpp
   engine/passes/primitives.cpp

@@ -1,7 +1,9 @@
 // Whole-list passes: the effect of calling one primitive once per entry of a
 // word list, in list order, computed in one scan of the text where the list
 // allows it. Each function leaves exactly the buffer and counters that the
-// calls one after another leave.
+// calls one after another leave. Each pass has a file of its own:
+// byte_passes.cpp, word_start_count.cpp, group_count.cpp and
+// service_word_removal.cpp (the traced ones in traced_passes.cpp).
 #pragma once
 
 #include <cstdint>

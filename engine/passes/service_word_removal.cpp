@@ -1,0 +1,242 @@
+// The service-word removal of step 1.3: the RemovalS calls of the entries of
+// a list one after another.
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/passes/list_passes.h"
+#include "engine/passes/primitives.h"
+#include "engine/passes/word_ranges.h"
+
+namespace orna {
+
+namespace {
+
+// A service-word entry that removes whole words: it ends with a space, so the
+// pattern is a space and words each followed by a space, and the deletion
+// takes the first space and the words and leaves the last space.
+bool RemovesWholeWords(const std::string& entry) { return !entry.empty() && entry.back() == ' '; }
+
+// The words of the service-word entries, numbered from 1, in a small open
+// hash table. It is sized by the words it can hold, not by the entries: one
+// entry may hold any number of words, and a full table would never end a
+// lookup of a word it lacks. At most half its slots are ever taken.
+class ServiceWordTable {
+ public:
+  explicit ServiceWordTable(size_t capacity) {
+    while (slots_ < capacity * 2) slots_ *= 2;
+    table_.assign(slots_, 0);
+    words_.reserve(capacity + 1);
+    words_.emplace_back();
+  }
+  // The number of w, which gets the next one if it has none yet.
+  std::uint32_t Add(std::string_view w) {
+    size_t at = Slot(w, w.data() + w.size());
+    for (;; at = (at + 1) & (slots_ - 1)) {
+      const std::uint32_t id = table_[at];
+      if (id == 0) break;
+      if (words_[id] == w) return id;
+    }
+    assert(words_.size() * 2 <= slots_);  // a free slot stays for every lookup
+    words_.push_back(w);
+    return table_[at] = static_cast<std::uint32_t>(words_.size() - 1);
+  }
+  // The number of w, or 0 when no entry holds it; the bytes up to bound may
+  // be read.
+  std::uint32_t Find(std::string_view w, const char* bound) const {
+    for (size_t at = Slot(w, bound);; at = (at + 1) & (slots_ - 1)) {
+      const std::uint32_t id = table_[at];
+      if (id == 0 || words_[id] == w) return id;
+    }
+  }
+  // The numbers given so far, 0 included.
+  size_t Count() const { return words_.size(); }
+
+ private:
+  // Service words are short: the first eight bytes and the last eight (the
+  // same ones for a word of eight or fewer) with the length, in one multiply,
+  // instead of a multiply per byte. bound is where the readable bytes end,
+  // so that a word near the end of the text is read byte by byte.
+  static std::uint64_t EightBytes(const char* p, size_t n, const char* bound) {
+    std::uint64_t v = 0;
+    if (n >= 8) {
+      std::memcpy(&v, p, 8);
+    } else if (p + 8 <= bound) {
+      std::memcpy(&v, p, 8);
+      v &= (std::uint64_t{1} << (8 * n)) - 1;
+    } else {
+      for (size_t k = 0; k < n; ++k) v |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    }
+    return v;
+  }
+  size_t Slot(std::string_view w, const char* bound) const {
+    std::uint64_t h = EightBytes(w.data(), w.size(), bound);
+    if (w.size() > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, w.data() + w.size() - 8, 8);
+      h ^= (tail << 23 | tail >> 41) * 0x9E3779B97F4A7C15ull;
+    }
+    h = (h ^ w.size()) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 31)) & (slots_ - 1);
+  }
+
+  size_t slots_ = 64;
+  std::vector<std::uint32_t> table_;
+  std::vector<std::string_view> words_;  // words_[0] stands for no word
+};
+
+// Entries that remove whole words, on the words of WorkText: no word's bytes
+// ever change, words only go, so every entry looks only at the words equal to
+// its first word. Words are compared by number: every word that occurs in an
+// entry gets one, every word of the text the number of its equal or 0.
+// Compiled twice, so that the run that tells nothing carries no test of it.
+template <bool Tell>
+void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries,
+                      std::vector<RemovedWord>* toldTo) {
+  std::vector<RemovedWord>* const removed = Tell ? toldTo : nullptr;
+  if (text.size() >= kNone / 2) {
+    for (const std::string* e : entries) RemoveAll(text, " " + *e, static_cast<std::int64_t>(e->size()), false);
+    return;
+  }
+
+  size_t wordsInEntries = 0;
+  for (const std::string* e : entries)
+    wordsInEntries += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
+  ServiceWordTable words(wordsInEntries);
+  std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
+  std::array<bool, 256> firstByte{};
+  bool emptyWord = false;
+  size_t longest = 0;
+  for (const std::string* e : entries) {
+    std::vector<std::uint32_t> ids;
+    std::string_view rest(*e);
+    rest.remove_suffix(1);
+    for (;;) {
+      const size_t space = rest.find(' ');
+      const std::string_view w = rest.substr(0, space);
+      ids.push_back(words.Add(w));
+      longest = std::max(longest, w.size());
+      if (w.empty())
+        emptyWord = true;
+      else
+        firstByte[static_cast<unsigned char>(w[0])] = true;
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+    list.push_back(std::move(ids));
+  }
+
+  Ranges r(text);
+  // Service words are about a third of the words of a Russian text.
+  if (removed) removed->reserve(removed->size() + r.last / 2);
+  const char* const b = text.data();
+  const LargeArray<std::uint32_t> id = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
+  std::vector<std::uint32_t> firstCount(words.Count() + 1, 0);
+  std::vector<bool> isFirst(words.Count(), false);
+  for (const auto& ids : list) isFirst[ids[0]] = true;
+  for (std::uint32_t i = 1; i <= r.last; ++i) {
+    const std::uint32_t len = r.Length(i);
+    if (len > longest || (len == 0 ? !emptyWord : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
+    id[i] = words.Find(std::string_view(b + r.begin[i], len), b + text.size());
+    if (isFirst[id[i]]) ++firstCount[id[i] + 1];
+  }
+  // The word starts of each first word, in text order, one after another.
+  for (size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
+  const LargeArray<std::uint32_t> at = NewLargeArray<std::uint32_t>(firstCount.back());
+  {
+    std::vector<std::uint32_t> fill(firstCount.begin(), firstCount.end() - 1);
+    for (std::uint32_t i = 1; i <= r.last; ++i)
+      if (id[i] != 0 && isFirst[id[i]]) at[fill[id[i]]++] = i;
+  }
+
+  // Whether entry e occurs at word start i: its words are the next alive
+  // words from i on, and another word follows them. Gives the last one.
+  // from is 1 where i is known to hold the first word: the word starts of a
+  // first word are read from at[], and the id of a word never changes, so
+  // a one-word entry is then decided by the alive set alone.
+  const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i, size_t from = 0) {
+    std::uint32_t j = i;
+    for (size_t k = 0;; ++k) {
+      if (k >= from && (j > r.last || id[j] != e[k])) return kNone;
+      if (k + 1 == e.size()) break;
+      j = r.Next(j);
+    }
+    return r.Next(j) <= r.last ? j : kNone;
+  };
+  for (std::uint32_t entry = 0; entry < list.size(); ++entry) {
+    const std::vector<std::uint32_t>& e = list[entry];
+    const size_t back = e.size() - 1;
+    for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
+      const std::uint32_t i = at[p];
+      if (!r.Alive(i)) continue;
+      std::uint32_t to = match(e, i, 1);
+      if (to == kNone) continue;
+      std::uint32_t from = i;
+      for (;;) {
+        const std::uint32_t junction = r.Prev(from);
+        if (removed)
+          for (std::uint32_t w = from; w <= to; w = r.Next(w)) removed->push_back({r.begin[w] - 1, r.End(w), entry});
+        r.Unlink(from, to);
+        // A one-word entry forms no new occurrence: the junction is a word
+        // start passed already, and it had a word after it then as now.
+        if (junction == 0 || back == 0) break;
+        // The deletion brought two words together; an occurrence across them
+        // starts at most back words before the junction and is the leftmost.
+        std::uint32_t c = junction;
+        for (size_t k = 0; k < back && c != 0; ++k) c = r.Prev(c);
+        if (c == 0) c = r.Next(0);
+        std::uint32_t found = kNone;
+        for (std::uint32_t s = c; s <= r.last; s = r.Next(s)) {
+          if ((to = match(e, s)) != kNone) {
+            found = s;
+            break;
+          }
+          if (s == junction) break;
+        }
+        if (found == kNone) break;
+        from = found;
+      }
+    }
+  }
+  r.Write(text, nullptr, true);
+}
+
+}  // namespace
+
+bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std::vector<RemovedWord>* removed) {
+  if (removed) {
+    // Told word by word only when every entry removes whole words; the
+    // entries of a run of them are numbered from 0, as in the list.
+    removed->clear();
+    if (RemoveEntriesLocated(state.WorkText, entries, *removed)) return true;
+    removed->clear();
+  }
+  for (size_t i = 0; i < entries.size();) {
+    if (!RemovesWholeWords(entries[i])) {
+      RemovalS(state, " " + entries[i], static_cast<std::int32_t>(entries[i].size()), false);
+      ++i;
+      continue;
+    }
+    std::vector<const std::string*> run;
+    for (; i < entries.size() && RemovesWholeWords(entries[i]); ++i) run.push_back(&entries[i]);
+    RemoveWholeWords<false>(state.WorkText, run, nullptr);
+  }
+  return false;
+}
+
+bool RemoveEntriesLocated(std::string& text, const std::vector<std::string>& entries,
+                          std::vector<RemovedWord>& removed) {
+  for (const std::string& e : entries)
+    if (!RemovesWholeWords(e)) return false;
+  std::vector<const std::string*> all;
+  for (const std::string& e : entries) all.push_back(&e);
+  RemoveWholeWords<true>(text, all, &removed);
+  return true;
+}
+
+}  // namespace orna
