@@ -42,6 +42,7 @@ orna_source_list(ORNA_ENGINE_PASS_SOURCES
   engine/passes/word_start_count.cpp
   engine/passes/group_count.cpp
   engine/passes/service_word_removal.cpp
+  engine/passes/ordered_removal.cpp
   engine/lists/lists_cache.cpp
   engine/lists/lists_check.cpp
   engine/passes/primitives.cpp

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/passes/list_passes.h"
+#include "engine/passes/ordered_removal.h"
 #include "engine/passes/primitives.h"
 
 #if defined(__SSE2__)
@@ -15,6 +17,18 @@
 namespace orna {
 
 void SearchEach(RunState& state, const std::vector<std::string>& patterns) {
+  bool oneByte = true;
+  for (const std::string& p : patterns) oneByte = oneByte && p.size() <= 1;
+  if (!oneByte) {
+    // Longer patterns: all the calls in one ordered pass.
+    std::vector<std::string_view> views(patterns.begin(), patterns.end());
+    std::vector<std::uint32_t> counts;
+    for (const std::string& p : patterns) counts.push_back(static_cast<std::uint32_t>(p.size()));
+    std::int64_t hits = 0;
+    for (const std::int64_t h : RemoveEachInOrder(state.ScanText, views, counts)) hits += h;
+    state.HitCount += static_cast<std::int32_t>(hits);
+    return;
+  }
   for (size_t i = 0; i < patterns.size();) {
     if (patterns[i].size() != 1) {
       Search(state, patterns[i]);
@@ -94,8 +108,9 @@ void RemoveBytes(RunState& state, const std::vector<std::string>& bytes) {
   bool any = false;
   for (const std::string& b : bytes) {
     if (b.size() != 1) {
-      // Not a one-byte list: do it call by call.
-      for (const std::string& p : bytes) RemovalS(state, p, 1, false);
+      // Not a one-byte list: the calls in one ordered pass.
+      RemoveEachInOrder(state.WorkText, std::vector<std::string_view>(bytes.begin(), bytes.end()),
+                        std::vector<std::uint32_t>(bytes.size(), 1));
       return;
     }
     in[static_cast<unsigned char>(b[0])] = any = true;
@@ -121,7 +136,9 @@ void RemoveMarksAndLineBreaks(RunState& state, const std::vector<std::string>& m
   kind[' '] = kind['\n'] = 1;
   for (const std::string& m : marks) {
     if (m.size() != 1) {
-      for (const std::string& p : marks) RemovalS(state, p, 1, false);
+      // Longer marks: their calls in one ordered pass.
+      RemoveEachInOrder(state.WorkText, std::vector<std::string_view>(marks.begin(), marks.end()),
+                        std::vector<std::uint32_t>(marks.size(), 1));
       RemovalS(state, "\n", 1, true);
       RemovalS(state, "  ", 2, true);
       return;

@@ -1,6 +1,7 @@
 // The group counts: the SearchLetter calls of a group list one after another,
 // in one pass over the word starts of the text.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "engine/passes/group_trie.h"
 #include "engine/passes/list_passes.h"
+#include "engine/passes/ordered_removal.h"
 #include "engine/passes/primitives.h"
 #include "engine/passes/word_ranges.h"
 #include "platform/cp1251.h"
@@ -134,8 +136,49 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
 // start whose bytes begin with the group.
 bool OneScanFits(size_t textSize, const std::vector<std::string>& patterns) {
   if (textSize >= kNone / 2 || patterns.size() >= 30000) return false;
-  for (const std::string& p : patterns)
+  std::array<bool, 256> used{};
+  size_t bytes = 0;
+  for (const std::string& p : patterns) {
     if (p.size() < 2 || p[0] != ' ' || p.find(' ', 1) != std::string::npos) return false;
+    for (const char c : p + cp1251::Upper(p)) used[static_cast<unsigned char>(c)] = true;
+    bytes += 2 * p.size();
+  }
+  // The trie's nodes hold a child for each byte class: a long list over many
+  // bytes would take gigabytes so, and goes through the ordered pass instead.
+  const auto classes = static_cast<size_t>(std::count(used.begin(), used.end(), true)) + 1;
+  return (bytes + 1) * classes <= (size_t{16} << 20);
+}
+
+// The SearchLetter calls of a list that one scan of the word starts does not
+// fit, as one ordered pass: pattern k and its upper-case form each delete two
+// bytes. False, with nothing done, where that does not fit either.
+struct LetterPatterns {
+  explicit LetterPatterns(const std::vector<std::string>& patterns) {
+    for (const std::string& p : patterns) {
+      texts.push_back(p);
+      texts.push_back(cp1251::Upper(p));
+    }
+    for (const std::string& t : texts) {
+      views.push_back(t);
+      counts.push_back(2);
+    }
+  }
+  std::vector<std::string> texts;
+  std::vector<std::string_view> views;
+  std::vector<std::uint32_t> counts;
+};
+
+bool OrderedLetterPasses(std::string_view text, const std::vector<std::string>& patterns,
+                         std::vector<std::int32_t>& result, std::string* consumed,
+                         std::vector<GroupHit>* located = nullptr) {
+  const LetterPatterns list(patterns);
+  if (!OrderedRemoval::Fits(text.size(), list.views, list.counts)) return false;
+  std::vector<OrderedHit> hits;
+  const OrderedRemoval removal(text, list.views, list.counts, located ? &hits : nullptr);
+  for (const OrderedHit& h : hits) located->push_back({h.second, h.pattern / 2});
+  for (size_t k = 0; k < patterns.size(); ++k)
+    result.push_back(static_cast<std::int32_t>(removal.Hits()[2 * k] + removal.Hits()[2 * k + 1]));
+  if (consumed) removal.Write(*consumed);
   return true;
 }
 
@@ -154,6 +197,10 @@ std::vector<std::int32_t> SearchLetterEach(RunState& state, const std::vector<st
   std::vector<std::int32_t> result;
   if (patterns.empty()) return result;
   if (!OneScanFits(state.ScanText.size(), patterns)) {
+    if (OrderedLetterPasses(state.ScanText, patterns, result, &state.ScanText)) {
+      AddGroupHits(state, result, counter);
+      return result;
+    }
     for (const std::string& p : patterns) {
       SearchLetter(state, p, counter);
       result.push_back(state.HitCount);
@@ -173,6 +220,7 @@ std::vector<std::int32_t> LocateGroupsIn(std::string_view text, const std::vecto
     CountLetterPasses(text, patterns, result, nullptr, &hits);
     return result;
   }
+  if (OrderedLetterPasses(text, patterns, result, nullptr, &hits)) return result;
   // SearchLetter call by call on a copy that carries each byte's offset in
   // text along: a hit takes the space and the letter after it.
   std::string scan(text);
@@ -207,7 +255,13 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text,
     if (located) located->complete = true;
     return result;
   }
-  if (!OneScanFits(text.size(), patterns)) {
+  if (OneScanFits(text.size(), patterns)) {
+    const bool indexFits = index && index->Text().data() == text.data() && index->Text().size() == text.size();
+    CountLetterPasses(text, patterns, result, nullptr, located ? &located->hits : nullptr, indexFits ? index : nullptr);
+    if (located) located->complete = true;
+  } else if (OrderedLetterPasses(text, patterns, result, nullptr, located ? &located->hits : nullptr)) {
+    if (located) located->complete = true;
+  } else {
     // The calls one by one need a buffer to consume: a copy of their own.
     RunState scratch;
     scratch.ScanText = text;
@@ -215,10 +269,6 @@ std::vector<std::int32_t> CountGroupsIn(RunState& state, std::string_view text,
       SearchLetter(scratch, p, counter);
       result.push_back(scratch.HitCount);
     }
-  } else {
-    const bool indexFits = index && index->Text().data() == text.data() && index->Text().size() == text.size();
-    CountLetterPasses(text, patterns, result, nullptr, located ? &located->hits : nullptr, indexFits ? index : nullptr);
-    if (located) located->complete = true;
   }
   AddGroupHits(state, result, counter);
   return result;

@@ -122,6 +122,15 @@ bool RemoveEntries(RunState& state, const std::vector<std::string>& entries,
 bool RemoveEntriesTold(std::string& text, const std::vector<std::string>& entries, std::vector<RemovedWord>& removed,
                        KeptBytes& kept);
 
+// The service-word entries as the removal calls take them: " " + entry, with
+// the entry's length as the count.
+struct ServiceWordPatterns {
+  explicit ServiceWordPatterns(const std::vector<std::string>& entries);
+  std::vector<std::string> texts;
+  std::vector<std::string_view> patterns;
+  std::vector<std::uint32_t> counts;
+};
+
 // RemovalS(state, b, 1, false) for every one-byte string b in order.
 void RemoveBytes(RunState& state, const std::vector<std::string>& bytes);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/passes/list_passes.h"
+#include "engine/passes/ordered_removal.h"
 #include "engine/passes/primitives.h"
 #include "engine/passes/word_ranges.h"
 
@@ -208,6 +209,16 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
 
 }  // namespace
 
+ServiceWordPatterns::ServiceWordPatterns(const std::vector<std::string>& entries) {
+  texts.reserve(entries.size());
+  for (const std::string& e : entries) {
+    // An empty entry deletes nothing (a count of 0), as an empty pattern.
+    texts.push_back(e.empty() ? std::string() : " " + e);
+    counts.push_back(static_cast<std::uint32_t>(e.size()));
+  }
+  for (const std::string& t : texts) patterns.push_back(t);
+}
+
 bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std::vector<RemovedWord>* removed) {
   if (removed) {
     // Told word by word only when every entry removes whole words; the
@@ -216,16 +227,18 @@ bool RemoveEntries(RunState& state, const std::vector<std::string>& entries, std
     if (RemoveEntriesLocated(state.WorkText, entries, *removed)) return true;
     removed->clear();
   }
-  for (size_t i = 0; i < entries.size();) {
-    if (!RemovesWholeWords(entries[i])) {
-      RemovalS(state, " " + entries[i], static_cast<std::int32_t>(entries[i].size()), false);
-      ++i;
-      continue;
-    }
-    std::vector<const std::string*> run;
-    for (; i < entries.size() && RemovesWholeWords(entries[i]); ++i) run.push_back(&entries[i]);
-    RemoveWholeWords<false>(state.WorkText, run, nullptr);
+  bool whole = true;
+  for (const std::string& e : entries) whole = whole && RemovesWholeWords(e);
+  if (whole) {
+    std::vector<const std::string*> all;
+    for (const std::string& e : entries) all.push_back(&e);
+    RemoveWholeWords<false>(state.WorkText, all, nullptr);
+    return false;
   }
+  // Entries of other shapes change the bytes of words: all of them in one
+  // ordered pass, whatever the list holds.
+  const ServiceWordPatterns list(entries);
+  RemoveEachInOrder(state.WorkText, list.patterns, list.counts);
   return false;
 }
 

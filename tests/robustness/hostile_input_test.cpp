@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -761,6 +762,67 @@ TEST(HostileLists, ServiceWordListsOfEveryShape) {
     const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
     ASSERT_EQ(fast.events.size(), literal.events.size());
     for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
+    std::string all;
+    for (const std::string& e : fast.events) all += e + "\n";
+    EXPECT_TRUE(Contains(all, cp1251::FromUtf8("Шаг 2.2 - выполнен"))) << cp1251::ToUtf8(all);
+  }
+}
+
+// Lists of thousands of entries made to change the text everywhere, of the
+// shapes tests/robustness/hostile_lists.py makes at the size cap for the
+// measurements: service words without their trailing space (alone and every
+// other one with it), word beginnings as letter groups, pieces of the text as
+// punctuation. Each is done in one ordered pass now; the whole run equals a
+// run on the literal primitives.
+TEST(HostileLists, ListsOfThousandsOfChangingEntriesRunAsTheCallsOneByOne) {
+  std::string text;
+  std::vector<std::string> words;
+  {
+    std::mt19937 rng(43);
+    const std::string letters = cp1251::FromUtf8("абвгдеиклмнопрст");
+    for (int w = 0; w < 900; ++w) {
+      std::string word;
+      for (int k = std::uniform_int_distribution<int>(1, 7)(rng); k > 0; --k)
+        word.push_back(letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(rng)]);
+      words.push_back(word);
+    }
+    for (int w = 0; w < 5000; ++w)
+      text += words[std::uniform_int_distribution<size_t>(0, words.size() - 1)(rng)] + (w % 13 == 12 ? ". " : " ");
+  }
+  const auto lines = [](const std::vector<std::string>& entries) {
+    std::string out;
+    for (const std::string& e : entries) out += e + "\r\n";
+    return out;
+  };
+  std::vector<std::string> bare, mixed, groups, pieces;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    bare.push_back(w.substr(0, 1 + i % w.size()));
+    mixed.push_back(i % 2 ? w + " " : w.substr(0, 1 + i % w.size()));
+    if (w.size() >= 2) groups.push_back(w.substr(0, 2 + i % (w.size() - 1)));
+    pieces.push_back(text.substr(i * 5 % (text.size() - 3), 2 + i % 2));
+  }
+  const std::pair<const char*, std::pair<const char*, std::string>> cases[] = {
+      {"service words without their space", {"srv.qlv", lines(bare)}},
+      {"service words, every other one without", {"srv.qlv", lines(mixed)}},
+      {"word beginnings as letter groups", {"letterslow.qlv", lines(groups)}},
+      {"pieces of the text as punctuation", {"punct.qlv", lines(pieces)}},
+  };
+  for (const auto& [name, list] : cases) {
+    SCOPED_TRACE(name);
+    Scratch s;
+    stdfs::create_directory(s / "lists");
+    for (const auto& e : stdfs::directory_iterator(kFixtureLists))
+      stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
+    s.Write("lists/" + std::string(list.first), list.second);
+    const orna_oracle::RunInput input{text, " ", (s / "lists").string(), true};
+    const orna_oracle::RunRecord fast = orna_oracle::RunFast({input});
+    const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
+    ASSERT_EQ(fast.events.size(), literal.events.size());
+    for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
+    std::string all;
+    for (const std::string& e : fast.events) all += e + "\n";
+    EXPECT_TRUE(Contains(all, cp1251::FromUtf8("Шаг 2.2 - выполнен"))) << cp1251::ToUtf8(all);
   }
 }
 

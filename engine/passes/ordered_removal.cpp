@@ -1,0 +1,277 @@
+#include "engine/passes/ordered_removal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <queue>
+
+#include "engine/passes/primitives.h"
+#include "platform/large_buffer.h"
+
+// Why one pass gives what the calls one by one give. A call deletes the
+// leftmost occurrence of its pattern again and again until there is none. The
+// bytes left are always the text's own bytes in their order, and an
+// occurrence in the text left is either one that was there before the last
+// deletion or one that reaches over a place the deletion brought together
+// (its junction), and so begins before that place. So each call takes, in
+// text order, the places where its pattern begins, and after each deletion
+// looks only at the places just before its junction: one of those that now
+// begins an occurrence is the leftmost one and is taken first. Every place
+// knows the first pattern from the current call on that begins there (the
+// trie walk from it) and how many bytes that walk read (its reach): a
+// deletion beyond its reach cannot change what begins there.
+
+namespace orna {
+
+namespace {
+
+constexpr std::uint32_t kNoPattern = std::numeric_limits<std::uint32_t>::max();
+
+// A trie of the patterns, its edges in one open hash table (a list at the
+// size cap has hundreds of thousands of nodes over any bytes, too many for a
+// table of children per node), the root's children in a table of their own.
+class PatternTrie {
+ public:
+  explicit PatternTrie(const std::vector<std::string_view>& patterns) {
+    size_t bytes = 0;
+    for (const std::string_view p : patterns) bytes += p.size();
+    while (slots_ < 2 * (bytes + 1)) slots_ *= 2;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(slots_));
+    keys_.assign(slots_, kEmpty);
+    child_.assign(slots_, 0);
+    leaf_.push_back(1);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // node, pattern
+    for (std::uint32_t k = 0; k < patterns.size(); ++k) {
+      if (patterns[k].empty()) continue;
+      std::uint32_t node = 0;
+      for (const char c : patterns[k]) node = ChildOrNew(node, static_cast<unsigned char>(c));
+      ends.emplace_back(node, k);
+    }
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    endsAt_.assign(leaf_.size() + 1, 0);
+    for (const auto& e : ends) ++endsAt_[e.first + 1];
+    for (size_t i = 1; i < endsAt_.size(); ++i) endsAt_[i] += endsAt_[i - 1];
+    for (const auto& e : ends) ends_.push_back(e.second);  // each node's patterns ascending
+  }
+
+  bool Starts(unsigned char c) const { return root_[c] != 0; }
+  // The node after one more byte; 0 when no pattern goes on.
+  std::uint32_t Step(std::uint32_t node, unsigned char c) const {
+    if (node == 0) return root_[c];
+    for (size_t at = Slot(Key(node, c));; at = (at + 1) & (slots_ - 1)) {
+      if (keys_[at] == Key(node, c)) return child_[at];
+      if (keys_[at] == kEmpty) return 0;
+    }
+  }
+  bool Leaf(std::uint32_t node) const { return leaf_[node] != 0; }
+  // The first pattern from `from` on that ends at node, or kNoPattern.
+  std::uint32_t FirstPattern(std::uint32_t node, std::uint32_t from) const {
+    const auto b = ends_.begin() + endsAt_[node], e = ends_.begin() + endsAt_[node + 1];
+    const auto it = std::lower_bound(b, e, from);
+    return it == e ? kNoPattern : *it;
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static std::uint64_t Key(std::uint32_t node, unsigned char c) { return std::uint64_t{node} << 8 | c; }
+  size_t Slot(std::uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  std::uint32_t ChildOrNew(std::uint32_t node, unsigned char c) {
+    if (node == 0 && root_[c] != 0) return root_[c];
+    size_t at = Slot(Key(node, c));
+    if (node != 0)
+      for (;; at = (at + 1) & (slots_ - 1)) {
+        if (keys_[at] == Key(node, c)) return child_[at];
+        if (keys_[at] == kEmpty) break;
+      }
+    const auto fresh = static_cast<std::uint32_t>(leaf_.size());
+    leaf_.push_back(1);
+    leaf_[node] = 0;
+    if (node == 0) {
+      root_[c] = fresh;
+    } else {
+      keys_[at] = Key(node, c);
+      child_[at] = fresh;
+    }
+    return fresh;
+  }
+
+  std::array<std::uint32_t, 256> root_{};
+  size_t slots_ = 64;
+  unsigned shift_ = 58;
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> child_;
+  std::vector<std::uint8_t> leaf_;  // no pattern goes on past the node
+  std::vector<std::uint32_t> endsAt_, ends_;
+};
+
+// The places of a text where some pattern may begin (its first byte begins
+// one), numbered in text order, so that what is kept for each takes memory
+// by the places and not by the bytes of the text.
+class Places {
+ public:
+  Places(std::string_view text, const PatternTrie& trie) : bits_((text.size() + 63) / 64 + 1, 0) {
+    before_.assign(bits_.size() + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i)
+      if (trie.Starts(static_cast<unsigned char>(text[i]))) bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+    for (size_t w = 0; w < bits_.size(); ++w)
+      before_[w + 1] = before_[w] + static_cast<std::uint32_t>(__builtin_popcountll(bits_[w]));
+  }
+  std::uint32_t Count() const { return before_.back(); }
+  bool Is(size_t i) const { return bits_[i / 64] >> (i % 64) & 1; }
+  std::uint32_t Index(size_t i) const {
+    const std::uint64_t below = bits_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
+    return before_[i / 64] + static_cast<std::uint32_t>(__builtin_popcountll(below));
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint32_t> before_;
+};
+
+}  // namespace
+
+bool OrderedRemoval::Fits(size_t textSize, const std::vector<std::string_view>& patterns,
+                          const std::vector<std::uint32_t>& counts) {
+  if (textSize >= std::numeric_limits<std::uint32_t>::max() / 2 || patterns.size() != counts.size() ||
+      patterns.size() >= kNoPattern)
+    return false;
+  for (size_t k = 0; k < patterns.size(); ++k)
+    if (!patterns[k].empty() && (counts[k] < 1 || counts[k] > patterns[k].size())) return false;
+  return true;
+}
+
+OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::string_view>& patterns,
+                               const std::vector<std::uint32_t>& counts, std::vector<OrderedHit>* told)
+    : hits_(patterns.size(), 0), live_(text.size()) {
+  const size_t n = text.size();
+  const char* const b = text.data();
+  const auto passes = static_cast<std::uint32_t>(patterns.size());
+  const PatternTrie trie(patterns);
+  const Places places(text, trie);
+  const LargeArray<std::uint32_t> queued = NewLargeArray<std::uint32_t>(places.Count() + 1);
+  // A reach of kFar or more is kept as kFar: such a place is looked at again
+  // after any deletion as far away as the farthest reach.
+  constexpr std::uint32_t kFar = 255;
+  const LargeArray<std::uint8_t> reach = NewLargeArray<std::uint8_t>(places.Count() + 1);
+  std::uint32_t farthest = 0;  // the longest reach so far
+
+  // The first pattern from `from` on that begins at the live byte at, and the
+  // bytes the walk read to tell (the end of the text counts as one).
+  const auto walk = [&](size_t at, std::uint32_t from, std::uint32_t& read) {
+    std::uint32_t best = kNoPattern, node = 0;
+    read = 0;
+    for (size_t i = at;;) {
+      ++read;
+      if (i >= n) break;
+      node = trie.Step(node, static_cast<unsigned char>(b[i]));
+      if (node == 0) break;
+      best = std::min(best, trie.FirstPattern(node, from));
+      if (trie.Leaf(node)) break;
+      i = live_.Next(i + 1);
+    }
+    return best;
+  };
+
+  std::vector<std::vector<std::uint32_t>> buckets(passes);
+  std::vector<std::uint8_t> unsorted(passes, 0);
+  const auto queue = [&](size_t at, std::uint32_t from) {
+    std::uint32_t read;
+    const std::uint32_t first = walk(at, from, read);
+    const std::uint32_t place = places.Index(at);
+    queued[place] = first;
+    reach[place] = static_cast<std::uint8_t>(std::min(read, kFar));
+    farthest = std::max(farthest, read);
+    if (first != kNoPattern && first != from) {
+      std::vector<std::uint32_t>& bucket = buckets[first];
+      if (!bucket.empty() && bucket.back() > at) unsorted[first] = 1;
+      bucket.push_back(static_cast<std::uint32_t>(at));
+    }
+    return first;
+  };
+  for (size_t i = 0; i < n; ++i)
+    if (places.Is(i)) {
+      std::uint32_t read;
+      const std::uint32_t first = walk(i, 0, read);
+      const std::uint32_t place = places.Index(i);
+      queued[place] = first;
+      reach[place] = static_cast<std::uint8_t>(std::min(read, kFar));
+      farthest = std::max(farthest, read);
+      if (first != kNoPattern) buckets[first].push_back(static_cast<std::uint32_t>(i));
+    }
+
+  std::vector<std::uint32_t> near;
+  for (std::uint32_t t = 0; t < passes; ++t) {
+    std::vector<std::uint32_t>& bucket = buckets[t];
+    if (unsorted[t]) std::sort(bucket.begin(), bucket.end());
+    // The occurrences that deletions of this call formed, leftmost first;
+    // they all lie before the bucket's next place.
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> formed;
+    const std::uint32_t count = counts[t];
+    for (size_t k = 0;;) {
+      std::uint32_t at;
+      if (!formed.empty()) {
+        at = formed.top();
+        formed.pop();
+      } else if (k < bucket.size()) {
+        at = bucket[k++];
+      } else {
+        break;
+      }
+      if (!live_.Live(at) || queued[places.Index(at)] != t) continue;
+      // The deletion: count live bytes from at.
+      size_t last = at, second = at;
+      for (std::uint32_t c = 1; c < count; ++c) {
+        last = live_.Next(last + 1);
+        if (c == 1) second = last;
+      }
+      live_.Kill(at, last + 1);
+      ++hits_[t];
+      if (told)
+        told->push_back(
+            {t, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(second), static_cast<std::uint32_t>(last)});
+      // The places before the junction whose walk read as far as it.
+      near.clear();
+      size_t z = at;
+      for (std::uint32_t d = 1; d <= farthest && z > 0; ++d) {
+        z = live_.Prev(z - 1);
+        if (z == LiveSet::kNone) break;
+        if (!places.Is(z)) continue;
+        const std::uint32_t r = reach[places.Index(z)];
+        if (d < r || r == kFar) near.push_back(static_cast<std::uint32_t>(z));
+      }
+      for (const std::uint32_t p : near)
+        if (queue(p, t) == t) formed.push(p);
+    }
+    std::vector<std::uint32_t>().swap(bucket);
+  }
+}
+
+void OrderedRemoval::Write(std::string& out) const {
+  const size_t n = live_.size();
+  char* const o = out.data();
+  size_t w = 0;
+  for (size_t i = live_.Next(0); i < n;) {
+    const size_t end = live_.NextDead(i);
+    if (w != i) std::memmove(o + w, o + i, end - i);
+    w += end - i;
+    i = live_.Next(end);
+  }
+  out.resize(w);
+}
+
+std::vector<std::int64_t> RemoveEachInOrder(std::string& text, const std::vector<std::string_view>& patterns,
+                                            const std::vector<std::uint32_t>& counts) {
+  if (!OrderedRemoval::Fits(text.size(), patterns, counts)) {
+    std::vector<std::int64_t> hits;
+    for (size_t k = 0; k < patterns.size(); ++k)
+      hits.push_back(RemoveAll(text, patterns[k], static_cast<std::int64_t>(counts[k]), false));
+    return hits;
+  }
+  const OrderedRemoval removal(text, patterns, counts);
+  removal.Write(text);
+  return removal.Hits();
+}
+
+}  // namespace orna
