@@ -235,9 +235,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   options.jobs = JobCount(jobs);
   if (encodingOption->count() > 0) {
     options.encoding = documents::ChosenEncodingName(encoding);
-    if (options.encoding.empty())
-      return UsageError("--encoding: неизвестная кодировка «" + encoding +
-                        "»; известны: " + documents::KnownEncodingNames());
+    if (options.encoding.empty()) return UsageError("--encoding: " + documents::UnknownEncodingMessage(encoding));
   }
   if (options.documents && batchOption->count() == 0)
     return UsageError("--documents действует только вместе с --batch");

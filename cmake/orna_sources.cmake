@@ -53,6 +53,7 @@ orna_source_list(ORNA_REPORT_SOURCES
   report/json_report.cpp
   report/recorded_run.cpp
   report/batch_table.cpp
+  report/run_summary.cpp
   report/prose_check.cpp
   report/file_name_text.cpp)
 

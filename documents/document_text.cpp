@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include "documents/markup_readers.h"
 #include "documents/readers.h"
@@ -218,6 +219,41 @@ std::string KnownEncodingNames() {
   std::string names;
   for (const char* chosen : kChosenEncodings) names += (names.empty() ? "" : ", ") + std::string(chosen);
   return names;
+}
+
+namespace {
+
+// Every format a reader gives, with the words the windows, the page and the
+// messages call it by.
+constexpr std::pair<std::string_view, std::string_view> kFormatNames[] = {
+    {"txt", "текст"},
+    {"docx", "документ Word"},
+    {"doc", "документ Word 97–2003"},
+    {"odt", "документ OpenDocument"},
+    {"rtf", "документ RTF"},
+    {"pdf", "документ PDF"},
+    {"djvu", "документ DjVu"},
+    {"fb2", "книга FB2"},
+    {"epub", "книга EPUB"},
+    {"html", "веб-страница"},
+};
+
+}  // namespace
+
+std::string FormatName(std::string_view format) {
+  for (const auto& [name, words] : kFormatNames)
+    if (format == name) return std::string(words);
+  return std::string(format);
+}
+
+std::string UnknownEncodingMessage(const std::string& name) {
+  return "неизвестная кодировка «" + name + "»; известны: " + KnownEncodingNames();
+}
+
+std::vector<std::string> KnownFormats() {
+  std::vector<std::string> formats;
+  for (const auto& [name, words] : kFormatNames) formats.emplace_back(name);
+  return formats;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "documents/read_budgets.h"
@@ -66,6 +67,13 @@ std::string DocumentReadFailure(const std::string& file, const DocumentText& res
 // a table that names the file in a column of its own); empty when it was.
 std::string DocumentReadReason(const DocumentText& result);
 
+// What a format of DocumentText::format is called, Russian UTF-8
+// ("документ Word", "книга FB2", "веб-страница"); the format's own spelling
+// for one the readers do not know.
+std::string FormatName(std::string_view format);
+// The formats the readers give, in the order FormatName's table has them.
+std::vector<std::string> KnownFormats();
+
 // The warning for a text that lost more than 1 % of its letters, Russian UTF-8.
 std::string LostLettersWarning(const std::string& file, const DocumentText& result);
 
@@ -79,6 +87,9 @@ std::string CanonicalEncodingName(std::string_view name);
 // module and the page take.
 std::string ChosenEncodingName(std::string_view name);
 std::string KnownEncodingNames();  // comma-separated, for messages and help
+// Why an encoding's name was refused: "неизвестная кодировка «name»;
+// известны: …", Russian UTF-8.
+std::string UnknownEncodingMessage(const std::string& name);
 
 // Whether a file name has the extension of a document this layer reads (the
 // folder batch run with documents takes these besides *.txt).

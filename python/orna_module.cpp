@@ -120,8 +120,7 @@ documents::ReadOptions ReadOptionsFor(const std::optional<std::string>& encoding
   documents::ReadOptions options;
   if (encoding) {
     options.encoding = documents::ChosenEncodingName(*encoding);
-    if (options.encoding.empty())
-      throw py::value_error("неизвестная кодировка «" + *encoding + "»; известны: " + documents::KnownEncodingNames());
+    if (options.encoding.empty()) throw py::value_error(documents::UnknownEncodingMessage(*encoding));
   }
   return options;
 }

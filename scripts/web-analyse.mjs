@@ -72,8 +72,10 @@ for (const name of facts.listNames) {
   try {
     lists.set(name, await readFile(path));
   } catch (error) {
-    // A list that is not there is named by the analyser's own check.
-    if (error.code !== 'ENOENT') fail(`не удалось прочитать файл со списком ${path} (${error.code})`, EXIT_LIST_ERROR);
+    // A list that is not there is named by the analyser's own check; one
+    // that cannot be read, with the reason in orna-cli's words.
+    if (error.code !== 'ENOENT')
+      fail(`не удалось прочитать файл со списком ${path} (${engine.readErrorText(error.code ?? '')})`, EXIT_LIST_ERROR);
   }
 }
 

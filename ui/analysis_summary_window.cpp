@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/batch_table.h"
+#include "report/run_summary.h"
 #include "ui/chart_style.h"
 #include "widgets/keyboard.h"
 #include "widgets/window_kit.h"
@@ -30,8 +30,6 @@ namespace orna::ui {
 using namespace orna::widgets;
 
 namespace {
-
-double Real(Fixed4 value) { return static_cast<double>(value) / 10000.0; }
 
 QChartView* NewChartView(const char* name, QWidget* parent) {
   auto* view = new QChartView(parent);
@@ -97,50 +95,33 @@ QLineSeries* Rule(QChart* chart, QPointF from, QPointF to, const QPen& pen, cons
   return line;
 }
 
-QString Spelled(RunStep step) { return QString::fromLatin1(StepSpelling(step)); }
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A stretch of a scale that stands for one side of a boundary.
-struct Zone {
-  double from, to;
-  ChartColour colour;
-  QString name;
-};
-
-// A figure of the text on a scale; the last pass of a step is the run's.
-struct ScalePoint {
-  double value;
-  QString label;
-  bool last;
-};
-
-// A range round a boundary that holds every figure with room to spare, so
-// that a figure just beside the boundary is still seen on its side of it.
-std::pair<double, double> RangeAround(double boundary, const std::vector<double>& values, double minHalf,
-                                      bool nonNegative) {
-  double half = minHalf;
-  for (double v : values) half = std::max(half, std::abs(v - boundary) * 1.35);
-  double low = boundary - half, high = boundary + half;
-  if (nonNegative && low < 0) {
-    high -= low;
-    low = 0;
+ChartColour SideColour(report::SummarySide side) {
+  switch (side) {
+    case report::SummarySide::Free:
+      return ChartColour::Free;
+    case report::SummarySide::Formal:
+      return ChartColour::Formal;
+    case report::SummarySide::Stopped:
+      break;
   }
-  return {low, high};
+  return ChartColour::Stopped;
 }
 
 // One criterion or vote on a scale of its own: the zones of each side, the
 // boundary as a line, the text's figures as labelled points.
-QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> range, const std::vector<Zone>& zones,
-                   double boundary, const QString& axisTitle, const std::vector<ScalePoint>& points) {
+QChart* ScaleChart(const RegionalSettings& settings, const report::SummaryScale& scale) {
   QChart* chart = NewStyledChart(settings);
   chart->legend()->setVisible(false);
   // Round ticks widen the range a little; the zones fill the widened one.
   auto* x = new QValueAxis;
-  x->setRange(range.first, range.second);
+  x->setRange(scale.low, scale.high);
   x->setTickCount(5);
   NiceTicks(x);
-  x->setTitleText(axisTitle);
+  x->setTitleText(Text(scale.title));
   const double low = x->min(), high = x->max();
-  for (const Zone& zone : zones) {
+  for (const report::SummaryZone& zone : scale.zones) {
     const double from = std::max(low, zone.from), to = std::min(high, zone.to);
     if (from >= to) continue;
     // An area series does not own its boundary lines: parent them to it so
@@ -154,9 +135,9 @@ QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> r
     lower->append(to, 0);
     area->setUpperSeries(upper);
     area->setLowerSeries(lower);
-    area->setName(zone.name);
-    area->setColor(ZoneColour(zone.colour));
-    area->setBorderColor(ZoneColour(zone.colour));
+    area->setName(Text(zone.name));
+    area->setColor(ZoneColour(SideColour(zone.side)));
+    area->setBorderColor(ZoneColour(SideColour(zone.side)));
     chart->addSeries(area);
     // The side's name, in its own zone.
     auto* name = new QScatterSeries;
@@ -169,28 +150,29 @@ QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> r
     name->setMarkerSize(0.1);
     name->setColor(Qt::transparent);
     name->setBorderColor(Qt::transparent);
-    name->setPointLabelsFormat(zone.name);
+    name->setPointLabelsFormat(Text(zone.name));
     name->setPointLabelsVisible(true);
-    name->setPointLabelsColor(VerdictColour(zone.colour).darker(150));
+    name->setPointLabelsColor(VerdictColour(SideColour(zone.side)).darker(150));
     name->setPointLabelsClipping(false);
     chart->addSeries(name);
   }
   auto* rule = new QLineSeries;
   rule->setObjectName(QStringLiteral("boundary"));
-  rule->append(boundary, 0);
-  rule->append(boundary, 1);
+  rule->append(scale.boundary, 0);
+  rule->append(scale.boundary, 1);
   rule->setPen(QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine));
   chart->addSeries(rule);
+  const std::vector<report::SummaryPoint>& points = scale.points;
   for (size_t i = 0; i < points.size(); ++i) {
-    const ScalePoint& p = points[i];
+    const report::SummaryPoint& p = points[i];
     auto* point = new QScatterSeries;
     point->setObjectName(p.last ? QStringLiteral("textPoint") : QStringLiteral("passPoint"));
-    point->setName(p.label);
+    point->setName(Text(p.label));
     point->setMarkerSize(p.last ? 16 : 12);
     point->setColor(p.last ? QColor(0x20, 0x20, 0x20) : QColor(0x90, 0x90, 0x90));
     point->setBorderColor(Qt::white);
     point->append(p.value, points.size() > 1 ? 0.25 + 0.3 * static_cast<double>(i) : 0.4);
-    point->setPointLabelsFormat(p.label);
+    point->setPointLabelsFormat(Text(p.label));
     point->setPointLabelsVisible(true);
     point->setPointLabelsClipping(false);
     point->setPointLabelsFont(WindowFont());
@@ -206,10 +188,6 @@ QChart* ScaleChart(const RegionalSettings& settings, std::pair<double, double> r
     s->attachAxis(y);
   }
   return chart;
-}
-
-QString VerdictWords(std::uint8_t verdict) {
-  return verdict ? QStringLiteral("свободные стили") : QStringLiteral("формальные стили");
 }
 
 }  // namespace
@@ -327,10 +305,6 @@ AnalysisSummaryWindow::AnalysisSummaryWindow(const RegionalSettings& settings, Q
   Redraw();
 }
 
-QString AnalysisSummaryWindow::Show(Fixed4 value) const {
-  return FromCp1251(Fixed4ToText(value, settings_.decimalSeparator));
-}
-
 void AnalysisSummaryWindow::ShowRun(const RunOutcome& outcome, const QString& textName) {
   if (!outcome.passedChecks) return;
   run_ = outcome;
@@ -339,322 +313,107 @@ void AnalysisSummaryWindow::ShowRun(const RunOutcome& outcome, const QString& te
 }
 
 void AnalysisSummaryWindow::Redraw() {
-  const StepFigures empty;
-  const StepFigures& f = run_ ? run_->steps : empty;
+  const report::RunSummary s = report::MakeRunSummary(run_ ? &*run_ : nullptr, settings_);
   textLabel_->setText(run_ && !textName_.isEmpty() ? QStringLiteral("Текст: ") + textName_ : QString());
   textLabel_->setVisible(!textLabel_->text().isEmpty());
-  if (!run_) {
-    verdictLabel_->setText(QStringLiteral("Анализ ещё не запускался"));
-    stopLabel_->setText(QStringLiteral("Сводка покажет последний текст, прошедший проверку входных данных."));
-  } else {
-    const RunOutcome& r = *run_;
-    const QString step = Spelled(r.decidedAt);
-    switch (r.verdict) {
-      case Verdict::Free:
-        verdictLabel_->setText(QStringLiteral("Вердикт: художественный либо публицистический стиль "
-                                              "(свободные книжные стили), шаг ") +
-                               step);
-        break;
-      case Verdict::Formal:
-        verdictLabel_->setText(QStringLiteral("Вердикт: научный либо официально-деловой стиль "
-                                              "(формальные книжные стили), шаг ") +
-                               step);
-        break;
-      case Verdict::Unclassified:
-        verdictLabel_->setText(QStringLiteral("Вердикт: текст не удалось однозначно классифицировать, шаг ") + step);
-        break;
-      case Verdict::None:
-        verdictLabel_->setText(QStringLiteral("Анализ остановлен: ") +
-                               QString::fromStdString(report::StepText(r, settings_)));
-        break;
-    }
-    QString path;
-    if (!f.comparisons.empty()) {
-      path = QStringLiteral("Путь: сопоставление критериев (шаги 4.1–%1)").arg(Spelled(RunStep::Comparison));
-      if (f.comparisons.size() > 1)
-        path += QStringLiteral(" → уточнение по теме (%1) и повторное сопоставление")
-                    .arg(Spelled(RunStep::TopicRefinement));
-      if (!f.votes.empty())
-        path += QStringLiteral(" → расширенные списки (%1–%2)")
-                    .arg(Spelled(RunStep::ExtendedWeakGroups), Spelled(RunStep::ExtendedComparison));
-      if (f.votes.size() > 1)
-        path += QStringLiteral(" → уточнение по теме (%1) и повторное голосование")
-                    .arg(Spelled(RunStep::ExtendedTopicRefinement));
-      if (f.reachedSureGroups)
-        path += QStringLiteral(" → надёжные группы (%1–%2)")
-                    .arg(Spelled(RunStep::ReliableGroups), Spelled(RunStep::FinalComparison));
-      path += QStringLiteral(".");
-    }
-    if (r.verdict == Verdict::None && !r.stoppedLine.empty()) {
-      if (!path.isEmpty()) path += QLatin1Char(' ');
-      path += QStringLiteral("Причина: ") + FromCp1251(r.stoppedLine).trimmed();
-    }
-    stopLabel_->setText(path);
-  }
+  verdictLabel_->setText(Text(s.verdictLine));
+  stopLabel_->setText(Text(s.pathLine));
   stopLabel_->setVisible(!stopLabel_->text().isEmpty());
-  DrawWordLength(f);
-  DrawGroupShares(f);
-  DrawVotes(f);
-  DrawSureGroups(f);
+  DrawWordLength(s.wordLength);
+  DrawGroupShares(s.groupShares);
+  DrawVotes(s.votes);
+  DrawSureGroups(s.sureGroups);
 }
 
-// Why a chart the run did not reach is left out: the gate that stopped the
-// run, in the run's own words, or that the verdict came earlier (unneeded:
-// the words that say so before the step, as the panel's heading agrees).
-QString AnalysisSummaryWindow::NotReached(const QString& what, const QString& unneeded) const {
-  if (!run_) return what + QStringLiteral(": анализ ещё не запускался.");
-  if (run_->verdict != Verdict::None)
-    return what + QStringLiteral(": ") + unneeded +
-           QStringLiteral("вердикт вынесен на шаге %1.").arg(Spelled(run_->decidedAt));
-  if (!run_->stoppedLine.empty())
-    return what + QStringLiteral(": анализ остановлен раньше — ") + FromCp1251(run_->stoppedLine).trimmed();
-  return what + QStringLiteral(": анализ до них не дошёл.");
+void AnalysisSummaryWindow::DrawWordLength(const report::WordLengthPanel& p) {
+  wordLengthChart_->setVisible(p.drawn);
+  wordLengthNote_->setText(Text(p.note));
+  ReplaceChart(wordLengthChart_, p.drawn ? ScaleChart(settings_, p.scales.front()) : NewStyledChart(settings_));
 }
 
-void AnalysisSummaryWindow::DrawWordLength(const StepFigures& f) {
-  const std::optional<Fixed4> avg = f.avgWordLength;
-  wordLengthChart_->setVisible(avg.has_value());
-  if (!avg) {
-    wordLengthNote_->setText(NotReached(QStringLiteral("Не рассчитана"), QStringLiteral("не понадобилась, ")));
-    ReplaceChart(wordLengthChart_, NewStyledChart(settings_));
-    return;
-  }
-  QString side;
-  if (*avg < kMinAvgWordLength) {
-    wordLengthNote_->setText(Show(*avg) +
-                             QStringLiteral(" — меньше %1: в тексте слишком мало полезного текста, анализ прерван.")
-                                 .arg(Show(kMinAvgWordLength)));
-    side = QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength));
-  } else if (*avg > kFormalAvgWordLength) {
-    wordLengthNote_->setText(
-        Show(*avg) + QStringLiteral(" — больше %1: характерна для формальных стилей.").arg(Show(kFormalAvgWordLength)));
-    side = QStringLiteral("формальные");
-  } else {
-    wordLengthNote_->setText(
-        Show(*avg) +
-        QStringLiteral(" — не больше %1: характерна для свободных стилей.").arg(Show(kFormalAvgWordLength)));
-    side = QStringLiteral("свободные");
-  }
-  const double value = Real(*avg);
-  const double gate = Real(kMinAvgWordLength), boundary = Real(kFormalAvgWordLength);
-  auto range = RangeAround(boundary, {value}, 0.5, true);
-  // The gate's zone is drawn when the text is near it or below it.
-  if (value < gate + 0.5) range.first = std::min(range.first, std::floor(value) - 0.5);
-  const std::vector<Zone> zones{
-      {-1e9, gate, ChartColour::Stopped, QStringLiteral("меньше %1").arg(Show(kMinAvgWordLength))},
-      {gate, boundary, ChartColour::Free, QStringLiteral("свободные стили")},
-      {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные стили")}};
-  ReplaceChart(wordLengthChart_,
-               ScaleChart(settings_, range, zones, boundary,
-                          QStringLiteral("букв на слово; граница — %1").arg(Show(kFormalAvgWordLength)),
-                          {{value, Show(*avg) + QStringLiteral(" → ") + side, true}}));
-}
-
-void AnalysisSummaryWindow::DrawGroupShares(const StepFigures& f) {
+void AnalysisSummaryWindow::DrawGroupShares(const report::GroupSharesPanel& p) {
   auto* chart = NewStyledChart(settings_);
-  if (!f.stage3) {
-    groupSharesNote_->setText(NotReached(QStringLiteral("Не рассчитаны"), QStringLiteral("не понадобились, ")));
-    groupSharesChart_->setVisible(false);
-    groupDifferenceChart_->setVisible(false);
+  groupSharesNote_->setText(Text(p.note));
+  groupSharesChart_->setVisible(p.drawn);
+  const bool withDifference = p.drawn && !p.scales.empty();
+  groupDifferenceChart_->setVisible(withDifference);
+  ReplaceChart(groupDifferenceChart_,
+               withDifference ? ScaleChart(settings_, p.scales.front()) : NewStyledChart(settings_));
+  if (!p.drawn) {
     ReplaceChart(groupSharesChart_, chart);
-    ReplaceChart(groupDifferenceChart_, NewStyledChart(settings_));
     return;
   }
-  groupSharesChart_->setVisible(true);
-  // The figures of each comparison: stage 3's, then those after the topic
-  // refinement when it recomputed them. A run stopped at the stage-3 gate
-  // has the two shares only.
-  std::vector<std::pair<QString, GroupFigures>> passes;
-  if (f.comparisons.empty()) passes.push_back({QStringLiteral("этап 3"), *f.stage3});
-  for (size_t i = 0; i < f.comparisons.size(); ++i)
-    passes.push_back({i == 0
-                          ? QStringLiteral("этап 3")
-                          : QStringLiteral("после уточнения по теме (шаг %1)").arg(Spelled(RunStep::TopicRefinement)),
-                      f.comparisons[i].groups});
-  const bool withDifference = f.stage3Complete;
-
   // Horizontal bars, the strong groups on top: each value at the end of its
   // bar, clear of the others.
   auto* series = new QHorizontalBarSeries;
   series->setObjectName(QStringLiteral("groupShares"));
-  const double gate = Real(kMinGroupShare);
-  double high = withDifference ? 0 : gate;
-  for (size_t i = 0; i < passes.size(); ++i) {
-    const GroupFigures& g = passes[i].second;
-    auto* set = new QBarSet(passes[i].first);
-    *set << Real(g.lowShare) << Real(g.highShare);
+  double high = p.gate.value_or(0);
+  for (size_t i = 0; i < p.passes.size(); ++i) {
+    const report::SummarySharePass& pass = p.passes[i];
+    auto* set = new QBarSet(Text(pass.name));
+    *set << pass.lowShare << pass.highShare;
     set->setColor(i == 0 ? QColor(0x00, 0x72, 0xB2) : QColor(0xE6, 0x9F, 0x00));
     for (int k = 0; k < set->count(); ++k) high = std::max(high, set->at(k));
     series->append(set);
   }
   chart->addSeries(series);
-  chart->legend()->setVisible(passes.size() > 1);
-
-  const GroupFigures& last = passes.back().second;
-  QString note = QStringLiteral("Слабые группы %1 %, сильные %2 %").arg(Show(last.lowShare), Show(last.highShare));
-  if (!withDifference)
-    note += QStringLiteral(": обе доли меньше %1 % — похоже на текст не на русском языке, анализ прерван.")
-                .arg(Show(kMinGroupShare));
-  else if (last.shareDifference > kNeutralShareDifference)
-    note += QStringLiteral(", разность %1 больше %2 — формальные стили.")
-                .arg(Show(last.shareDifference), Show(kNeutralShareDifference));
-  else if (last.shareDifference < kNeutralShareDifference)
-    note += QStringLiteral(", разность %1 меньше %2 — свободные стили.")
-                .arg(Show(last.shareDifference), Show(kNeutralShareDifference));
-  else
-    note += QStringLiteral(", разность равна %1 — вывода нет.").arg(Show(kNeutralShareDifference));
-  if (passes.size() > 1)
-    note += QStringLiteral(" Тема сняла конфликтующие группы, доли пересчитаны (шаг %1).")
-                .arg(Spelled(RunStep::TopicRefinement));
-  groupSharesNote_->setText(note);
+  chart->legend()->setVisible(p.passes.size() > 1);
 
   auto* y = new QBarCategoryAxis;
-  y->append({QStringLiteral("слабые"), QStringLiteral("сильные")});
+  for (const std::string& name : p.barNames) y->append(Text(name));
   QValueAxis* x = NiceAxis(0, high * 1.1);
-  x->setTitleText(QStringLiteral("доля слов, %"));
+  x->setTitleText(Text(p.barsTitle));
   chart->addAxis(y, Qt::AlignLeft);
   chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   series->attachAxis(y);
   LabelBars(series);
-  if (!withDifference) {
-    QLineSeries* gateLine = Rule(chart, {gate, -0.5}, {gate, 1.5}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine),
-                                 QStringLiteral("порог ") + Show(kMinGroupShare) + QStringLiteral(" %"));
+  if (p.gate) {
+    QLineSeries* gateLine =
+        Rule(chart, {*p.gate, -0.5}, {*p.gate, 1.5}, QPen(QColor(0xB0, 0x30, 0x30), 2, Qt::DashLine), Text(p.gateName));
     gateLine->setObjectName(QStringLiteral("gateLine"));
     gateLine->attachAxis(x);
     gateLine->attachAxis(y);
   }
   ReplaceChart(groupSharesChart_, chart);
-
-  // The difference, on its own scale round its boundary.
-  groupDifferenceChart_->setVisible(withDifference);
-  if (!withDifference) {
-    ReplaceChart(groupDifferenceChart_, NewStyledChart(settings_));
-    return;
-  }
-  std::vector<ScalePoint> points;
-  std::vector<double> values;
-  for (size_t i = 0; i < passes.size(); ++i) {
-    const Fixed4 d = passes[i].second.shareDifference;
-    values.push_back(Real(d));
-    points.push_back({Real(d), Show(d), i + 1 == passes.size()});
-  }
-  const double boundary = Real(kNeutralShareDifference);
-  ReplaceChart(
-      groupDifferenceChart_,
-      ScaleChart(
-          settings_, RangeAround(boundary, values, 1.0, false),
-          {{-1e9, boundary, ChartColour::Free, QStringLiteral("свободные")},
-           {boundary, 1e9, ChartColour::Formal, QStringLiteral("формальные")}},
-          boundary,
-          QStringLiteral("разность долей слабых и сильных групп; граница — %1").arg(Show(kNeutralShareDifference)),
-          points));
 }
 
-void AnalysisSummaryWindow::DrawVotes(const StepFigures& f) {
-  const bool drawn = !f.votes.empty();
-  votesChart_->setVisible(drawn);
-  if (!drawn) {
-    votesNote_->setText(NotReached(QStringLiteral("Не понадобились"), QString()));
-    for (QChartView* view : voteCharts_) ReplaceChart(view, NewStyledChart(settings_));
-    return;
-  }
-  const VoteFigures& last = f.votes.back();
-  const int free = last.differenceVote + last.highShareVote + last.ratioVote;
-  auto vote = [](std::uint8_t v) { return v ? QStringLiteral("за свободные") : QStringLiteral("за формальные"); };
-  const GroupFigures& g = last.groups;
-  QString note = QStringLiteral("Разность %1 %2 %3 — %4; сильные группы %5 % %6 %7 % — %8; отношение %9 ")
-                     .arg(Show(g.shareDifference), last.differenceVote ? QStringLiteral("≤") : QStringLiteral(">"),
-                          Show(kFormalShareDifference), vote(last.differenceVote), Show(g.highShare),
-                          last.highShareVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeHighShare),
-                          vote(last.highShareVote), Show(g.shareRatio));
-  note +=
-      QStringLiteral("%1 %2 — %3. Голосов за свободные стили: %4 из %5 — %6.")
-          .arg(last.ratioVote ? QStringLiteral("≥") : QStringLiteral("<"), Show(kFreeShareRatio), vote(last.ratioVote))
-          .arg(free)
-          .arg(kVoteCount)
-          .arg(VerdictWords(last.secondVerdict));
-  if (f.votes.size() > 1)
-    note += QStringLiteral(" Тема сняла конфликтующие группы, голосование повторено (шаг %1).")
-                .arg(Spelled(RunStep::ExtendedTopicRefinement));
-  votesNote_->setText(note);
-
-  // Each vote with the passes' figures and its own boundary; the side that
-  // votes free is where the engine's rule puts it.
-  struct Vote {
-    Fixed4 GroupFigures::*figure;
-    Fixed4 boundary;
-    bool freeBelow;  // free at or below the boundary, else at or above it
-    QString title;
-    bool nonNegative;
-  };
-  const Vote votes[] = {
-      {&GroupFigures::shareDifference, kFormalShareDifference, true,
-       QStringLiteral("разность долей; граница — %1").arg(Show(kFormalShareDifference)), false},
-      {&GroupFigures::highShare, kFreeHighShare, false,
-       QStringLiteral("доля сильных групп, %; граница — %1 %").arg(Show(kFreeHighShare)), true},
-      {&GroupFigures::shareRatio, kFreeShareRatio, false,
-       QStringLiteral("отношение долей; граница — %1").arg(Show(kFreeShareRatio)), true},
-  };
-  for (size_t k = 0; k < voteCharts_.size(); ++k) {
-    const Vote& v = votes[k];
-    std::vector<ScalePoint> points;
-    std::vector<double> values;
-    for (size_t i = 0; i < f.votes.size(); ++i) {
-      const Fixed4 figure = f.votes[i].groups.*v.figure;
-      values.push_back(Real(figure));
-      points.push_back({Real(figure), Show(figure), i + 1 == f.votes.size()});
-    }
-    const double b = Real(v.boundary);
-    const Zone freeZone{v.freeBelow ? -1e9 : b, v.freeBelow ? b : 1e9, ChartColour::Free,
-                        QStringLiteral("за свободные")};
-    const Zone formalZone{v.freeBelow ? b : -1e9, v.freeBelow ? 1e9 : b, ChartColour::Formal,
-                          QStringLiteral("за формальные")};
-    ReplaceChart(voteCharts_[k], ScaleChart(settings_, RangeAround(b, values, std::max(0.5, b * 0.5), v.nonNegative),
-                                            {freeZone, formalZone}, b, v.title, points));
-  }
+void AnalysisSummaryWindow::DrawVotes(const report::VotesPanel& p) {
+  votesChart_->setVisible(p.drawn);
+  votesNote_->setText(Text(p.note));
+  // The three votes of the extended lists, each on a scale of its own.
+  for (size_t k = 0; k < voteCharts_.size(); ++k)
+    ReplaceChart(voteCharts_[k],
+                 p.drawn && k < p.scales.size() ? ScaleChart(settings_, p.scales[k]) : NewStyledChart(settings_));
 }
 
-void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
-  const bool drawn = f.reachedSureGroups && !f.sureGroups.empty();
-  sureGroupsChart_->setVisible(drawn);
-  if (!drawn) {
-    if (f.reachedSureGroups)
-      sureGroupsNote_->setText(
-          QStringLiteral("Ни одна группа не взята (все совпали с темой, или список пуст) — "
-                         "формальные стили."));
-    else
-      sureGroupsNote_->setText(NotReached(QStringLiteral("Не понадобились"), QString()));
+void AnalysisSummaryWindow::DrawSureGroups(const report::SureGroupsPanel& p) {
+  sureGroupsChart_->setVisible(p.drawn);
+  sureGroupsNote_->setText(Text(p.note));
+  if (!p.drawn) {
     ReplaceChart(sureGroupsChart_, NewStyledChart(settings_));
     return;
   }
   auto* chart = NewStyledChart(settings_);
-  const int total = static_cast<int>(f.sureGroups.size());
-  sureGroupsNote_->setText(QStringLiteral("Порог достигнут у %1 из %2 групп (нужно больше половины) — %3.")
-                               .arg(f.sureGroupHits)
-                               .arg(total)
-                               .arg(VerdictWords(ReliableGroupsSayFree(f.sureGroupHits, total) ? 1 : 0)));
+  const int total = static_cast<int>(p.groups.size());
   // One row a group, its whole name and figures on the left, the first group
   // on top; the share as a bar, the threshold as a mark across it.
   QStringList categories;
-  auto* shares = new QBarSet(QStringLiteral("доля, %"));
+  auto* shares = new QBarSet(Text(p.shareName));
   auto* thresholds = new QScatterSeries;
   thresholds->setObjectName(QStringLiteral("thresholds"));
-  thresholds->setName(QStringLiteral("порог, %"));
+  thresholds->setName(Text(p.thresholdName));
   thresholds->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   thresholds->setMarkerSize(9);
   thresholds->setColor(QColor(0xD5, 0x5E, 0x00));
   thresholds->setBorderColor(QColor(0x60, 0x20, 0x00));
   double high = 0;
   for (int i = total - 1; i >= 0; --i) {
-    const SureGroupFigure& g = f.sureGroups[static_cast<size_t>(i)];
-    // The figures stand in the row's name: a label at the bar's end would
-    // lie under the threshold's mark whenever the two are close.
-    categories << FromCp1251(g.name) + (g.reached ? QStringLiteral(" ✓") : QString()) + QStringLiteral("  ") +
-                      Show(g.share) + QStringLiteral(" / ") + Show(g.threshold);
-    *shares << Real(g.share);
-    thresholds->append(Real(g.threshold), static_cast<double>(categories.size() - 1));
-    high = std::max({high, Real(g.share), Real(g.threshold)});
+    const report::SummarySureGroup& g = p.groups[static_cast<size_t>(i)];
+    categories << Text(g.label);
+    *shares << g.share;
+    thresholds->append(g.threshold, static_cast<double>(categories.size() - 1));
+    high = std::max({high, g.share, g.threshold});
   }
   shares->setColor(QColor(0x00, 0x72, 0xB2));
   auto* series = new QHorizontalBarSeries;
@@ -666,7 +425,7 @@ void AnalysisSummaryWindow::DrawSureGroups(const StepFigures& f) {
   auto* y = new QBarCategoryAxis;
   y->append(categories);
   QValueAxis* x = NiceAxis(0, high * 1.15);
-  x->setTitleText(QStringLiteral("доля слов, %; у группы: доля / порог"));
+  x->setTitleText(Text(p.axisTitle));
   chart->addAxis(y, Qt::AlignLeft);
   chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);

@@ -4,7 +4,8 @@
 // difference against theirs, the extended lists' three votes against their
 // constants and the reliable groups against their thresholds, as far as the
 // run got; or the gate that stopped it. Its figures come from the run's
-// RunOutcome, its boundaries from the engine's decision rules.
+// RunOutcome, its words and boundaries from the run's summary
+// (report/run_summary.h), which the page lays out too.
 #pragma once
 
 #include <QWidget>
@@ -14,6 +15,7 @@
 
 #include "engine/run/analysis.h"
 #include "platform/regional_settings.h"
+#include "report/run_summary.h"
 
 class QChart;
 class QChartView;
@@ -57,12 +59,10 @@ class AnalysisSummaryWindow final : public QWidget {
 
  private:
   void Redraw();
-  void DrawWordLength(const StepFigures& f);
-  void DrawGroupShares(const StepFigures& f);
-  void DrawVotes(const StepFigures& f);
-  void DrawSureGroups(const StepFigures& f);
-  QString Show(Fixed4 value) const;
-  QString NotReached(const QString& what, const QString& unneeded) const;
+  void DrawWordLength(const report::WordLengthPanel& p);
+  void DrawGroupShares(const report::GroupSharesPanel& p);
+  void DrawVotes(const report::VotesPanel& p);
+  void DrawSureGroups(const report::SureGroupsPanel& p);
 
   RegionalSettings settings_;
   std::optional<RunOutcome> run_;

@@ -41,21 +41,11 @@ QString ShownEncoding(const std::string& name) {
 }
 
 QString ShownFormat(const std::string& format) {
-  static const std::pair<const char*, const char*> kFormats[] = {
-      {"txt", "текст"},
-      {"docx", "документ Word (.docx)"},
-      {"doc", "документ Word 97–2003 (.doc)"},
-      {"odt", "документ OpenDocument (.odt)"},
-      {"rtf", "документ RTF"},
-      {"pdf", "документ PDF"},
-      {"djvu", "документ DjVu"},
-      {"fb2", "книга FB2"},
-      {"epub", "книга EPUB"},
-      {"html", "веб-страница"},
-  };
-  for (const auto& [name, shown] : kFormats)
-    if (format == name) return QString::fromUtf8(shown);
-  return QString::fromStdString(format);
+  // The Office formats with their extension, which tells the two Word ones apart.
+  QString shown = QString::fromStdString(documents::FormatName(format));
+  if (format == "docx" || format == "doc" || format == "odt")
+    shown += QStringLiteral(" (.") + QString::fromStdString(format) + QStringLiteral(")");
+  return shown;
 }
 
 }  // namespace

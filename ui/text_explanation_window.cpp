@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "report/mark_kind_words.h"
 #include "ui/explained_run.h"
 #include "widgets/cp1251_text.h"
 #include "widgets/keyboard.h"
@@ -44,19 +45,7 @@ QString Swatch(const QColor& background, const QColor& text, const QString& word
            underline ? QStringLiteral(" text-decoration: underline; text-decoration-color: #0072B2;") : QString());
 }
 
-QString KindName(MarkKind kind) {
-  switch (kind) {
-    case MarkKind::Weak:
-      return QStringLiteral("слабо полисемантизованная группа, шаг 3.1");
-    case MarkKind::Strong:
-      return QStringLiteral("сильно полисемантизованная группа, шаг 3.2");
-    case MarkKind::Service:
-      return QStringLiteral("служебное слово, удалено на этапе 1");
-    case MarkKind::Reliable:
-      return QStringLiteral("надёжная группа, шаг 4.13");
-  }
-  return QString();
-}
+QString KindName(MarkKind kind) { return QString::fromStdString(report::MarkKindWords(kind)); }
 
 }  // namespace
 

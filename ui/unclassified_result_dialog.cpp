@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "engine/run/dialog_texts.h"
+#include "report/unclassified_reasons.h"
 #include "widgets/window_kit.h"
 
 namespace orna::ui {
@@ -31,26 +32,12 @@ UnclassifiedResultDialog::UnclassifiedResultDialog(QWidget* parent) : OkDialog(p
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
   summaryLabel_ = FixedLabel(this, "summaryLabel", QRect(16, 16, 521, 25), FromText(texts::kUnclassifiedFirstLabel),
                              Qt::AlignHCenter | Qt::AlignTop);
-  topicReasonLabel_ = FixedLabel(
-      this, "topicReasonLabel", QRect(16, 50, 521, 57),
-      QStringLiteral("1. Некорректно указаны тематика текста и / или ключевые слова. Для успешного исследования "
-                     "потенциальной полисемантичности текста существенное значение имеет частота встречаемости "
-                     "определенных групп слов, и если текст тематически связан с определенными словарными группами, "
-                     "это может негативно влиять на точность получаемых данных.  "),
-      left);
-  noiseReasonLabel_ = FixedLabel(
-      this, "noiseReasonLabel", QRect(16, 106, 521, 42),
-      QStringLiteral("2. Содержимое текста сильно зашумлено нестандартными элементами оформления или разметки. "
-                     "Анализатор может отсекать только обычные элементы и знаки препинания; избыток посторонних "
-                     "символов также способен исказить результаты анализа."),
-      left);
-  mixedStyleReasonLabel_ = FixedLabel(
-      this, "mixedStyleReasonLabel", QRect(16, 151, 521, 58),
-      QStringLiteral("3. Рассматриваемый текст не моностилистичен, т.е. написан в смешанном стиле. Возможно, это "
-                     "образец научно-популярной литературы, или профессионально ориентированная публицистическая "
-                     "статья, в которой активно используется научная  / юридическая терминология, или любой иной "
-                     "текст, в котором случайно или намеренно допущено смешение различных функциональных стилей."),
-      left);
+  topicReasonLabel_ =
+      FixedLabel(this, "topicReasonLabel", QRect(16, 50, 521, 57), FromText(report::kUnclassifiedReasons[0]), left);
+  noiseReasonLabel_ =
+      FixedLabel(this, "noiseReasonLabel", QRect(16, 106, 521, 42), FromText(report::kUnclassifiedReasons[1]), left);
+  mixedStyleReasonLabel_ = FixedLabel(this, "mixedStyleReasonLabel", QRect(16, 151, 521, 58),
+                                      FromText(report::kUnclassifiedReasons[2]), left);
   okButton_ = MakeOkButton(QRect(224, 222, 107, 25));
   FitLabels();
 }

@@ -24,6 +24,7 @@
 #include "engine/lists/lists_check.h"
 #include "engine/lists/word_list.h"
 #include "engine/run/analysis.h"
+#include "engine/run/dialog_texts.h"
 #include "engine/run/run_state.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
@@ -32,7 +33,10 @@
 #include "platform/text_file.h"
 #include "report/batch_table.h"
 #include "report/json_report.h"
+#include "report/mark_kind_words.h"
 #include "report/recorded_run.h"
+#include "report/run_summary.h"
+#include "report/unclassified_reasons.h"
 #include "service/analyse_document.h"
 
 namespace orna::web {
@@ -117,6 +121,120 @@ val Steps(const RunOutcome& outcome) {
   rules.set("free_share_ratio", Real(kFreeShareRatio));
   rules.set("vote_count", kVoteCount);
   o.set("rules", rules);
+  return o;
+}
+
+val Strings(const std::vector<std::string>& strings) {
+  val array = val::array();
+  for (const std::string& s : strings) array.call<void>("push", s);
+  return array;
+}
+
+const char* SideName(report::SummarySide side) {
+  switch (side) {
+    case report::SummarySide::Free:
+      return "free";
+    case report::SummarySide::Formal:
+      return "formal";
+    case report::SummarySide::Stopped:
+      break;
+  }
+  return "stopped";
+}
+
+val Scale(const report::SummaryScale& scale) {
+  val o = val::object();
+  o.set("title", scale.title);
+  o.set("boundary", scale.boundary);
+  o.set("low", scale.low);
+  o.set("high", scale.high);
+  val zones = val::array();
+  for (const report::SummaryZone& z : scale.zones) {
+    val zone = val::object();
+    zone.set("from", z.from);
+    zone.set("to", z.to);
+    zone.set("side", std::string(SideName(z.side)));
+    zone.set("name", z.name);
+    zones.call<void>("push", zone);
+  }
+  o.set("zones", zones);
+  val points = val::array();
+  for (const report::SummaryPoint& p : scale.points) {
+    val point = val::object();
+    point.set("value", p.value);
+    point.set("label", p.label);
+    point.set("last", p.last);
+    points.call<void>("push", point);
+  }
+  o.set("points", points);
+  return o;
+}
+
+// What every panel of the summary has: its heading, its note, whether it has
+// figures to draw, its scales and the table of its figures.
+val Panel(const report::SummaryPanel& panel) {
+  val o = val::object();
+  o.set("heading", panel.heading);
+  o.set("note", panel.note);
+  o.set("drawn", panel.drawn);
+  val scales = val::array();
+  for (const report::SummaryScale& scale : panel.scales) scales.call<void>("push", Scale(scale));
+  o.set("scales", scales);
+  if (panel.table) {
+    val table = val::object();
+    table.set("caption", panel.table->caption);
+    table.set("header", Strings(panel.table->header));
+    val rows = val::array();
+    for (const std::vector<std::string>& row : panel.table->rows) rows.call<void>("push", Strings(row));
+    table.set("rows", rows);
+    o.set("table", table);
+  } else {
+    o.set("table", val::null());
+  }
+  return o;
+}
+
+// The run's summary (report/run_summary.h) as the desktop's «Сводка анализа»
+// says it: the page lays it out and makes no text of its own from the figures.
+val Summary(const RunOutcome& outcome) {
+  const report::RunSummary s = report::MakeRunSummary(&outcome, RegionalSettings::Russian());
+  val o = val::object();
+  o.set("verdict_line", s.verdictLine);
+  o.set("path_line", s.pathLine);
+  o.set("word_length", Panel(s.wordLength));
+  val shares = Panel(s.groupShares);
+  val passes = val::array();
+  for (const report::SummarySharePass& p : s.groupShares.passes) {
+    val pass = val::object();
+    pass.set("name", p.name);
+    pass.set("low_share", p.lowShare);
+    pass.set("high_share", p.highShare);
+    pass.set("low_text", p.lowText);
+    pass.set("high_text", p.highText);
+    passes.call<void>("push", pass);
+  }
+  shares.set("passes", passes);
+  shares.set("bars_title", s.groupShares.barsTitle);
+  shares.set("bar_names", Strings(s.groupShares.barNames));
+  shares.set("gate", s.groupShares.gate ? val(*s.groupShares.gate) : val::null());
+  shares.set("gate_name", s.groupShares.gateName);
+  o.set("group_shares", shares);
+  o.set("votes", Panel(s.votes));
+  val sure = Panel(s.sureGroups);
+  val groups = val::array();
+  for (const report::SummarySureGroup& g : s.sureGroups.groups) {
+    val group = val::object();
+    group.set("label", g.label);
+    group.set("share", g.share);
+    group.set("threshold", g.threshold);
+    group.set("reached", g.reached);
+    groups.call<void>("push", group);
+  }
+  sure.set("groups", groups);
+  sure.set("axis_title", s.sureGroups.axisTitle);
+  sure.set("share_name", s.sureGroups.shareName);
+  sure.set("threshold_name", s.sureGroups.thresholdName);
+  o.set("sure_groups", sure);
   return o;
 }
 
@@ -314,7 +432,7 @@ class WebAnalyser {
     const val onRecord = options["onRecord"];
     if (request.explain && IsFunction(onRecord)) {
       request.onRecorded = [&onRecord](const report::RunRecord& record) {
-        onRecord(report::RenderRecordJson(record), Steps(record.outcome));
+        onRecord(report::RenderRecordJson(record), Steps(record.outcome), Summary(record.outcome));
       };
     }
     // The warning for a text that lost many letters comes before the run.
@@ -355,6 +473,7 @@ class WebAnalyser {
       std::string().swap(run.text);
     }
     result.set("steps", Steps(record.outcome));
+    result.set("summary", Summary(record.outcome));
     // The file's row of the results table as orna-cli --csv prints it.
     result.set("csv", report::BatchCsvLine(record, RegionalSettings::Russian()));
     result.set("json", report::RenderRecordJson(record));
@@ -367,12 +486,6 @@ class WebAnalyser {
   std::shared_ptr<const ListBytes> lists_;
   std::string listsFolder_ = kListsFolder;
 };
-
-val Strings(const std::vector<std::string>& strings) {
-  val array = val::array();
-  for (const std::string& s : strings) array.call<void>("push", s);
-  return array;
-}
 
 }  // namespace
 
@@ -403,6 +516,29 @@ val Facts() {
   read.set("readSeconds", budgets.pdfWallSeconds);
   read.set("pdfMaxPages", budgets.pdfMaxPages);
   facts.set("budgets", read);
+  // What the page calls things the C++ names: the formats, the verdicts of
+  // the results table, the kinds of marked word (by MarkKind's number).
+  val formats = val::object();
+  for (const std::string& format : documents::KnownFormats()) formats.set(format, documents::FormatName(format));
+  facts.set("formatNames", formats);
+  val verdicts = val::object();
+  verdicts.set("free", report::VerdictText(Verdict::Free));
+  verdicts.set("formal", report::VerdictText(Verdict::Formal));
+  verdicts.set("unclassified", report::VerdictText(Verdict::Unclassified));
+  verdicts.set("stopped", report::VerdictText(Verdict::None));
+  facts.set("verdictWords", verdicts);
+  facts.set("markKindWords",
+            Strings({report::MarkKindWords(MarkKind::Weak), report::MarkKindWords(MarkKind::Strong),
+                     report::MarkKindWords(MarkKind::Service), report::MarkKindWords(MarkKind::Reliable)}));
+  // The unclassified-result dialog: the text of its first label, which the
+  // record holds, and the three reasons its other labels give.
+  val unclassified = val::object();
+  unclassified.set("text", std::string(texts::kUnclassifiedFirstLabel));
+  std::vector<std::string> reasons(report::kUnclassifiedReasons.begin(), report::kUnclassifiedReasons.end());
+  unclassified.set("reasons", Strings(reasons));
+  facts.set("unclassifiedDialog", unclassified);
+  // The largest text as the messages write it ("128 МиБ").
+  facts.set("maxTextSize", std::to_string(kMaxTextBytes >> 20) + " МиБ");
   return facts;
 }
 
@@ -410,15 +546,9 @@ val Facts() {
 // orna-cli's --encoding takes it ("KOI8R", "cp866", "UTF-16LE"), or empty.
 std::string ChosenEncodingName(const std::string& name) { return documents::ChosenEncodingName(name); }
 
-// Why a file was not read, as orna-cli says it: kind is a status of
-// Analyse's result (tooLarge, missing, unreadable with errno's name, binary),
-// for a host that finds it before the engine sees the bytes.
-std::string ReadFailureMessage(const std::string& file, const std::string& kind, const std::string& errorName) {
-  documents::DocumentText failed;
-  failed.status = kind == "tooLarge"  ? documents::ReadStatus::TooLarge
-                  : kind == "missing" ? documents::ReadStatus::Missing
-                  : kind == "binary"  ? documents::ReadStatus::Binary
-                                      : documents::ReadStatus::Unreadable;
+// errno's name (ENOENT, EACCES...) as node gives it, as a number; 0 for a name
+// not known here.
+int ErrorCode(const std::string& errorName) {
   static const std::pair<const char*, int> kErrors[] = {{"ENOENT", ENOENT},
                                                         {"EACCES", EACCES},
                                                         {"EPERM", EPERM},
@@ -428,9 +558,31 @@ std::string ReadFailureMessage(const std::string& file, const std::string& kind,
                                                         {"ENAMETOOLONG", ENAMETOOLONG},
                                                         {"EIO", EIO}};
   for (const auto& [name, code] : kErrors)
-    if (errorName == name) failed.errorCode = code;
-  if (failed.status == documents::ReadStatus::Missing || failed.status == documents::ReadStatus::Unreadable)
-    failed.error = fs::ReadErrorText(failed.errorCode);
+    if (errorName == name) return code;
+  return 0;
+}
+
+// Why a file could not be read, as orna-cli words errno's error (errorName:
+// errno's name): "нет прав на чтение", "это папка".
+std::string ReadErrorText(const std::string& errorName) { return fs::ReadErrorText(ErrorCode(errorName)); }
+
+// Why a file was not read, as orna-cli says it: kind is a status of
+// Analyse's result (tooLarge, missing, unreadable with errno's name, binary,
+// refused), for a host that finds it before the engine sees the bytes;
+// reason, when not empty, is why in the host's words (what a browser did not
+// give, a budget a reading outlasted).
+std::string ReadFailureMessage(const std::string& file, const std::string& kind, const std::string& errorName,
+                               const std::string& reason) {
+  documents::DocumentText failed;
+  failed.status = kind == "tooLarge"  ? documents::ReadStatus::TooLarge
+                  : kind == "missing" ? documents::ReadStatus::Missing
+                  : kind == "binary"  ? documents::ReadStatus::Binary
+                  : kind == "refused" ? documents::ReadStatus::Refused
+                                      : documents::ReadStatus::Unreadable;
+  failed.errorCode = ErrorCode(errorName);
+  if (failed.status == documents::ReadStatus::Missing || failed.status == documents::ReadStatus::Unreadable ||
+      failed.status == documents::ReadStatus::Refused)
+    failed.error = reason.empty() ? fs::ReadErrorText(failed.errorCode) : reason;
   return documents::DocumentReadFailure(file, failed);
 }
 
@@ -451,7 +603,9 @@ std::string CsvHeader() { return report::BatchCsvHeader(); }
 EMSCRIPTEN_BINDINGS(orna_engine) {
   emscripten::function("facts", &Facts);
   emscripten::function("chosenEncodingName", &ChosenEncodingName);
+  emscripten::function("unknownEncodingMessage", &documents::UnknownEncodingMessage);
   emscripten::function("readFailureMessage", &ReadFailureMessage);
+  emscripten::function("readErrorText", &ReadErrorText);
   emscripten::function("readingOverrun", &ReadingOverrun);
   emscripten::function("csvHeader", &CsvHeader);
   emscripten::class_<WebAnalyser>("WebAnalyser")

@@ -27,9 +27,11 @@ export class TextReadError extends Error {
 }
 
 // What the engine knows and the page would otherwise type again: listNames,
-// maxTextBytes, minTextBytes, encodings (those a user may choose),
-// explainWindow {min, max, default}, budgets {pdfSeconds, readSeconds,
-// pdfMaxPages}.
+// maxTextBytes, maxTextSize (the limit as the messages write it, «128 МиБ»),
+// minTextBytes, encodings (those a user may choose), explainWindow {min, max,
+// default}, budgets {pdfSeconds, readSeconds, pdfMaxPages}, formatNames (by
+// the record's format), verdictWords (free, formal, unclassified, stopped, as
+// the results table writes them), markKindWords (by a packed mark's kind).
 export const engineFacts = (engine) => engine.facts();
 
 // Fetches the seven lists from baseUrl (a folder URL of the page's own
@@ -138,7 +140,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     let encoding = '';
     if (options.encoding) {
       encoding = engine.chosenEncodingName(String(options.encoding));
-      if (!encoding) throw new RangeError(`неизвестная кодировка: ${options.encoding}`);
+      if (!encoding) throw new RangeError(engine.unknownEncodingMessage(String(options.encoding)));
     }
     const result = analyser.analyse(bytes, {
       file: fileName,
@@ -152,7 +154,8 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
       onProgress: onProgress ? (position) => onProgress(position / PROGRESS_MAXIMUM) : undefined,
       onRecord:
         onRecord && explain
-          ? (json, steps) => onRecord(options.details ? { ...JSON.parse(json), steps } : JSON.parse(json))
+          ? (json, steps, summary) =>
+              onRecord(options.details ? { ...JSON.parse(json), steps, summary } : JSON.parse(json))
           : undefined,
       onWarning: options.onWarning ? (message) => options.onWarning(message) : undefined,
       packMarks: Boolean(options.packMarks) && Boolean(explain),
@@ -163,14 +166,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
   // The object of a run's result: its line parsed, and the packed marks put
   // in when the engine packed them.
   // With options.details the object also holds what orna-cli's line does
-  // not: steps (the figures of each step, as the desktop's summary window
-  // draws them), csv (the file's row of orna-cli --csv) and, with packMarks,
+  // not: steps (the figures of each step), summary (the desktop's «Сводка
+  // анализа» in words and figures, which the page lays out), csv (the file's row of orna-cli --csv) and, with packMarks,
   // text (the run's text as Windows-1251 bytes, which the marks count in).
   const parsed = (result, options) => {
     const object = JSON.parse(result.json);
     if (result.marks && object.explain) object.explain.marks = result.marks;
     if (options.details) {
       object.steps = result.steps;
+      object.summary = result.summary;
       object.csv = result.csv;
       if (result.text) object.text = result.text;
     }
@@ -230,8 +234,10 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     },
 
     // orna-cli's message for a file not read before the engine saw it: kind
-    // 'tooLarge', 'missing', 'unreadable' (errorName: errno's name, ENOENT…).
-    readFailureMessage: (fileName, kind, errorName = '') => engine.readFailureMessage(fileName, kind, errorName),
+    // 'tooLarge', 'missing', 'unreadable' (errorName: errno's name, ENOENT…),
+    // 'refused'; reason: why in the host's own words, instead of errno's.
+    readFailureMessage: (fileName, kind, errorName = '', reason = '') =>
+      engine.readFailureMessage(fileName, kind, errorName, reason),
 
     // Why a host ended a document's reading that outlasted facts.budgets.readSeconds.
     readingOverrun: (pdf) => engine.readingOverrun(Boolean(pdf)),

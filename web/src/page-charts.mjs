@@ -1,7 +1,8 @@
 // The charts of a run, drawn as SVG, each with a table of its figures beside
 // it (for a screen reader, a keyboard and a finger, which a chart's hover
-// does not serve). The summary shows what the desktop's «Сводка анализа»
-// shows, from the same figures (the run's steps): the average word length
+// does not serve). The summary lays out what the desktop's «Сводка анализа»
+// shows, as the engine says it (the run's summary: every heading, note,
+// label, scale and table, in the desktop's words): the average word length
 // against its boundaries, the group shares of each comparison and their
 // difference, the extended lists' three votes, the reliable groups against
 // their thresholds; then the style profile along the text. The colours are
@@ -13,9 +14,10 @@ export const BLUE = '#0072B2';
 export const ORANGE = '#E69F00';
 // Text and marks on white: the Okabe–Ito orange darkened to 4.6:1.
 const ORANGE_INK = '#8f5f00';
-const FREE = { zone: '#dcefe3', ink: '#1c6b3c', name: 'свободные' };
-const FORMAL = { zone: '#dde7f5', ink: '#24569a', name: 'формальные' };
-const STOPPED = { zone: '#ececec', ink: '#5a5a5a', name: 'стоп' };
+const FREE = { zone: '#dcefe3', ink: '#1c6b3c' };
+const FORMAL = { zone: '#dde7f5', ink: '#24569a' };
+const STOPPED = { zone: '#ececec', ink: '#5a5a5a' };
+const SIDES = { free: FREE, formal: FORMAL, stopped: STOPPED };
 
 function el(name, attrs = {}, text) {
   const e = document.createElementNS(SVG, name);
@@ -59,17 +61,19 @@ function table(caption, header, rows, className = 'figures') {
   );
 }
 
-// One scale round a boundary: the zones of both sides named in them, the
-// boundary as a dashed line, the text's figures as points with their values
-// (an earlier pass grey and smaller, the last black).
-function scale({ width, title, boundary, zones, points, range }) {
+// One scale of the summary (a figure or vote round its boundary): the zones
+// of both sides named in them, the boundary as a dashed line, the text's
+// figures as points with their values (an earlier pass grey and smaller, the
+// last black).
+function scale(width, { title, boundary, zones, points, low: rangeLow, high: rangeHigh }) {
   const left = 10,
     right = 10,
     top = 34,
     bar = 36,
     height = top + bar + 36;
   const plot = width - left - right;
-  let [low, high] = range;
+  const low = rangeLow,
+    high = rangeHigh;
   const x = (v) => left + ((Math.min(Math.max(v, low), high) - low) / (high - low)) * plot;
   const svg = el('svg', {
     width,
@@ -83,14 +87,15 @@ function scale({ width, title, boundary, zones, points, range }) {
     const from = x(Math.max(low, z.from)),
       to = x(Math.min(high, z.to));
     if (to - from < 1) continue;
-    svg.append(el('rect', { x: from, y: top, width: to - from, height: bar, fill: z.kind.zone }));
+    const kind = SIDES[z.side] ?? STOPPED;
+    svg.append(el('rect', { x: from, y: top, width: to - from, height: bar, fill: kind.zone }));
     // The side's name along the top of its zone, clear of the points below.
     if (to - from > 60)
       svg.append(
         el(
           'text',
-          { x: (from + to) / 2, y: top + 12, 'text-anchor': 'middle', class: 'zone-name', fill: z.kind.ink },
-          z.name ?? z.kind.name,
+          { x: (from + to) / 2, y: top + 12, 'text-anchor': 'middle', class: 'zone-name', fill: kind.ink },
+          z.name,
         ),
       );
   }
@@ -98,7 +103,7 @@ function scale({ width, title, boundary, zones, points, range }) {
   svg.append(el('line', { x1: bx, x2: bx, y1: top - 6, y2: top + bar + 4, class: 'chart-boundary' }));
   points.forEach((p, i) => {
     const px = x(p.value);
-    const last = i === points.length - 1;
+    const last = p.last;
     svg.append(
       el('circle', {
         cx: px,
@@ -132,297 +137,93 @@ function scale({ width, title, boundary, zones, points, range }) {
   return svg;
 }
 
-// A range round a boundary that holds every figure with room to spare, as
-// the desktop's summary takes it.
-function rangeAround(boundary, values, minHalf, nonNegative) {
-  let half = minHalf;
-  for (const v of values) half = Math.max(half, Math.abs(v - boundary) * 1.35);
-  let low = boundary - half,
-    high = boundary + half;
-  if (nonNegative && low < 0) {
-    high -= low;
-    low = 0;
-  }
-  return [low, high];
-}
-
-const side = (free) => (free ? 'свободные стили' : 'формальные стили');
-
-function panel(title, noteText, ...content) {
+// A panel of the summary: its heading, its note, what it draws, the table of
+// its figures.
+function panel(p, ...content) {
   return html(
     'section',
     { class: 'summary-panel' },
-    html('h4', {}, title),
-    html('p', { class: 'note' }, noteText),
-    ...content,
+    html('h4', {}, p.heading),
+    html('p', { class: 'note' }, p.note),
+    ...(p.drawn ? content : []),
+    p.drawn && p.table ? table(p.table.caption, p.table.header, p.table.rows) : null,
   );
 }
 
-// Why a panel the run did not reach is empty, in the desktop's words.
-function notReached(r, what, unneeded) {
-  if (r.verdict) return `${what}: ${unneeded}вердикт вынесен на шаге ${r.decided_at}.`;
-  if (r.stopped) return `${what}: анализ остановлен раньше — ${r.stopped.trim()}`;
-  return `${what}: анализ до них не дошёл.`;
+function wordLengthPanel(p, width) {
+  return panel(p, ...p.scales.map((s) => scale(width, s)));
 }
 
-function wordLengthPanel(r, s, width) {
-  const rules = s.rules;
-  const title = 'Первый критерий: средняя длина слова';
-  if (s.avg_word_length === null) return panel(title, notReached(r, 'Не рассчитана', 'не понадобилась, '));
-  const avg = s.avg_word_length;
-  let noteText, verdict;
-  if (avg < rules.min_avg_word_length) {
-    noteText = `${figure(avg)} — меньше ${figure(rules.min_avg_word_length)}: в тексте слишком мало полезного текста, анализ прерван.`;
-    verdict = `меньше ${figure(rules.min_avg_word_length)}`;
-  } else if (avg > rules.formal_avg_word_length) {
-    noteText = `${figure(avg)} — больше ${figure(rules.formal_avg_word_length)}: характерна для формальных стилей.`;
-    verdict = 'формальные';
-  } else {
-    noteText = `${figure(avg)} — не больше ${figure(rules.formal_avg_word_length)}: характерна для свободных стилей.`;
-    verdict = 'свободные';
-  }
-  const range = rangeAround(rules.formal_avg_word_length, [avg], 0.5, true);
-  if (avg < rules.min_avg_word_length + 0.5) range[0] = Math.min(range[0], Math.floor(avg) - 0.5);
-  const chart = scale({
-    width,
-    title: `букв на слово; граница — ${figure(rules.formal_avg_word_length)}`,
-    boundary: rules.formal_avg_word_length,
-    range,
-    zones: [
-      {
-        from: -1e9,
-        to: rules.min_avg_word_length,
-        kind: STOPPED,
-        name: `меньше ${figure(rules.min_avg_word_length, 1)}`,
-      },
-      { from: rules.min_avg_word_length, to: rules.formal_avg_word_length, kind: FREE, name: 'свободные стили' },
-      { from: rules.formal_avg_word_length, to: 1e9, kind: FORMAL, name: 'формальные стили' },
-    ],
-    points: [{ value: avg, label: `${figure(avg)} → ${verdict}` }],
-  });
-  const rows = [
-    ['Слов в тексте (шаг 2.3)', s.word_count === null ? '—' : count(s.word_count), '', ''],
-    ['Средняя длина слова (шаг 2.4)', figure(avg), figure(rules.formal_avg_word_length), verdict],
-  ];
-  return panel(title, noteText, chart, table('Первый критерий', ['Показатель', 'Значение', 'Граница', 'Вывод'], rows));
-}
-
-function groupSharesPanel(r, s, width) {
-  const rules = s.rules;
-  const title = 'Второй критерий: доли словарных групп';
-  if (!s.stage3) return panel(title, notReached(r, 'Не рассчитаны', 'не понадобились, '));
-  const passes = s.comparisons.length
-    ? s.comparisons.map((c, i) => ({ name: i === 0 ? 'этап 3' : 'после уточнения по теме (шаг 4.4)', g: c }))
-    : [{ name: 'этап 3', g: s.stage3 }];
-  const complete = s.stage3_complete;
-  const last = passes.at(-1).g;
-  let noteText = `Слабые группы ${figure(last.low_share)} %, сильные ${figure(last.high_share)} %`;
-  if (!complete)
-    noteText += `: обе доли меньше ${figure(rules.min_group_share)} % — похоже на текст не на русском языке, анализ прерван.`;
-  else if (last.share_difference > rules.neutral_share_difference)
-    noteText += `, разность ${figure(last.share_difference)} больше ${figure(rules.neutral_share_difference)} — формальные стили.`;
-  else if (last.share_difference < rules.neutral_share_difference)
-    noteText += `, разность ${figure(last.share_difference)} меньше ${figure(rules.neutral_share_difference)} — свободные стили.`;
-  else noteText += `, разность равна ${figure(rules.neutral_share_difference)} — вывода нет.`;
-  if (passes.length > 1) noteText += ' Тема сняла конфликтующие группы, доли пересчитаны (шаг 4.4).';
-
+function groupSharesPanel(p, width) {
   // Bars of both shares for each pass, the strong groups in the darkened
   // orange, the weak in blue, each value written at its bar's end.
   const rowH = 22,
     labelW = 74,
     valueW = 64;
-  const shares = passes.flatMap((p) => [p.g.low_share, p.g.high_share]);
-  const max = Math.max(complete ? 0 : rules.min_group_share, ...shares) * 1.1 || 1;
+  const shares = p.passes.flatMap((pass) => [pass.low_share, pass.high_share]);
+  const max = Math.max(p.gate ?? 0, ...shares) * 1.1 || 1;
   const plot = width - labelW - valueW;
-  const height = passes.length * (2 * rowH + 10) + 26;
-  const svg = el('svg', { width, height, viewBox: `0 0 ${width} ${height}`, 'aria-hidden': 'true' });
-  svg.append(el('text', { x: 0, y: 14, class: 'chart-title' }, 'доля слов, %'));
+  const svg = el('svg', { width, 'aria-hidden': 'true' });
+  svg.append(el('text', { x: 0, y: 14, class: 'chart-title' }, p.bars_title));
   let y = 24;
-  for (const p of passes) {
-    if (passes.length > 1) {
-      svg.append(el('text', { x: labelW, y: y + 8, class: 'chart-note' }, p.name));
+  for (const pass of p.passes) {
+    if (p.passes.length > 1) {
+      svg.append(el('text', { x: labelW, y: y + 8, class: 'chart-note' }, pass.name));
       y += 12;
     }
-    for (const [label, value, colour] of [
-      ['слабые', p.g.low_share, BLUE],
-      ['сильные', p.g.high_share, ORANGE_INK],
+    for (const [label, value, text, colour] of [
+      [p.bar_names[0], pass.low_share, pass.low_text, BLUE],
+      [p.bar_names[1], pass.high_share, pass.high_text, ORANGE_INK],
     ]) {
       svg.append(el('text', { x: 0, y: y + 14, class: 'chart-label' }, label));
       svg.append(
         el('rect', { x: labelW, y, width: Math.max(1, (value / max) * plot), height: rowH - 6, fill: colour }),
       );
-      svg.append(el('text', { x: labelW + (value / max) * plot + 6, y: y + 13, class: 'chart-value' }, figure(value)));
+      svg.append(el('text', { x: labelW + (value / max) * plot + 6, y: y + 13, class: 'chart-value' }, text));
       y += rowH;
     }
   }
-  if (!complete) {
-    const gx = labelW + (rules.min_group_share / max) * plot;
-    svg.append(el('line', { x1: gx, x2: gx, y1: 20, y2: y, class: 'chart-boundary' }));
+  if (p.gate !== null) {
+    const gx = labelW + (p.gate / max) * plot;
+    const gate = el('line', { x1: gx, x2: gx, y1: 20, y2: y, class: 'chart-boundary' });
+    gate.append(el('title', {}, p.gate_name));
+    svg.append(gate);
   }
   svg.setAttribute('height', String(y + 4));
   svg.setAttribute('viewBox', `0 0 ${width} ${y + 4}`);
-  const content = [svg];
-  if (complete) {
-    const values = passes.map((p) => p.g.share_difference);
-    content.push(
-      scale({
-        width,
-        title: `разность долей слабых и сильных групп; граница — ${figure(rules.neutral_share_difference)}`,
-        boundary: rules.neutral_share_difference,
-        range: rangeAround(rules.neutral_share_difference, values, 1, false),
-        zones: [
-          { from: -1e9, to: rules.neutral_share_difference, kind: FREE },
-          { from: rules.neutral_share_difference, to: 1e9, kind: FORMAL },
-        ],
-        points: values.map((v) => ({ value: v, label: figure(v) })),
-      }),
-    );
-  }
-  const rows = passes.map((p) => [
-    p.name,
-    figure(p.g.low_share),
-    figure(p.g.high_share),
-    complete ? figure(p.g.share_difference) : '—',
-  ]);
-  content.push(table('Второй критерий', ['Проход', 'Слабые, %', 'Сильные, %', 'Разность'], rows));
-  return panel(title, noteText, ...content);
+  return panel(p, svg, ...p.scales.map((s) => scale(width, s)));
 }
 
-function votesPanel(r, s, width) {
-  const rules = s.rules;
-  const title = 'Расширенные списки: три голоса (шаг 4.10)';
-  if (!s.votes.length) return panel(title, notReached(r, 'Не понадобились', ''));
-  const last = s.votes.at(-1);
-  const vote = (v) => (v ? 'за свободные' : 'за формальные');
-  const free = last.difference_vote + last.high_share_vote + last.ratio_vote;
-  let noteText =
-    `Разность ${figure(last.share_difference)} ${last.difference_vote ? '≤' : '>'} ${figure(rules.formal_share_difference)} — ${vote(last.difference_vote)}; ` +
-    `сильные группы ${figure(last.high_share)} % ${last.high_share_vote ? '≥' : '<'} ${figure(rules.free_high_share)} % — ${vote(last.high_share_vote)}; ` +
-    `отношение ${figure(last.share_ratio)} ${last.ratio_vote ? '≥' : '<'} ${figure(rules.free_share_ratio)} — ${vote(last.ratio_vote)}. ` +
-    `Голосов за свободные стили: ${free} из ${rules.vote_count} — ${side(last.second_verdict)}.`;
-  if (s.votes.length > 1) noteText += ' Тема сняла конфликтующие группы, голосование повторено (шаг 4.12).';
-  const kinds = [
-    {
-      key: 'share_difference',
-      vote: 'difference_vote',
-      boundary: rules.formal_share_difference,
-      freeBelow: true,
-      title: `разность долей; граница — ${figure(rules.formal_share_difference)}`,
-      name: 'Разность долей',
-      nonNegative: false,
-    },
-    {
-      key: 'high_share',
-      vote: 'high_share_vote',
-      boundary: rules.free_high_share,
-      freeBelow: false,
-      title: `доля сильных групп, %; граница — ${figure(rules.free_high_share)} %`,
-      name: 'Доля сильных групп, %',
-      nonNegative: true,
-    },
-    {
-      key: 'share_ratio',
-      vote: 'ratio_vote',
-      boundary: rules.free_share_ratio,
-      freeBelow: false,
-      title: `отношение долей; граница — ${figure(rules.free_share_ratio)}`,
-      name: 'Отношение долей',
-      nonNegative: true,
-    },
-  ];
-  const charts = kinds.map((k) => {
-    const values = s.votes.map((v) => v[k.key]);
-    const b = k.boundary;
-    return scale({
-      width,
-      title: k.title,
-      boundary: b,
-      range: rangeAround(b, values, Math.max(0.5, b * 0.5), k.nonNegative),
-      zones: [
-        { from: k.freeBelow ? -1e9 : b, to: k.freeBelow ? b : 1e9, kind: FREE, name: 'за свободные' },
-        { from: k.freeBelow ? b : -1e9, to: k.freeBelow ? 1e9 : b, kind: FORMAL, name: 'за формальные' },
-      ],
-      points: values.map((v) => ({ value: v, label: figure(v) })),
-    });
-  });
-  const rows = [];
-  s.votes.forEach((v, i) => {
-    for (const k of kinds) {
-      rows.push([
-        (s.votes.length > 1 ? (i === 0 ? 'шаг 4.10: ' : 'шаг 4.12: ') : '') + k.name,
-        figure(v[k.key]),
-        figure(k.boundary),
-        vote(v[k.vote]),
-      ]);
-    }
-  });
-  return panel(title, noteText, ...charts, table('Три голоса', ['Голос', 'Значение', 'Граница', 'Голос отдан'], rows));
+function votesPanel(p, width) {
+  return panel(p, ...p.scales.map((s) => scale(width, s)));
 }
 
-function sureGroupsPanel(r, s, width) {
-  const title = 'Надёжные словарные группы (шаг 4.13)';
-  if (!s.reached_sure_groups) return panel(title, notReached(r, 'Не понадобились', ''));
-  const groups = s.sure_groups;
-  if (!groups.length)
-    return panel(title, 'Ни одна группа не взята (все совпали с темой, или список пуст) — формальные стили.');
-  const noteText = `Порог достигнут у ${s.sure_group_hits} из ${groups.length} групп (нужно больше половины) — ${side(s.sure_groups_say_free)}.`;
+function sureGroupsPanel(p, width) {
   const rowH = 24,
     labelW = 150,
     valueW = 12;
+  const groups = p.groups;
   const max = Math.max(...groups.flatMap((g) => [g.share, g.threshold])) * 1.15 || 1;
   const plot = width - labelW - valueW;
   const height = groups.length * rowH + 30;
   const svg = el('svg', { width, height, viewBox: `0 0 ${width} ${height}`, 'aria-hidden': 'true' });
-  svg.append(el('text', { x: 0, y: 14, class: 'chart-title' }, 'доля слов, %; у группы: доля / порог; ▮ — порог'));
+  svg.append(el('text', { x: 0, y: 14, class: 'chart-title' }, `${p.axis_title}; ▮ — ${p.threshold_name}`));
   groups.forEach((g, i) => {
     const y = 24 + i * rowH;
-    svg.append(
-      el(
-        'text',
-        { x: 0, y: y + 14, class: 'chart-label' },
-        `${g.reached ? '✓ ' : '✗ '}${g.name}  ${figure(g.share)} / ${figure(g.threshold)}`,
-      ),
-    );
+    svg.append(el('text', { x: 0, y: y + 14, class: 'chart-label' }, g.label));
     svg.append(
       el('rect', { x: labelW, y: y + 3, width: Math.max(1, (g.share / max) * plot), height: rowH - 10, fill: BLUE }),
     );
     const tx = labelW + (g.threshold / max) * plot;
     svg.append(el('rect', { x: tx - 2.5, y: y, width: 5, height: rowH - 4, fill: ORANGE_INK }));
   });
-  const rows = groups.map((g) => [
-    g.name,
-    figure(g.share),
-    figure(g.threshold),
-    count(g.hits),
-    g.reached ? 'да' : 'нет',
-  ]);
-  return panel(
-    title,
-    noteText,
-    svg,
-    table('Надёжные группы', ['Группа', 'Доля, %', 'Порог, %', 'Слов', 'Порог достигнут'], rows),
-  );
-}
-
-// The path of the run through the steps, as the desktop's summary says it.
-export function runPath(r) {
-  const s = r.steps;
-  if (!s) return '';
-  let path = '';
-  if (s.comparisons.length) {
-    path = 'Путь: сопоставление критериев (шаги 4.1–4.3)';
-    if (s.comparisons.length > 1) path += ' → уточнение по теме (4.4) и повторное сопоставление';
-    if (s.votes.length) path += ' → расширенные списки (4.5–4.11)';
-    if (s.votes.length > 1) path += ' → уточнение по теме (4.12) и повторное голосование';
-    if (s.reached_sure_groups) path += ' → надёжные группы (4.13–4.14)';
-    path += '.';
-  }
-  return path;
+  return panel(p, svg);
 }
 
 export function drawSummaryChart(container, r) {
   const s = r.steps;
-  if (!s || (!r.verdict && s.avg_word_length === null && s.word_count === null)) {
+  const summary = r.summary;
+  if (!s || !summary || (!r.verdict && s.avg_word_length === null && s.word_count === null)) {
     const p = html('p', { class: 'note' }, 'Анализ остановился на проверке входных данных: критерии не посчитаны.');
     container.replaceChildren(p);
     return;
@@ -431,10 +232,10 @@ export function drawSummaryChart(container, r) {
   const wide = available >= 900;
   const width = Math.max(280, Math.min(560, wide ? available / 2 - 24 : available - 4));
   const panels = [
-    wordLengthPanel(r, s, width),
-    groupSharesPanel(r, s, width),
-    votesPanel(r, s, width),
-    sureGroupsPanel(r, s, width),
+    wordLengthPanel(summary.word_length, width),
+    groupSharesPanel(summary.group_shares, width),
+    votesPanel(summary.votes, width),
+    sureGroupsPanel(summary.sure_groups, width),
   ];
   container.replaceChildren(html('div', { class: 'summary-grid' }, ...panels));
 }

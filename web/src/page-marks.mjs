@@ -18,6 +18,8 @@ const CHUNK = 200000;
 // the page never holds a string of the whole text beside it. info is the
 // line that names the groups of the word chosen by a click, a tap or the
 // buttons prev and next (the title of a word serves a mouse only).
+// kindWords: what each kind of mark is called, by its code (the engine's
+// markKindWords).
 export function renderMarkedText({
   container,
   legend,
@@ -29,12 +31,14 @@ export function renderMarkedText({
   text,
   explain,
   stopped,
+  kindWords = [],
 }) {
   const marks = explain?.marks || { count: 0, starts: [], lengths: [], kinds: [], groupIds: [], groups: [] };
   const { starts, lengths, kinds: kindCodes, groupIds, groups } = marks;
   const counts = Object.fromEntries(MARK_KINDS.map(({ kind }) => [kind, 0]));
   for (let i = 0; i < marks.count; ++i) counts[MARK_KINDS[kindCodes[i]].kind] += 1;
   const kindOf = (i) => MARK_KINDS[kindCodes[i]].kind;
+  const kindName = (kind) => kindWords[MARK_KINDS.findIndex((k) => k.kind === kind)] ?? kind;
   const bytes = text || new Uint8Array(0);
   const decoder = new TextDecoder('windows-1251');
   const slice = (from, to) => decoder.decode(bytes.subarray(from, to));
@@ -182,8 +186,4 @@ export function renderMarkedText({
       yield out;
     },
   };
-}
-
-function kindName(kind) {
-  return { weak: 'шаг 3.1', strong: 'шаг 3.2', service: 'служебное слово', reliable: 'надёжная группа' }[kind] || kind;
 }

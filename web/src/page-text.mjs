@@ -36,25 +36,18 @@ export function formatSeconds(s) {
   return s.toFixed(s < 1 ? 2 : 1).replace('.', ',');
 }
 
-// The unclassified-result dialog has four labels; the run's record holds its
-// caption and the first, which ends with «Возможные причины: ». The three
-// reasons follow, as the dialog shows them.
-export const UNCLASSIFIED_REASONS = [
-  '1. Некорректно указаны тематика текста и / или ключевые слова. Для успешного исследования потенциальной полисемантичности текста существенное значение имеет частота встречаемости определенных групп слов, и если текст тематически связан с определенными словарными группами, это может негативно влиять на точность получаемых данных.  ',
-  '2. Содержимое текста сильно зашумлено нестандартными элементами оформления или разметки. Анализатор может отсекать только обычные элементы и знаки препинания; избыток посторонних символов также способен исказить результаты анализа.',
-  '3. Рассматриваемый текст не моностилистичен, т.е. написан в смешанном стиле. Возможно, это образец научно-популярной литературы, или профессионально ориентированная публицистическая статья, в которой активно используется научная  / юридическая терминология, или любой иной текст, в котором случайно или намеренно допущено смешение различных функциональных стилей.',
-];
-const UNCLASSIFIED_START = 'Результат анализа: однозначно отнести текст';
-
 // A dialog of the run as the page lays it out: its caption as a heading
 // unless its text begins with the same word (as «Результат» does «Результат
-// анализа…», «Ошибка» «Ошибка анализатора…»), then its lines; the
-// unclassified dialog with its three reasons.
-export function dialogParts({ caption, text }) {
+// анализа…», «Ошибка» «Ошибка анализатора…»), then its lines. The
+// unclassified-result dialog has four labels, and the run's record holds
+// its caption and the first, which ends with «Возможные причины: »:
+// unclassified (the engine's unclassifiedDialog: that first label's text and
+// the three reasons) puts the reasons after it, as the dialog shows them.
+export function dialogParts({ caption, text }, unclassified) {
   const firstWord = (t) => (t.trim().split(/[\s:.,]/)[0] || '').toLowerCase();
   const heading = caption && firstWord(text) !== firstWord(caption) ? caption : '';
   const lines = text.split(/\r\n|\n/);
-  if (text.startsWith(UNCLASSIFIED_START)) lines.push(...UNCLASSIFIED_REASONS);
+  if (unclassified && text.startsWith(unclassified.text.trimEnd())) lines.push(...unclassified.reasons);
   return { heading, lines };
 }
 

@@ -5,7 +5,7 @@
 // results table and its CSV. The page itself never blocks on a run: reading
 // documents and the analysis both happen in the worker, which a cancelled run
 // takes with it.
-import { drawSummaryChart, drawProfileChart, runPath, count } from './page-charts.mjs';
+import { drawSummaryChart, drawProfileChart, count } from './page-charts.mjs';
 import { renderMarkedText, MARK_KINDS } from './page-marks.mjs';
 import {
   MIN_TEXT_BYTES,
@@ -20,8 +20,6 @@ import {
 
 const $ = (id) => document.getElementById(id);
 
-// A file larger than this is not read, as in the desktop program.
-const MAX_FILE_BYTES = 128 * 1024 * 1024;
 const LIST_NAME = /\.qlv$/i;
 // What a folder gives that the analyser reads; the rest of it is left out.
 const TEXT_NAME = /\.(txt|text|docx|odt|rtf|epub|fb2|zip|pdf|html?|xhtml)$/i;
@@ -36,6 +34,9 @@ const state = {
   runId: 0,
   clickedAt: 0, // performance.now() of the click that started the run
   marked: null, // what renderMarkedText gave for the last run
+  // What the engine knows, from the worker once its engine has started: the
+  // largest text, the names of formats, verdicts and marks (engineFacts).
+  facts: null,
   batch: null, // { header, rows: [{ name, csv?, ... }] }
 };
 
@@ -73,7 +74,7 @@ function stopWatchingReading() {
 function readingOverran(m) {
   readingWatch = null;
   if (!state.running || m.id !== state.runId) return;
-  const message = `Не удалось прочитать ${m.name}: ${m.overrun}.`;
+  const message = m.message;
   worker.terminate();
   startWorker();
   if (state.running === 'batch' && state.batch?.request) {
@@ -165,14 +166,13 @@ function takeFiles(list, fromFolder = false) {
     showMessage(fromFolder ? 'В выбранной папке нет текстов и документов, которые читает анализатор.' : '');
     return;
   }
-  const large = files.find((f) => f.size > MAX_FILE_BYTES);
+  // A file past the engine's limit is said at once; until the engine has
+  // started, the worker says it when the run begins. An empty file is run,
+  // and the engine's own warning says there is no text.
+  const facts = state.facts;
+  const large = facts && files.find((f) => f.size > facts.maxTextBytes);
   if (large && files.length === 1) {
-    showMessage(`Файл ${large.name} больше 128 МиБ, такой текст не загружается.`);
-    return;
-  }
-  const empty = files.length === 1 && files[0].size === 0;
-  if (empty) {
-    showMessage(`Файл ${files[0].name} пуст: анализировать нечего.`);
+    showMessage(`Файл ${large.name} больше ${facts.maxTextSize}, такой текст не загружается.`);
     return;
   }
   // The files of a folder in the order of their paths, as a listing shows them.
@@ -258,8 +258,8 @@ async function takeLists(files) {
   }
   const lists = new Map();
   for (const f of chosen) {
-    if (f.size > MAX_FILE_BYTES) {
-      showMessage(`Список ${f.name} больше 128 МиБ: списки не заменены.`);
+    if (state.facts && f.size > state.facts.maxTextBytes) {
+      showMessage(`Список ${f.name} больше ${state.facts.maxTextSize}: списки не заменены.`);
       return;
     }
     try {
@@ -377,6 +377,10 @@ const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
 const sinceClick = () => (performance.now() - state.clickedAt) / 1000;
 
 function onWorkerMessage(m) {
+  if (m.type === 'facts') {
+    state.facts = m.facts;
+    return;
+  }
   if (m.id !== state.runId) return;
   switch (m.type) {
     case 'reading':
@@ -436,30 +440,11 @@ function onWorkerMessage(m) {
 
 // --- Results -------------------------------------------------------------------------------
 
-const VERDICTS = {
-  free: 'Вердикт: художественный либо публицистический стиль (свободные книжные стили)',
-  formal: 'Вердикт: научный либо официально-деловой стиль (формальные книжные стили)',
-  unclassified: 'Вердикт: текст не удалось однозначно классифицировать',
-};
-
-// The heading as the desktop's summary writes it; a stopped run names the
-// gate that stopped it.
-function verdictLine(r) {
-  if (r.verdict && VERDICTS[r.verdict]) return `${VERDICTS[r.verdict]}, шаг ${r.decided_at}`;
-  const step = r.steps?.step_text || '';
-  return 'Анализ остановлен: ' + (step || (r.stopped || '').trim() || 'причина не названа');
-}
-
-const FORMATS = {
-  txt: 'текст',
-  docx: 'документ Word',
-  odt: 'документ OpenDocument',
-  rtf: 'документ RTF',
-  pdf: 'PDF',
-  fb2: 'книга FB2',
-  epub: 'книга EPUB',
-  html: 'веб-страница',
-};
+// The heading and the path through the steps are the desktop summary's
+// (the engine's summary of the run); a stopped run names the gate that
+// stopped it.
+const verdictLine = (r) => r.summary?.verdict_line ?? '';
+const formatName = (format) => state.facts?.formatNames?.[format] ?? format;
 
 function showResult(m) {
   const r = m.result;
@@ -470,13 +455,11 @@ function showResult(m) {
   verdict.textContent = verdictLine(r);
   verdict.dataset.verdict = r.verdict ?? 'stopped';
   const source = m.source.name
-    ? `${m.source.name} — ${FORMATS[r.format] || r.format || 'текст'}${r.encoding ? ', ' + r.encoding.toUpperCase() : ''}`
+    ? `${m.source.name} — ${formatName(r.format || 'txt')}${r.encoding ? ', ' + r.encoding.toUpperCase() : ''}`
     : 'текст из поля ввода';
   const topic = (r.topic || '').trim();
   $('verdict-path').textContent = `Текст: ${source}. ${topic ? `Тема: «${topic}».` : 'Тема не задана.'}`;
-  const path = runPath(r);
-  const reason = !r.verdict && r.stopped ? `Причина: ${r.stopped.trim()}` : '';
-  $('run-path').textContent = [path, reason].filter(Boolean).join(' ');
+  $('run-path').textContent = r.summary?.path_line ?? '';
   $('run-path').hidden = !$('run-path').textContent;
 
   // The engine's dialogs whole, each as its window shows it.
@@ -486,7 +469,7 @@ function showResult(m) {
     const box = document.createElement('div');
     box.className = 'dialog';
     box.dataset.caption = d.caption;
-    const parts = dialogParts(d);
+    const parts = dialogParts(d, state.facts?.unclassifiedDialog);
     if (parts.heading) {
       const caption = document.createElement('p');
       caption.className = 'dialog-caption';
@@ -553,6 +536,7 @@ function showExplanation(explain, text) {
     text,
     explain,
     stopped: !r.verdict,
+    kindWords: state.facts?.markKindWords,
   });
   // Nothing drawn below moves the verdict; the focus stays on it.
   const card = $('verdict-card').getBoundingClientRect();
@@ -659,8 +643,6 @@ function startBatch(files, topic, encoding) {
   worker.postMessage(request);
 }
 
-const VERDICT_WORDS = { free: 'свободные стили', formal: 'формальные стили', unclassified: 'не классифицирован' };
-
 function addBatchRow(m) {
   const batch = state.batch;
   const file = batch.files[m.index];
@@ -707,7 +689,8 @@ function finishBatch() {
   const done = rows.filter((r) => !r.error);
   const tally = {};
   for (const r of done) tally[r.row.verdict ?? 'stopped'] = (tally[r.row.verdict ?? 'stopped'] || 0) + 1;
-  const parts = Object.entries(tally).map(([k, n]) => `${VERDICT_WORDS[k] || 'остановлен'} — ${count(n)}`);
+  const words = state.facts?.verdictWords ?? {};
+  const parts = Object.entries(tally).map(([k, n]) => `${words[k] ?? words.stopped ?? k} — ${count(n)}`);
   const failed = rows.length - done.length;
   $('batch-note').textContent =
     `Проанализировано файлов: ${count(done.length)} из ${count(batch.files.length)}${parts.length ? ` (${parts.join(', ')})` : ''}.` +

@@ -144,6 +144,7 @@ self.addEventListener('message', async (e) => {
     // A worker the service worker serves finds the PDF reader in its cache
     // when a PDF comes, and does not hold it in memory before.
     const warming = shippedAnalyser();
+    warming.then(sendFacts).catch(() => {});
     if (!m.cached) warming.then(loadPdfjs).catch(() => {});
     return;
   }
@@ -152,9 +153,20 @@ self.addEventListener('message', async (e) => {
   await releaseGrown();
 });
 
+// The page takes what the engine knows (the limits, the names of formats,
+// verdicts and marks) from here, once an engine has started.
+let factsSent = false;
+function sendFacts(analyser) {
+  if (factsSent) return;
+  factsSent = true;
+  self.postMessage({ type: 'facts', facts: analyser.facts });
+}
+
 async function analyserOf(m) {
   try {
-    return await analyserFor(m.lists, m.listsKey ?? null, m.listsFolder || undefined);
+    const analyser = await analyserFor(m.lists, m.listsKey ?? null, m.listsFolder || undefined);
+    sendFacts(analyser);
+    return analyser;
   } catch (err) {
     throw new ListsError(err && err.message ? err.message : String(err), !!m.lists);
   }
@@ -176,11 +188,16 @@ async function readInput(file, analyser, progress, watch) {
   } catch {
     throw new TextReadError(
       'unreadable',
-      `не удалось прочитать ${file.name}: браузер не дал содержимое файла (файл удалён, перемещён или недоступен)`,
+      analyser.readFailureMessage(
+        file.name,
+        'unreadable',
+        '',
+        'браузер не дал содержимое файла (файл удалён, перемещён или недоступен)',
+      ),
     );
   }
-  if (bytes.length === 0)
-    throw new TextReadError('empty', `не удалось прочитать ${file.name}: файл пуст, анализировать нечего`);
+  // An empty file is a run on no text, as in orna-cli: the engine's own
+  // warning says there is nothing to analyse.
   if (!isPdf(bytes)) return { bytes, pdf: null };
   const pdfjs = await loadPdfjs();
   self.postMessage({
@@ -189,7 +206,7 @@ async function readInput(file, analyser, progress, watch) {
     name: file.name,
     pdf: true,
     seconds: analyser.facts.budgets.readSeconds,
-    overrun: analyser.readingOverrun(true),
+    message: sentence(analyser.readFailureMessage(file.name, 'refused', '', analyser.readingOverrun(true))),
   });
   try {
     return { bytes: null, pdf: await readPdfLayer(bytes, pdfjs, analyser.facts.budgets) };

@@ -11,7 +11,6 @@ import {
   csvFields,
   dialogParts,
   phoneMayNotHold,
-  UNCLASSIFIED_REASONS,
 } from '../../../web/src/page-text.mjs';
 
 test('a typed text counts as the run reads it: CR LF line ends, a surrogate pair one byte', () => {
@@ -40,12 +39,13 @@ test('sizes, seconds and CSV cells as the page writes and reads them', () => {
 });
 
 test("a dialog's caption is not said twice, and the unclassified dialog has its three reasons", () => {
-  const unclassified = dialogParts({
-    caption: 'Результат',
+  const engineDialog = {
     text: 'Результат анализа: однозначно отнести текст к свободным или формальным книжным стилям не удалось. Возможные причины: ',
-  });
+    reasons: ['1. …', '2. …', '3. …'],
+  };
+  const unclassified = dialogParts({ caption: 'Результат', text: engineDialog.text }, engineDialog);
   assert.equal(unclassified.heading, '');
-  assert.deepEqual(unclassified.lines.slice(1), UNCLASSIFIED_REASONS);
+  assert.deepEqual(unclassified.lines.slice(1), engineDialog.reasons);
   assert.equal(dialogParts({ caption: 'Ошибка', text: 'Ошибка анализатора: нет списка' }).heading, '');
   assert.deepEqual(dialogParts({ caption: 'О программе', text: 'ОРНА\r\n\r\nверсия' }), {
     heading: 'О программе',
