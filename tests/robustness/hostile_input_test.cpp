@@ -64,6 +64,18 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
+// The fast run gives the literal engine's events one by one, and gets as far
+// as step 2.2.
+void ExpectRunAsLiteral(const orna_oracle::RunInput& input) {
+  const orna_oracle::RunRecord fast = orna_oracle::RunFast({input});
+  const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
+  ASSERT_EQ(fast.events.size(), literal.events.size());
+  for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
+  std::string all;
+  for (const std::string& e : fast.events) all += e + "\n";
+  EXPECT_TRUE(Contains(all, cp1251::FromUtf8("Шаг 2.2 - выполнен"))) << cp1251::ToUtf8(all);
+}
+
 // orna-cli, started directly (no shell), in a working folder, with its
 // standard input from a file (or /dev/null).
 struct CliResult {
@@ -758,13 +770,7 @@ TEST(HostileLists, ServiceWordListsOfEveryShape) {
     EXPECT_TRUE(Contains(r.out, kEnded)) << r.out;
 
     const orna_oracle::RunInput input{text, " ", (s / "lists").string(), true};
-    const orna_oracle::RunRecord fast = orna_oracle::RunFast({input});
-    const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
-    ASSERT_EQ(fast.events.size(), literal.events.size());
-    for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
-    std::string all;
-    for (const std::string& e : fast.events) all += e + "\n";
-    EXPECT_TRUE(Contains(all, cp1251::FromUtf8("Шаг 2.2 - выполнен"))) << cp1251::ToUtf8(all);
+    ExpectRunAsLiteral(input);
   }
 }
 
@@ -816,13 +822,7 @@ TEST(HostileLists, ListsOfThousandsOfChangingEntriesRunAsTheCallsOneByOne) {
       stdfs::copy_file(e.path(), s / "lists" / e.path().filename());
     s.Write("lists/" + std::string(list.first), list.second);
     const orna_oracle::RunInput input{text, " ", (s / "lists").string(), true};
-    const orna_oracle::RunRecord fast = orna_oracle::RunFast({input});
-    const orna_oracle::RunRecord literal = orna_oracle::RunLiteral({input});
-    ASSERT_EQ(fast.events.size(), literal.events.size());
-    for (size_t i = 0; i < fast.events.size(); ++i) ASSERT_EQ(fast.events[i], literal.events[i]) << "event " << i;
-    std::string all;
-    for (const std::string& e : fast.events) all += e + "\n";
-    EXPECT_TRUE(Contains(all, cp1251::FromUtf8("Шаг 2.2 - выполнен"))) << cp1251::ToUtf8(all);
+    ExpectRunAsLiteral(input);
   }
 }
 
