@@ -28,6 +28,8 @@ namespace orna {
 namespace {
 
 constexpr std::uint32_t kNoPattern = std::numeric_limits<std::uint32_t>::max();
+// No pattern, as a place's state word keeps it (24 bits).
+constexpr std::uint32_t kNoPlacePattern = (std::uint32_t{1} << 24) - 1;
 
 // A trie of the patterns, its edges in one open hash table (a list at the
 // size cap has hundreds of thousands of nodes over any bytes, too many for a
@@ -119,6 +121,15 @@ class Places {
       before_[w + 1] = before_[w] + static_cast<std::uint32_t>(__builtin_popcountll(bits_[w]));
   }
   std::uint32_t Count() const { return before_.back(); }
+  // f(offset, index) for every place, in text order.
+  template <class F>
+  void ForEach(F f) const {
+    for (size_t w = 0; w + 1 < bits_.size(); ++w) {
+      std::uint32_t index = before_[w];
+      for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1)
+        f(w * 64 + static_cast<size_t>(__builtin_ctzll(word)), index++);
+    }
+  }
   bool Is(size_t i) const { return bits_[i / 64] >> (i % 64) & 1; }
   std::uint32_t Index(size_t i) const {
     const std::uint64_t below = bits_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
@@ -135,7 +146,7 @@ class Places {
 bool OrderedRemoval::Fits(size_t textSize, const std::vector<std::string_view>& patterns,
                           const std::vector<std::uint32_t>& counts) {
   if (textSize >= std::numeric_limits<std::uint32_t>::max() / 2 || patterns.size() != counts.size() ||
-      patterns.size() >= kNoPattern)
+      patterns.size() >= kNoPlacePattern)
     return false;
   for (size_t k = 0; k < patterns.size(); ++k)
     if (!patterns[k].empty() && (counts[k] < 1 || counts[k] > patterns[k].size())) return false;
@@ -150,12 +161,19 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
   const auto passes = static_cast<std::uint32_t>(patterns.size());
   const PatternTrie trie(patterns);
   const Places places(text, trie);
-  const LargeArray<std::uint32_t> queued = NewLargeArray<std::uint32_t>(places.Count() + 1);
-  // A reach of kFar or more is kept as kFar: such a place is looked at again
-  // after any deletion as far away as the farthest reach.
-  constexpr std::uint32_t kFar = 255;
-  const LargeArray<std::uint8_t> reach = NewLargeArray<std::uint8_t>(places.Count() + 1);
+  // What each place keeps, in one word: the first pattern from the current
+  // one on that begins there (kNoPattern when none) in the upper 24 bits,
+  // the bytes its walk read in the lower 8. A reach of kFar or more is kept
+  // as kFar: such a place is looked at again after any deletion as far away
+  // as the farthest reach.
+  constexpr std::uint32_t kFar = 255, kNone = kNoPlacePattern;
+  const auto patternOf = [](std::uint32_t word) { return word >> 8; };
+  const LargeArray<std::uint32_t> state = NewLargeArray<std::uint32_t>(places.Count() + 1);
   std::uint32_t farthest = 0;  // the longest reach so far
+  // How many places have each pattern as their first (dead places included),
+  // so that the places of the next patterns are gathered into an array of
+  // the right size.
+  std::vector<std::uint32_t> pending(passes, 0);
 
   // The first pattern from `from` on that begins at the live byte at, and the
   // bytes the walk read to tell (the end of the text counts as one).
@@ -171,80 +189,105 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
       if (trie.Leaf(node)) break;
       i = live_.Next(i + 1);
     }
-    return best;
+    return best == kNoPattern ? kNone : best;
   };
-
-  std::vector<std::vector<std::uint32_t>> buckets(passes);
-  std::vector<std::uint8_t> unsorted(passes, 0);
-  const auto queue = [&](size_t at, std::uint32_t from) {
+  // Walks the place at again, from pattern `from` on; its first pattern.
+  const auto rewalk = [&](size_t at, std::uint32_t place, std::uint32_t from) {
     std::uint32_t read;
     const std::uint32_t first = walk(at, from, read);
-    const std::uint32_t place = places.Index(at);
-    queued[place] = first;
-    reach[place] = static_cast<std::uint8_t>(std::min(read, kFar));
+    const std::uint32_t before = patternOf(state[place]);
+    if (before != kNone) --pending[before];
+    if (first != kNone) ++pending[first];
+    state[place] = first << 8 | std::min(read, kFar);
     farthest = std::max(farthest, read);
-    if (first != kNoPattern && first != from) {
-      std::vector<std::uint32_t>& bucket = buckets[first];
-      if (!bucket.empty() && bucket.back() > at) unsorted[first] = 1;
-      bucket.push_back(static_cast<std::uint32_t>(at));
-    }
     return first;
   };
-  for (size_t i = 0; i < n; ++i)
-    if (places.Is(i)) {
-      std::uint32_t read;
-      const std::uint32_t first = walk(i, 0, read);
-      const std::uint32_t place = places.Index(i);
-      queued[place] = first;
-      reach[place] = static_cast<std::uint8_t>(std::min(read, kFar));
-      farthest = std::max(farthest, read);
-      if (first != kNoPattern) buckets[first].push_back(static_cast<std::uint32_t>(i));
-    }
+  places.ForEach([&](size_t at, std::uint32_t place) {
+    state[place] = kNone << 8;
+    rewalk(at, place, 0);
+  });
 
+  // The patterns are taken in ranges, each range's places gathered from the
+  // state words by one scan when the range begins: their offsets for a few
+  // patterns at a time cost a fraction of the 4 bytes a place that a list of
+  // the offsets of every pattern would take. A place whose first pattern
+  // moves within the current range while it runs is added to that pattern's
+  // list; one that moves past it is found by a later scan.
+  const size_t budget = std::max<size_t>(places.Count() / 8, 16);
+  std::vector<std::uint32_t> gathered, starts, extra;
+  std::vector<std::vector<std::uint32_t>> moved;
   std::vector<std::uint32_t> near;
-  for (std::uint32_t t = 0; t < passes; ++t) {
-    std::vector<std::uint32_t>& bucket = buckets[t];
-    if (unsorted[t]) std::sort(bucket.begin(), bucket.end());
-    // The occurrences that deletions of this call formed, leftmost first;
-    // they all lie before the bucket's next place.
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> formed;
-    const std::uint32_t count = counts[t];
-    for (size_t k = 0;;) {
-      std::uint32_t at;
-      if (!formed.empty()) {
-        at = formed.top();
-        formed.pop();
-      } else if (k < bucket.size()) {
-        at = bucket[k++];
-      } else {
-        break;
+  for (std::uint32_t low = 0; low < passes;) {
+    std::uint32_t high = low;
+    size_t total = 0;
+    do total += pending[high++];
+    while (high < passes && total + pending[high] <= budget);
+    // The places of patterns [low, high), in text order within each.
+    starts.assign(high - low + 1, 0);
+    for (std::uint32_t t = low; t < high; ++t) starts[t - low + 1] = starts[t - low] + pending[t];
+    gathered.assign(total, 0);
+    std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
+    if (total != 0)
+      places.ForEach([&](size_t at, std::uint32_t place) {
+        const std::uint32_t t = patternOf(state[place]);
+        if (t >= low && t < high && live_.Live(at)) gathered[filled[t - low]++] = static_cast<std::uint32_t>(at);
+      });
+    moved.assign(high - low, {});
+
+    for (std::uint32_t t = low; t < high; ++t) {
+      const std::uint32_t* bucket = gathered.data() + starts[t - low];
+      const size_t bucketSize = filled[t - low] - starts[t - low];
+      extra.swap(moved[t - low]);
+      std::sort(extra.begin(), extra.end());
+      // The occurrences that deletions of this call formed, leftmost first;
+      // they all lie before the lists' next place.
+      std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> formed;
+      const std::uint32_t count = counts[t];
+      for (size_t k = 0, j = 0;;) {
+        std::uint32_t at;
+        if (!formed.empty()) {
+          at = formed.top();
+          formed.pop();
+        } else if (k < bucketSize && (j == extra.size() || bucket[k] <= extra[j])) {
+          at = bucket[k++];
+        } else if (j < extra.size()) {
+          at = extra[j++];
+        } else {
+          break;
+        }
+        if (!live_.Live(at) || patternOf(state[places.Index(at)]) != t) continue;
+        // The deletion: count live bytes from at.
+        size_t last = at, second = at;
+        for (std::uint32_t c = 1; c < count; ++c) {
+          last = live_.Next(last + 1);
+          if (c == 1) second = last;
+        }
+        live_.Kill(at, last + 1);
+        ++hits_[t];
+        if (told)
+          told->push_back({t, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(second),
+                           static_cast<std::uint32_t>(last)});
+        // The places before the junction whose walk read as far as it.
+        near.clear();
+        size_t z = at;
+        for (std::uint32_t d = 1; d <= farthest && z > 0; ++d) {
+          z = live_.Prev(z - 1);
+          if (z == LiveSet::kNone) break;
+          if (!places.Is(z)) continue;
+          const std::uint32_t r = state[places.Index(z)] & 0xFF;
+          if (d < r || r == kFar) near.push_back(static_cast<std::uint32_t>(z));
+        }
+        for (const std::uint32_t p : near) {
+          const std::uint32_t first = rewalk(p, places.Index(p), t);
+          if (first == t)
+            formed.push(p);
+          else if (first < high)
+            moved[first - low].push_back(p);
+        }
       }
-      if (!live_.Live(at) || queued[places.Index(at)] != t) continue;
-      // The deletion: count live bytes from at.
-      size_t last = at, second = at;
-      for (std::uint32_t c = 1; c < count; ++c) {
-        last = live_.Next(last + 1);
-        if (c == 1) second = last;
-      }
-      live_.Kill(at, last + 1);
-      ++hits_[t];
-      if (told)
-        told->push_back(
-            {t, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(second), static_cast<std::uint32_t>(last)});
-      // The places before the junction whose walk read as far as it.
-      near.clear();
-      size_t z = at;
-      for (std::uint32_t d = 1; d <= farthest && z > 0; ++d) {
-        z = live_.Prev(z - 1);
-        if (z == LiveSet::kNone) break;
-        if (!places.Is(z)) continue;
-        const std::uint32_t r = reach[places.Index(z)];
-        if (d < r || r == kFar) near.push_back(static_cast<std::uint32_t>(z));
-      }
-      for (const std::uint32_t p : near)
-        if (queue(p, t) == t) formed.push(p);
+      std::vector<std::uint32_t>().swap(extra);
     }
-    std::vector<std::uint32_t>().swap(bucket);
+    low = high;
   }
 }
 
