@@ -28,8 +28,6 @@ namespace orna {
 namespace {
 
 constexpr std::uint32_t kNoPattern = std::numeric_limits<std::uint32_t>::max();
-// No pattern, as a place's state word keeps it (24 bits).
-constexpr std::uint32_t kNoPlacePattern = (std::uint32_t{1} << 24) - 1;
 
 // A trie of the patterns, its edges in one open hash table (a list at the
 // size cap has hundreds of thousands of nodes over any bytes, too many for a
@@ -146,7 +144,7 @@ class Places {
 bool OrderedRemoval::Fits(size_t textSize, const std::vector<std::string_view>& patterns,
                           const std::vector<std::uint32_t>& counts) {
   if (textSize >= std::numeric_limits<std::uint32_t>::max() / 2 || patterns.size() != counts.size() ||
-      patterns.size() >= kNoPlacePattern)
+      patterns.size() >= kNoPattern)
     return false;
   for (size_t k = 0; k < patterns.size(); ++k)
     if (!patterns[k].empty() && (counts[k] < 1 || counts[k] > patterns[k].size())) return false;
@@ -161,19 +159,20 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
   const auto passes = static_cast<std::uint32_t>(patterns.size());
   const PatternTrie trie(patterns);
   const Places places(text, trie);
-  // What each place keeps, in one word: the first pattern from the current
-  // one on that begins there (kNoPattern when none) in the upper 24 bits,
-  // the bytes its walk read in the lower 8. A reach of kFar or more is kept
-  // as kFar: such a place is looked at again after any deletion as far away
-  // as the farthest reach.
-  constexpr std::uint32_t kFar = 255, kNone = kNoPlacePattern;
-  const auto patternOf = [](std::uint32_t word) { return word >> 8; };
-  const LargeArray<std::uint32_t> state = NewLargeArray<std::uint32_t>(places.Count() + 1);
+  // What each place keeps, in two bytes: the block of patterns that holds the
+  // first pattern from the current one on that begins there (kNoBlock when
+  // none) in the upper 11 bits, the bytes its walk read in the lower 5. The
+  // pattern itself is walked again when its block's turn comes. A reach of
+  // kFar or more is kept as kFar: such a place is looked at again after any
+  // deletion as far away as the farthest reach.
+  constexpr std::uint32_t kFar = 31, kNoBlock = 2047;
+  const std::uint32_t blockSize = std::max<std::uint32_t>(1, (passes + kNoBlock - 1) / kNoBlock);
+  const auto blockOf = [&](std::uint32_t pattern) { return pattern == kNoPattern ? kNoBlock : pattern / blockSize; };
+  const LargeArray<std::uint16_t> state = NewLargeArray<std::uint16_t>(places.Count() + 1);
   std::uint32_t farthest = 0;  // the longest reach so far
-  // How many places have each pattern as their first (dead places included),
-  // so that the places of the next patterns are gathered into an array of
-  // the right size.
-  std::vector<std::uint32_t> pending(passes, 0);
+  // How many places have their first pattern in each block (dead places
+  // included), so that a range of blocks is chosen to fit the budget.
+  std::vector<std::uint32_t> pending(kNoBlock + 1, 0);
 
   // The first pattern from `from` on that begins at the live byte at, and the
   // bytes the walk read to tell (the end of the text counts as one).
@@ -189,54 +188,75 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
       if (trie.Leaf(node)) break;
       i = live_.Next(i + 1);
     }
-    return best == kNoPattern ? kNone : best;
+    return best;
   };
   // Walks the place at again, from pattern `from` on; its first pattern.
   const auto rewalk = [&](size_t at, std::uint32_t place, std::uint32_t from) {
     std::uint32_t read;
     const std::uint32_t first = walk(at, from, read);
-    const std::uint32_t before = patternOf(state[place]);
-    if (before != kNone) --pending[before];
-    if (first != kNone) ++pending[first];
-    state[place] = first << 8 | std::min(read, kFar);
+    --pending[state[place] >> 5];
+    ++pending[blockOf(first)];
+    state[place] = static_cast<std::uint16_t>(blockOf(first) << 5 | std::min(read, kFar));
     farthest = std::max(farthest, read);
     return first;
   };
+  // Whether pattern t begins at the live byte at.
+  const auto begins = [&](size_t at, std::uint32_t t) {
+    const std::string_view p = patterns[t];
+    if (p.empty()) return false;
+    for (size_t k = 0, i = at;; i = live_.Next(i + 1)) {
+      if (i >= n || b[i] != p[k]) return false;
+      if (++k == p.size()) return true;
+    }
+  };
   places.ForEach([&](size_t at, std::uint32_t place) {
-    state[place] = kNone << 8;
+    state[place] = static_cast<std::uint16_t>(kNoBlock << 5);
+    ++pending[kNoBlock];
     rewalk(at, place, 0);
   });
 
-  // The patterns are taken in ranges, each range's places gathered from the
-  // state words by one scan when the range begins: their offsets for a few
-  // patterns at a time cost a fraction of the 4 bytes a place that a list of
-  // the offsets of every pattern would take. A place whose first pattern
-  // moves within the current range while it runs is added to that pattern's
-  // list; one that moves past it is found by a later scan.
+  // The patterns are taken in ranges of whole blocks, each range's places
+  // gathered when the range begins by two scans of the state (one counts the
+  // places of each pattern, one lays them out), the places of a block walked
+  // again each time to tell its pattern: the offsets of a few patterns at a
+  // time cost a fraction of the 4 bytes a place that a list of the offsets of
+  // every pattern would take. A place whose first pattern moves within the
+  // current range while it runs is added to that pattern's list; one that
+  // moves past it is found by a later scan.
   const size_t budget = std::max<size_t>(places.Count() / 8, 16);
   std::vector<std::uint32_t> gathered, starts, extra;
   std::vector<std::vector<std::uint32_t>> moved;
   std::vector<std::uint32_t> near;
-  for (std::uint32_t low = 0; low < passes;) {
-    std::uint32_t high = low;
+  const std::uint32_t blocks = blockOf(passes - 1) + 1;
+  for (std::uint32_t lowBlock = 0; lowBlock < blocks;) {
+    std::uint32_t highBlock = lowBlock;
     size_t total = 0;
-    do total += pending[high++];
-    while (high < passes && total + pending[high] <= budget);
-    // The places of patterns [low, high), in text order within each.
-    starts.assign(high - low + 1, 0);
-    for (std::uint32_t t = low; t < high; ++t) starts[t - low + 1] = starts[t - low] + pending[t];
-    gathered.assign(total, 0);
-    std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
-    if (total != 0)
+    do total += pending[highBlock++];
+    while (highBlock < blocks && total + pending[highBlock] <= budget);
+    const std::uint32_t low = lowBlock * blockSize, high = std::min(passes, highBlock * blockSize);
+    // f(offset, first pattern) for the live places of the range.
+    const auto eachPlace = [&](auto f) {
       places.ForEach([&](size_t at, std::uint32_t place) {
-        const std::uint32_t t = patternOf(state[place]);
-        if (t >= low && t < high && live_.Live(at)) gathered[filled[t - low]++] = static_cast<std::uint32_t>(at);
+        const std::uint32_t block = state[place] >> 5;
+        if (block < lowBlock || block >= highBlock || !live_.Live(at)) return;
+        std::uint32_t read;
+        const std::uint32_t first = blockSize == 1 ? block : walk(at, low, read);
+        if (first < high) f(static_cast<std::uint32_t>(at), first);
       });
+    };
+    starts.assign(high - low + 1, 0);
+    if (total != 0) eachPlace([&](std::uint32_t, std::uint32_t first) { ++starts[first - low + 1]; });
+    for (size_t t = 1; t < starts.size(); ++t) starts[t] += starts[t - 1];
+    gathered.assign(starts.back(), 0);
+    if (total != 0) {
+      std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
+      eachPlace([&](std::uint32_t at, std::uint32_t first) { gathered[filled[first - low]++] = at; });
+    }
     moved.assign(high - low, {});
 
     for (std::uint32_t t = low; t < high; ++t) {
-      const std::uint32_t* bucket = gathered.data() + starts[t - low];
-      const size_t bucketSize = filled[t - low] - starts[t - low];
+      const std::uint32_t* const bucket = gathered.data() + starts[t - low];
+      const size_t bucketSize = starts[t - low + 1] - starts[t - low];
       extra.swap(moved[t - low]);
       std::sort(extra.begin(), extra.end());
       // The occurrences that deletions of this call formed, leftmost first;
@@ -255,7 +275,8 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
         } else {
           break;
         }
-        if (!live_.Live(at) || patternOf(state[places.Index(at)]) != t) continue;
+        // A place listed more than once, or whose first pattern moved since.
+        if (!live_.Live(at) || !begins(at, t)) continue;
         // The deletion: count live bytes from at.
         size_t last = at, second = at;
         for (std::uint32_t c = 1; c < count; ++c) {
@@ -274,7 +295,7 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
           z = live_.Prev(z - 1);
           if (z == LiveSet::kNone) break;
           if (!places.Is(z)) continue;
-          const std::uint32_t r = state[places.Index(z)] & 0xFF;
+          const std::uint32_t r = state[places.Index(z)] & kFar;
           if (d < r || r == kFar) near.push_back(static_cast<std::uint32_t>(z));
         }
         for (const std::uint32_t p : near) {
@@ -287,7 +308,7 @@ OrderedRemoval::OrderedRemoval(std::string_view text, const std::vector<std::str
       }
       std::vector<std::uint32_t>().swap(extra);
     }
-    low = high;
+    lowBlock = highBlock;
   }
 }
 

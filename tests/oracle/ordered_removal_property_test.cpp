@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -97,6 +98,39 @@ TEST(OrderedRemoval, LongListsMatchTheCallsOneByOne) {
       literal::RemovalS(lit, patterns[k], static_cast<std::int32_t>(counts[k]), false);
     RemoveEachInOrder(text, std::vector<std::string_view>(patterns.begin(), patterns.end()), counts);
     ASSERT_EQ(Show(text), Show(lit.WorkText)) << ShowList(patterns);
+  }
+}
+
+// Lists of more patterns than the pass keeps apart for each place (it keeps
+// the block of a few patterns that holds the first one, and walks the place
+// again when that block's turn comes), over texts long enough that their
+// places are taken in many ranges of blocks.
+TEST(OrderedRemoval, ListsOfThousandsOfPatternsMatchTheCallsOneByOne) {
+  RandomText rnd(21);
+  const int n = std::min(oracle::PropertyIterations(3), 30);
+  for (int i = 0; i < n; ++i) {
+    const std::string alphabet = " \xE0\xE1\xE2\xE3\xE8\xEE\xF0.";
+    std::string text = rnd.Over(alphabet, rnd.Int(2000, 6000));
+    std::vector<std::string> patterns;
+    std::vector<std::uint32_t> counts;
+    for (int k = rnd.Int(3000, 9000); k > 0; --k) {
+      std::string p = rnd.Over(alphabet, rnd.Int(3, 7));
+      if (rnd.Chance(50)) p[0] = ' ';
+      patterns.push_back(p);
+      counts.push_back(static_cast<std::uint32_t>(rnd.Int(1, static_cast<int>(p.size()))));
+    }
+    RunState lit;
+    lit.WorkText = text;
+    std::vector<std::int64_t> expected;
+    for (size_t k = 0; k < patterns.size(); ++k) {
+      const size_t before = lit.WorkText.size();
+      literal::RemovalS(lit, patterns[k], static_cast<std::int32_t>(counts[k]), false);
+      expected.push_back(static_cast<std::int64_t>((before - lit.WorkText.size()) / counts[k]));
+    }
+    const std::vector<std::int64_t> hits =
+        RemoveEachInOrder(text, std::vector<std::string_view>(patterns.begin(), patterns.end()), counts);
+    ASSERT_EQ(Show(text), Show(lit.WorkText)) << "case " << i;
+    ASSERT_EQ(hits, expected) << "case " << i;
   }
 }
 
