@@ -159,4 +159,23 @@ emcmake cmake -S "$root/web/engine" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=
   -DORNA_WASM_LIBS="$prefix" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
 cp "$out/cmake/orna-engine.mjs" "$out/cmake/orna-engine.wasm" "$out/"
+
+# The libraries compiled into the engine ask that their notices go with it:
+# each one's upstream licence text, as its source package holds it.
+notices=$out/THIRD-PARTY-LICENSES.txt
+{
+  echo "The analyser's WebAssembly engine (orna-engine.wasm) contains these libraries,"
+  echo "built from Debian's source packages:"
+  for dev in zlib1g-dev:LICENSE libzip-dev:LICENSE libxml2-dev:Copyright libpugixml-dev:LICENSE.md; do
+    read -r name version < <(source_of "${dev%%:*}")
+    file=$(unpacked_source "$name" "$version")/${dev#*:}
+    [ -f "$file" ] || {
+      echo "build-wasm.sh: в исходном пакете $name нет файла лицензии ${dev#*:}" >&2
+      exit 1
+    }
+    printf '\n==== %s %s (%s) ====\n\n' "$name" "$version" "${dev#*:}"
+    cat "$file"
+  done
+} >"$notices.tmp"
+mv "$notices.tmp" "$notices"
 echo "build-wasm.sh: $out/orna-engine.mjs, $out/orna-engine.wasm"

@@ -35,7 +35,7 @@ mkdir -p "$out/lists" "$out/engine" "$out/help"
 cp "$root"/lists/*.qlv "$out/lists/"
 # The engine: its loader module and the WebAssembly beside it, which the
 # worker imports at run time from engine/.
-cp "$engine_dir/orna-engine.mjs" "$engine_dir/orna-engine.wasm" "$out/engine/"
+cp "$engine_dir/orna-engine.mjs" "$engine_dir/orna-engine.wasm" "$engine_dir/THIRD-PARTY-LICENSES.txt" "$out/engine/"
 cp -r "$root"/help/. "$out/help/"
 # The manual opens beside the page: its page about the page gets a way back.
 sed -i 's|<!--page-link-->|<a class="back" href="../index.html">← Вернуться к анализатору</a> |' "$out/help/web.html"
