@@ -20,6 +20,7 @@ namespace orna {
 namespace {
 
 using cp1251::W;
+using namespace cp1251::literals;
 using texts::kCaptionError;
 using texts::kCaptionResult;
 using texts::kCaptionWarning;
@@ -33,13 +34,13 @@ constexpr std::string_view kFormalResultText =
     "Результат анализа: исследованный текст принадлежит к одному из формальных книжных стилей (научному или "
     "официально-деловому).";
 // The endings of the lines that steps 4.2 and 4.10, and 4.3 and 4.11, share.
-constexpr std::string_view kPolysemyFormalEnding =
-    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для формальных стилей";
-constexpr std::string_view kPolysemyFreeEnding =
-    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для свободных стилей";
-constexpr std::string_view kMixedEnding =
+constexpr std::string_view kPolysemyFormalEnding = cp1251::Literal<
+    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для формальных стилей">;
+constexpr std::string_view kPolysemyFreeEnding = cp1251::Literal<
+    " - выполнен. Степень потенциальной полисемантичности исследуемого текста характерна для свободных стилей">;
+constexpr std::string_view kMixedEnding = cp1251::Literal<
     " - выполнен. Текст характеризуется признаками как формальных, так и свободных книжных стилей. Требуется "
-    "дополнительный анализ";
+    "дополнительный анализ">;
 
 // How a stage hands on: to the next stage, or to the end of the run.
 enum class Next { Continue, Stop };
@@ -68,17 +69,18 @@ const GroupCountStep kHighGroups46{RunStep::ExtendedStrongGroups, lists::kHighEx
 struct RefinementVariant {
   const char* weakList;
   const char* strongList;
-  RunStep step;  // 4.4 or 4.12
-  std::string_view restart;
+  RunStep step;              // 4.4 or 4.12
+  std::string_view restart;  // Windows-1251
   bool RunState::*doneFlag;
 };
 
-const RefinementVariant kRefinement44{lists::kLow, lists::kHigh, RunStep::TopicRefinement,
-                                      "  Начинаем перерасчет показателей. Будет произведен повторный запуск 4 этапа",
-                                      &RunState::RefinementDone};
+const RefinementVariant kRefinement44{
+    lists::kLow, lists::kHigh, RunStep::TopicRefinement,
+    cp1251::Literal<"  Начинаем перерасчет показателей. Будет произведен повторный запуск 4 этапа">,
+    &RunState::RefinementDone};
 const RefinementVariant kRefinement412{
     lists::kLowExtended, lists::kHighExtended, RunStep::ExtendedTopicRefinement,
-    "  Начинаем перерасчет показателей. Будет произведен повторный запуск расширенного исследования",
+    cp1251::Literal<"  Начинаем перерасчет показателей. Будет произведен повторный запуск расширенного исследования">,
     &RunState::ExtendedRefinementDone};
 
 enum class Refinement { ListMissing, NoConflicts, Recomputed, ListError };
@@ -91,10 +93,17 @@ class Run {
   RunOutcome Execute();
 
  private:
-  // Protocol and dialogs; the texts are UTF-8 here and Windows-1251 inside.
-  void Line(std::string_view utf8) { protocol_.AddProtocolLine(W(utf8)); }
+  // Protocol and dialogs. The lines come in Windows-1251, most of them
+  // converted when the program was compiled ("…"_w); the dialogs' texts are
+  // UTF-8 here, as the windows share them, and are converted when shown.
+  void Line(const std::string& cp1251) { protocol_.AddProtocolLine(cp1251); }
   void LineRaw(const std::string& cp1251) { protocol_.AddProtocolLine(cp1251); }
-  void StepLine(std::string_view step, std::string_view ending) { LineRaw(W("  Шаг ") + W(step) + W(ending)); }
+  // step is a step's number (ASCII), ending Windows-1251.
+  void StepLine(std::string_view step, std::string_view ending) {
+    std::string line = "  Шаг "_w;
+    line.append(step).append(ending);
+    LineRaw(line);
+  }
   void StepLine(RunStep step, std::string_view ending) { StepLine(StepSpelling(step), ending); }
   void Dialog(std::string_view caption, std::string_view text) { host_.ShowMessageDialog(W(caption), W(text)); }
   std::string Show(Fixed4 value) const { return Fixed4ToText(value, protocol_.Settings().decimalSeparator); }
@@ -113,8 +122,8 @@ class Run {
   Next FailMissingGroupList(RunStep step) {
     StopAt(RunStop::MissingList, step);
     Dialog(kCaptionError, kGroupListMissingText);
-    return StopWithLine(W("  Шаг ") + W(StepSpelling(step)) +
-                        W(" не выполнен: не найден список словарных групп. Анализ прерван"));
+    return StopWithLine("  Шаг "_w + std::string(StepSpelling(step)) +
+                        " не выполнен: не найден список словарных групп. Анализ прерван"_w);
   }
   // Notes for the reports where the run stopped short of a verdict.
   void StopAt(RunStop stop, RunStep step) {
@@ -176,22 +185,22 @@ Next Run::FailUnreadableList(RunStep step, const std::string& path, const std::s
   outcome_.listError = true;
   StopAt(RunStop::UnreadableList, step);
   const std::string file = cp1251::FromUtf8(path);
-  host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: не удалось прочитать файл со списком ") + file +
+  host_.ShowMessageDialog(W(kCaptionError), "Ошибка анализатора: не удалось прочитать файл со списком "_w + file +
                                                 " (" + W(reason) +
-                                                W("). Анализ не может быть выполнен надлежащим образом."));
-  return StopWithLine(W("  Шаг ") + W(StepSpelling(step)) + W(" не выполнен: не удалось прочитать список ") + file +
-                      W(". Анализ прерван"));
+                                                "). Анализ не может быть выполнен надлежащим образом."_w);
+  return StopWithLine("  Шаг "_w + std::string(StepSpelling(step)) + " не выполнен: не удалось прочитать список "_w +
+                      file + ". Анализ прерван"_w);
 }
 
 Next Run::FailBadThreshold(const std::string& path, const std::string& group, const std::string& token) {
   outcome_.listError = true;
   StopAt(RunStop::UnreadableList, RunStep::ReliableGroups);
   const std::string file = cp1251::FromUtf8(path);
-  host_.ShowMessageDialog(W(kCaptionError), W("Ошибка анализатора: в файле со списком ") + file +
-                                                W(" порог словарной группы ") + group + W(" не является числом: ") +
-                                                token + W(". Анализ не может быть выполнен надлежащим образом."));
-  return StopWithLine(W("  Шаг 4.13 не выполнен: порог словарной группы ") + group + W(" в списке ") + file +
-                      W(" не является числом. Анализ прерван"));
+  host_.ShowMessageDialog(W(kCaptionError), "Ошибка анализатора: в файле со списком "_w + file +
+                                                " порог словарной группы "_w + group + " не является числом: "_w +
+                                                token + ". Анализ не может быть выполнен надлежащим образом."_w);
+  return StopWithLine("  Шаг 4.13 не выполнен: порог словарной группы "_w + group + " в списке "_w + file +
+                      " не является числом. Анализ прерван"_w);
 }
 
 ListOpening Run::OpenRunList(const std::string& path, ListFile& list, std::string& error) const {
@@ -220,7 +229,7 @@ RunOutcome Run::Execute() {
   NormaliseText(s_.SourceText, trace ? &trace->normalised : nullptr);
   // Room for the two spaces step 1.1 puts in front, on huge pages when long.
   ReserveLarge(s_.WorkText, s_.SourceText.size() + 2);
-  Line("  Исследование запущено");
+  Line("  Исследование запущено"_w);
 
   if (!InputChecks()) {
     s_.WorkText = s_.SourceText;
@@ -229,7 +238,7 @@ RunOutcome Run::Execute() {
   }
   outcome_.passedChecks = true;
 
-  Line("  Длина текста для анализа достаточна. Начинаем обработку");
+  Line("  Длина текста для анализа достаточна. Начинаем обработку"_w);
   host_.SetButtonEnabled(RunHost::Button::Protocol, false);
   host_.SetButtonEnabled(RunHost::Button::Start, false);
 
@@ -257,8 +266,8 @@ bool Run::InputChecks() {
     Dialog(kCaptionWarning,
            "Предупреждение анализатора: вы ввели слишком короткий текст. Пожалуйста, введите текст, длина которого "
            "превышает 5 000 знаков.");
-    StopWithLine(W("  Текст для анализа слишком короткий. Его длина составляет ") +
-                 Num(static_cast<std::int64_t>(s_.SourceText.size())) + W(" символов."));
+    StopWithLine("  Текст для анализа слишком короткий. Его длина составляет "_w +
+                 Num(static_cast<std::int64_t>(s_.SourceText.size())) + " символов."_w);
     return false;
   }
   if (host_.TopicLine().empty()) {
@@ -271,7 +280,7 @@ bool Run::InputChecks() {
 }
 
 void Run::Stage1() {
-  Line("  *** Этап 1. Предварительная обработка текста ***");
+  Line("  *** Этап 1. Предварительная обработка текста ***"_w);
   host_.StepProgress();
 
   // WorkText starts as a copy of SourceText; step 1.1 makes it from SourceText in one pass.
@@ -282,27 +291,27 @@ void Run::Stage1() {
       [this](Stage1Step step, bool done) {
         switch (step) {
           case Stage1Step::Punctuation:
-            Line(done ? "  Шаг 1.1 - выполнен" : "  Шаг 1.1. Удаление знаков препинания");
+            Line(done ? "  Шаг 1.1 - выполнен"_w : "  Шаг 1.1. Удаление знаков препинания"_w);
             break;
           case Stage1Step::Capitals:
-            Line(done ? "  Шаг 1.2 - выполнен" : "  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур");
+            Line(done ? "  Шаг 1.2 - выполнен"_w : "  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур"_w);
             break;
           case Stage1Step::ServiceWords:
-            Line("  Шаг 1.3. Удаление служебных слов");
+            Line("  Шаг 1.3. Удаление служебных слов"_w);
             break;
         }
       });
   switch (stage.serviceWords) {
     case ListUse::Done:
-      Line("  Шаг 1.3 - выполнен");
-      Line("  Результат предварительной обработки сохранен");
+      Line("  Шаг 1.3 - выполнен"_w);
+      Line("  Результат предварительной обработки сохранен"_w);
       break;
     case ListUse::Missing:
       // Not a failure: the run goes on without the service words removed.
       Dialog(kCaptionError,
              "Ошибка анализатора: не найден файл со списком служебных слов. Очистка не может быть выполнена "
              "надлежащим образом.");
-      Line("  Шаг 1.3 не выполнен: не найден список служебных слов для очистки. При анализе возможны погрешности");
+      Line("  Шаг 1.3 не выполнен: не найден список служебных слов для очистки. При анализе возможны погрешности"_w);
       break;
     case ListUse::Unreadable:
       FailUnreadableList(RunStep::ServiceWords, path, stage.error);
@@ -311,15 +320,15 @@ void Run::Stage1() {
 }
 
 Next Run::Stage2() {
-  Line("  *** Этап 2. Расчет данных по первому детектирующему критерию ***");
+  Line("  *** Этап 2. Расчет данных по первому детектирующему критерию ***"_w);
   host_.StepProgress();
 
   const auto symbols = static_cast<std::int64_t>(s_.SourceText.size());
-  Line("  Шаг 2.1. Расчет общего количества символов в тексте");
+  Line("  Шаг 2.1. Расчет общего количества символов в тексте"_w);
   // "cимволов" begins with a Latin "c" here, and must keep it: the line is the analyser's own.
-  LineRaw(W("  Шаг 2.1 - выполнен. В исследуемом тексте ") + Num(symbols) + W(" cимволов"));
+  LineRaw("  Шаг 2.1 - выполнен. В исследуемом тексте "_w + Num(symbols) + " cимволов"_w);
 
-  Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте");
+  Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте"_w);
   ListFile list;
   switch (OpenList(RunStep::ServiceSymbols, ListPath(lists::kPunctuation), list)) {
     case ListOpening::Missing:
@@ -341,10 +350,10 @@ Next Run::Stage2() {
   CountEach(s_, s_.SourceText, patterns);
   outcome_.serviceSymbols = s_.HitCount;
   const std::int64_t letters = symbols - s_.HitCount;
-  LineRaw(W("  Шаг 2.2 - выполнен. В исследуемом тексте найдено ") + Num(s_.HitCount) +
-          W(" служебных символов. Соответственно, количество букв в тексте составляет ") + Num(letters));
+  LineRaw("  Шаг 2.2 - выполнен. В исследуемом тексте найдено "_w + Num(s_.HitCount) +
+          " служебных символов. Соответственно, количество букв в тексте составляет "_w + Num(letters));
 
-  Line("  Шаг 2.3. Расчет количества слов в тексте");
+  Line("  Шаг 2.3. Расчет количества слов в тексте"_w);
   // SearchWord with CR LF, LF and a space on a copy of SourceText, each call
   // taken back by one: read from SourceText itself, as step 2.2.
   s_.WordCount = CountWordStarts(s_.SourceText);
@@ -356,11 +365,11 @@ Next Run::Stage2() {
                 "некорректным оформлением. Убедитесь, что слова в тексте отделены друг от друга корректно.",
                 "  Шаг 2.3 не выполнен: количество признаков начала слова ничтожно мало. Анализ прерван");
   }
-  LineRaw(W("  Шаг 2.3 - выполнен. В исследуемом тексте найдено ") + Num(s_.WordCount) + W(" признаков начала слова"));
+  LineRaw("  Шаг 2.3 - выполнен. В исследуемом тексте найдено "_w + Num(s_.WordCount) + " признаков начала слова"_w);
 
-  Line("  Шаг 2.4. Расчет средней длины слова в тексте");
+  Line("  Шаг 2.4. Расчет средней длины слова в тексте"_w);
   SetMetric(Metric::AvgWordLength, Fixed4Quotient(letters, s_.WordCount));
-  LineRaw(W("  Шаг 2.4 - выполнен. Средняя длина слова - ") + Show(s_.AvgWordLength));
+  LineRaw("  Шаг 2.4 - выполнен. Средняя длина слова - "_w + Show(s_.AvgWordLength));
   outcome_.steps.avgWordLength = s_.AvgWordLength;
   if (s_.AvgWordLength < kMinAvgWordLength) {
     StopAt(RunStop::ShortWords, RunStep::AvgWordLength);
@@ -374,8 +383,8 @@ Next Run::Stage2() {
 
 Next Run::CountGroupList(const GroupCountStep& step) {
   StepLine(step.step, step.counter == GroupCounter::Low
-                          ? ". Расчет количества слабо полисемантизованных словарных групп"
-                          : ". Расчет количества сильно полисемантизованных словарных групп");
+                          ? ". Расчет количества слабо полисемантизованных словарных групп"_w
+                          : ". Расчет количества сильно полисемантизованных словарных групп"_w);
   ListFile list;
   switch (OpenList(step.step, ListPath(step.list), list)) {
     case ListOpening::Missing:
@@ -404,8 +413,8 @@ Next Run::CountGroupList(const GroupCountStep& step) {
 
   s_.*step.sum = s_.*step.count;
   SetMetric(step.share, Fixed4Share(s_.*step.count, s_.WordCount));
-  LineRaw(W("  Шаг ") + W(StepSpelling(step.step)) + W(" - выполнен. Сумма - ") + Num(s_.*step.count) +
-          W(". Массовая доля - ") + Show(MetricIn(s_, step.share)) + "%");
+  LineRaw("  Шаг "_w + std::string(StepSpelling(step.step)) + " - выполнен. Сумма - "_w + Num(s_.*step.count) +
+          ". Массовая доля - "_w + Show(MetricIn(s_, step.share)) + "%");
   // The sums as the protocol shows them, for the reports that compare with them.
   if (step.step == RunStep::WeakGroups) outcome_.steps.weakSum = s_.*step.count;
   if (step.step == RunStep::StrongGroups) outcome_.steps.strongSum = s_.*step.count;
@@ -413,7 +422,7 @@ Next Run::CountGroupList(const GroupCountStep& step) {
 }
 
 Next Run::Stage3() {
-  Line("  *** Этап 3. Расчет данных по второму детектирующему критерию ***");
+  Line("  *** Этап 3. Расчет данных по второму детектирующему критерию ***"_w);
   host_.StepProgress();
 
   if (CountGroupList(kLowGroups31) == Next::Stop || CountGroupList(kHighGroups32) == Next::Stop) return Next::Stop;
@@ -427,13 +436,13 @@ Next Run::Stage3() {
                 "  Недостаточно данных для исследования. Анализ прерван");
   }
 
-  Line("  Шаг 3.3. Расчет разности словарных групп");
+  Line("  Шаг 3.3. Расчет разности словарных групп"_w);
   SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
-  LineRaw(W("  Шаг 3.3 - выполнен. Разность составляет ") + Show(s_.ShareDifference));
+  LineRaw("  Шаг 3.3 - выполнен. Разность составляет "_w + Show(s_.ShareDifference));
 
-  Line("  Шаг 3.4. Расчет отношения словарных групп");
+  Line("  Шаг 3.4. Расчет отношения словарных групп"_w);
   SetMetric(Metric::ShareRatio, Fixed4Ratio(s_.HighGroupCount, s_.LowGroupCount));
-  LineRaw(W("  Шаг 3.4 - выполнен. Отношение составляет ") + Show(s_.ShareRatio));
+  LineRaw("  Шаг 3.4 - выполнен. Отношение составляет "_w + Show(s_.ShareRatio));
   outcome_.steps.stage3 = Groups();
   outcome_.steps.stage3Complete = true;
   return Next::Continue;
@@ -446,9 +455,9 @@ void Run::SecondCriterionLine(std::string_view step, bool free) {
 Next Run::Decide(RunStep step, bool free) {
   if (!quiet_) Dialog(kCaptionResult, free ? kFreeResultText : kFormalResultText);
   StepLine(step, free ? " - выполнен. Текст принадлежит к художественному либо публицистическому стилю. Дополнительный "
-                        "анализ не требуется"
+                        "анализ не требуется"_w
                       : " - выполнен. Текст принадлежит к научному либо официально-деловому стилю. Дополнительный "
-                        "анализ не требуется");
+                        "анализ не требуется"_w);
   outcome_.verdict = free ? Verdict::Free : Verdict::Formal;
   outcome_.decidedAt = step;
   return Next::Stop;
@@ -465,7 +474,7 @@ bool Run::TopicConflicts(std::string_view topic, std::string_view group) const {
 }
 
 Refinement Run::RefineByKeywords(const RefinementVariant& v) {
-  StepLine(v.step, ". Уточняющий анализ");
+  StepLine(v.step, ". Уточняющий анализ"_w);
   s_.KeywordText = host_.TopicLine();
   for (const char* mark : kPunctuationMarks) RemovalSKW(s_, mark, 1, false);
   RemovalSKW(s_, "  ", 2, true);
@@ -499,7 +508,7 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
     std::vector<std::string> conflicting;
     while (list.NextEntry(s_.ListLine)) {
       if (!TopicConflicts(s_.KeywordText, s_.ListLine)) continue;
-      LineRaw(W("  Обнаружена конфликтующая словарная группа ") + s_.ListLine);
+      LineRaw("  Обнаружена конфликтующая словарная группа "_w + s_.ListLine);
       conflicting.push_back(" " + s_.ListLine);
     }
     if (!conflicting.empty()) {
@@ -514,12 +523,12 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
   if (!s_.LowConflict && !s_.HighConflict) {
     StepLine(v.step,
              " - выполнен. Конфликтующих ключевых слов или сведений о тематике не обнаружено. Требуется анализ "
-             "надежных словарных групп");
+             "надежных словарных групп"_w);
     s_.*v.doneFlag = true;
     return Refinement::NoConflicts;
   }
-  StepLine(v.step, " - выполнен. Обнаружены конфликтующие ключевые слова или сведения о тематике");
-  Line(v.restart);
+  StepLine(v.step, " - выполнен. Обнаружены конфликтующие ключевые слова или сведения о тематике"_w);
+  Line(std::string(v.restart));
   if (s_.LowConflict) SetMetric(Metric::LowShare, Fixed4Share(s_.LowSumAdjusted, s_.WordCount));
   if (s_.HighConflict) SetMetric(Metric::HighShare, Fixed4Share(s_.HighSumAdjusted, s_.WordCount));
   SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
@@ -529,27 +538,27 @@ Refinement Run::RefineByKeywords(const RefinementVariant& v) {
 }
 
 Next Run::Stage4() {
-  Line("  *** Этап 4. Сопоставление и анализ данных ***");
+  Line("  *** Этап 4. Сопоставление и анализ данных ***"_w);
   host_.StepProgress();
 
   for (;;) {
-    Line("  Шаг 4.1. Анализ данных по первому критерию");
+    Line("  Шаг 4.1. Анализ данных по первому критерию"_w);
     if (s_.AvgWordLength > kFormalAvgWordLength) {
       s_.FirstVerdict = 0;
-      Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для формальных стилей");
+      Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для формальных стилей"_w);
     } else {
       s_.FirstVerdict = 1;
-      Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для свободных стилей");
+      Line("  Шаг 4.1 - выполнен. Средняя длина слова в исследуемом тексте характерна для свободных стилей"_w);
     }
 
     outcome_.steps.comparisons.push_back({Groups(), s_.FirstVerdict, std::nullopt});
-    Line("  Шаг 4.2. Анализ данных по второму критерию");
+    Line("  Шаг 4.2. Анализ данных по второму критерию"_w);
     // A difference of exactly 0 goes straight to the mixed line.
     if (s_.ShareDifference != kNeutralShareDifference) {
       s_.SecondVerdict = s_.ShareDifference > kNeutralShareDifference ? 0 : 1;
       SecondCriterionLine("4.2", s_.SecondVerdict == 1);
       outcome_.steps.comparisons.back().secondVerdict = s_.SecondVerdict;
-      Line("  Шаг 4.3. Сопоставление данных по первому и второму критериям");
+      Line("  Шаг 4.3. Сопоставление данных по первому и второму критериям"_w);
       if (CriteriaAgree()) return Decide(RunStep::Comparison, s_.VerdictSum == 2);
     }
     StepLine(RunStep::Comparison, kMixedEnding);
@@ -563,21 +572,21 @@ Next Run::Stage4() {
 }
 
 Next Run::ExtendedAnalysis() {
-  Line("  Уточняющий анализ не дал результатов. Требуется исследование с дополнительными словарными группами");
+  Line("  Уточняющий анализ не дал результатов. Требуется исследование с дополнительными словарными группами"_w);
   s_.LowGroupCount = 0;
   s_.HighGroupCount = 0;
   if (CountGroupList(kLowGroups45) == Next::Stop || CountGroupList(kHighGroups46) == Next::Stop) return Next::Stop;
 
-  Line("  Шаг 4.7. Расчет разности словарных групп");
+  Line("  Шаг 4.7. Расчет разности словарных групп"_w);
   SetMetric(Metric::ShareDifference, s_.LowShare - s_.HighShare);
-  LineRaw(W("  Шаг 4.7 - выполнен. Разность составляет ") + Show(s_.ShareDifference));
+  LineRaw("  Шаг 4.7 - выполнен. Разность составляет "_w + Show(s_.ShareDifference));
 
-  Line("  Шаг 4.8. Расчет отношения словарных групп");
+  Line("  Шаг 4.8. Расчет отношения словарных групп"_w);
   SetMetric(Metric::ShareRatio, Fixed4Ratio(s_.HighSum, s_.LowSum));
-  LineRaw(W("  Шаг 4.8 - выполнен. Отношение составляет ") + Show(s_.ShareRatio));
+  LineRaw("  Шаг 4.8 - выполнен. Отношение составляет "_w + Show(s_.ShareRatio));
 
   for (;;) {
-    Line("  Шаг 4.10. Анализ данных по второму критерию");
+    Line("  Шаг 4.10. Анализ данных по второму критерию"_w);
     s_.DifferenceVote = s_.ShareDifference > kFormalShareDifference ? 0 : 1;
     s_.HighShareVote = s_.HighShare >= kFreeHighShare ? 1 : 0;
     s_.RatioVote = s_.ShareRatio >= kFreeShareRatio ? 1 : 0;
@@ -585,7 +594,7 @@ Next Run::ExtendedAnalysis() {
     SecondCriterionLine("4.10", s_.SecondVerdict == 1);
     outcome_.steps.votes.push_back({Groups(), s_.DifferenceVote, s_.HighShareVote, s_.RatioVote, s_.SecondVerdict});
 
-    Line("  Шаг 4.11. Сопоставление данных по первому и второму критериям");
+    Line("  Шаг 4.11. Сопоставление данных по первому и второму критериям"_w);
     if (CriteriaAgree()) return Decide(RunStep::ExtendedComparison, s_.VerdictSum == 2);
     StepLine(RunStep::ExtendedComparison, kMixedEnding);
     if (s_.ExtendedRefinementDone) break;
@@ -598,9 +607,9 @@ Next Run::ExtendedAnalysis() {
 }
 
 Next Run::ReliableGroups() {
-  Line("  Расширенный анализ не дал результатов. Требуется исследование по надежным словарным группам");
+  Line("  Расширенный анализ не дал результатов. Требуется исследование по надежным словарным группам"_w);
 
-  Line("  Шаг 4.13. Проверка по надежным словарным группам");
+  Line("  Шаг 4.13. Проверка по надежным словарным группам"_w);
   int nextSlot = 1;
   const std::string surePath = ListPath(lists::kSure);
   ListFile list;
@@ -640,28 +649,28 @@ Next Run::ReliableGroups() {
   }
   steps.sureGroupHits = s_.SureGroupHits;
   if (!ReliableGroupsSayFree(s_.SureGroupHits, s_.SureGroupTotal)) {
-    Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей");
+    Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для формальных стилей"_w);
     s_.SecondVerdict = 0;
   } else {
-    Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для свободных стилей");
+    Line("  Шаг 4.13 - выполнен. Доля надежных словарных групп характерна для свободных стилей"_w);
     s_.SecondVerdict = 1;
   }
-  Line("  Начинаем повторное сопоставление");
+  Line("  Начинаем повторное сопоставление"_w);
 
-  Line("  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям");
+  Line("  Шаг 4.14. Повторное сопоставление данных по первому и второму критериям"_w);
   if (CriteriaAgree()) return Decide(RunStep::FinalComparison, s_.VerdictSum == 2);
   if (!quiet_) host_.ShowUnclassifiedDialog();
-  Line("  Шаг 4.14 - выполнен. Текст не удалось однозначно классифицировать");
+  Line("  Шаг 4.14 - выполнен. Текст не удалось однозначно классифицировать"_w);
   outcome_.verdict = Verdict::Unclassified;
   outcome_.decidedAt = RunStep::FinalComparison;
   return Next::Stop;
 }
 
 void Run::EndOfRun() {
-  Line("  Исследование завершено");
+  Line("  Исследование завершено"_w);
   protocol_.AddClosingLine();
   host_.SetProgressToMaximum();
-  host_.SetStatus(W("анализ завершен"));
+  host_.SetStatus("анализ завершен"_w);
   host_.SetButtonEnabled(RunHost::Button::Protocol, true);
   host_.SetButtonEnabled(RunHost::Button::Start, true);
   host_.ClearText();
