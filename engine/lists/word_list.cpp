@@ -56,32 +56,37 @@ bool ListFile::SkipBlanks() {
   return pos_ < data_.size();
 }
 
-std::string ListFile::ReadLine() {
+void ListFile::ReadLine(std::string& line) {
   // Every run reads its lists line by line: the line is taken in pieces
-  // between its CRs, not byte by byte.
+  // between its CRs, not byte by byte, into the caller's string (its room
+  // kept from the entry before).
   size_t end = data_.find('\n', pos_);
   if (end == std::string::npos) end = data_.size();
-  std::string line;
-  line.reserve(end - pos_);
   const std::string_view rest(data_.data(), end);
+  size_t cr = rest.find('\r', pos_);  // within the line only
+  if (cr == std::string_view::npos || cr + 1 == end) {
+    line.assign(data_, pos_, (cr == std::string_view::npos ? end : cr) - pos_);
+    pos_ = end;
+    return;
+  }
+  line.clear();
   while (pos_ < end) {
-    size_t cr = rest.find('\r', pos_);  // within the line only
     if (cr == std::string_view::npos) cr = end;
     line.append(data_, pos_, cr - pos_);
     pos_ = cr < end ? cr + 1 : end;  // a CR without LF is dropped
+    cr = rest.find('\r', pos_);
   }
-  return line;
 }
 
 bool ListFile::NextEntry(std::string& entry) {
   if (!SkipBlanks()) return false;
-  entry = ReadLine();
+  ReadLine(entry);
   return true;
 }
 
 ListFile::PairResult ListFile::NextPair(LettersSure& record, std::string& badToken) {
   if (!SkipBlanks()) return PairResult::Done;
-  record.name = ReadLine();
+  ReadLine(record.name);
   if (!SkipBlanks()) return PairResult::Pair;  // the threshold stays as it was
   const size_t start = pos_;
   while (pos_ < data_.size() && pos_ - start < 64 && static_cast<unsigned char>(data_[pos_]) > 0x20) ++pos_;

@@ -64,7 +64,7 @@ class ListFile {
 
  private:
   bool SkipBlanks();  // false at the end of the list
-  std::string ReadLine();
+  void ReadLine(std::string& line);
 
   std::string data_;
   size_t pos_ = 0;
