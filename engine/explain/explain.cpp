@@ -31,23 +31,16 @@ std::string WithoutFinalSpace(std::string entry) {
 }
 
 // The words of a text for the profile: runs of bytes between spaces, tabs and
-// line breaks that hold a letter or a digit. With a table of one-byte service
-// symbols, also how many of them stand before each word's start and end.
-struct Words {
-  std::vector<std::uint32_t> starts, ends;
-  std::vector<std::uint32_t> serviceBeforeStart, serviceBeforeEnd;
-};
-
-Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
-  Words words;
+// line breaks that hold a letter or a digit. onWord(index, start, end,
+// serviceBeforeStart, serviceBeforeEnd) hears each word in turn; with a table
+// of one-byte service symbols, the last two say how many of them stand before
+// the word's start and end. Returns the number of words. The words are not
+// kept: a text has a word every six bytes or so, and the profile needs those
+// at its windows' edges only.
+template <typename OnWord>
+std::uint32_t ScanWords(std::string_view text, const std::array<bool, 256>* service, OnWord&& onWord) {
   const size_t n = text.size();
-  // A word every six bytes or so.
-  words.starts.reserve(n / 5 + 1);
-  words.ends.reserve(n / 5 + 1);
-  if (service) {
-    words.serviceBeforeStart.reserve(n / 5 + 1);
-    words.serviceBeforeEnd.reserve(n / 5 + 1);
-  }
+  std::uint32_t count = 0;
   std::array<std::uint8_t, 256> counted{};
   if (service)
     for (size_t c = 0; c < 256; ++c) counted[c] = (*service)[c];
@@ -60,14 +53,7 @@ Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
   std::uint32_t runStart = 0, serviceAtStart = 0;
   std::uint32_t serviceSoFar = 0;  // before the byte or block at hand
   const auto endRun = [&](size_t end, std::uint32_t serviceAtEnd) {
-    if (wordSeen) {
-      words.starts.push_back(runStart);
-      words.ends.push_back(static_cast<std::uint32_t>(end));
-      if (service) {
-        words.serviceBeforeStart.push_back(serviceAtStart);
-        words.serviceBeforeEnd.push_back(serviceAtEnd);
-      }
-    }
+    if (wordSeen) onWord(count++, runStart, static_cast<std::uint32_t>(end), serviceAtStart, serviceAtEnd);
     inRun = false;
   };
   const auto* const b = reinterpret_cast<const unsigned char*>(text.data());
@@ -135,7 +121,7 @@ Words WordsOf(std::string_view text, const std::array<bool, 256>* service) {
     serviceSoFar += counted[c];
   }
   if (inRun) endRun(n, serviceSoFar);
-  return words;
+  return count;
 }
 
 }  // namespace
@@ -188,9 +174,9 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
     else
       oneByte = false;
   }
-  const Words words = WordsOf(text, oneByte ? &serviceBytes : nullptr);
+  const std::array<bool, 256>* const serviceTable = oneByte ? &serviceBytes : nullptr;
+  const std::uint32_t total = ScanWords(text, serviceTable, [](auto...) {});
   std::vector<ProfileWindow> profile;
-  const auto total = static_cast<std::uint32_t>(words.starts.size());
   if (wordsOut) *wordsOut = total;
   if (total <= settings.minimumWords || settings.windowWords < kMinimumWindowWords) return profile;
 
@@ -212,16 +198,33 @@ std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<Ex
   for (std::uint32_t s = 0; s + size <= total; s += step) firsts.push_back(s);
   // The last window ends with the text, so that no word is left out.
   if (firsts.back() + size < total) firsts.push_back(total - size);
-  for (const std::uint32_t first : firsts) {
-    const std::uint32_t last = first + size - 1;
+  // A second sweep keeps the words at the windows' edges: each window's
+  // first word (its start and the service symbols before it) and last word
+  // (its end and the service symbols before that). Both go up with the
+  // windows.
+  struct Edge {
+    std::uint32_t at = 0, serviceBefore = 0;
+  };
+  std::vector<Edge> firstEdges(firsts.size()), lastEdges(firsts.size());
+  size_t nextFirst = 0, nextLast = 0;
+  ScanWords(text, serviceTable,
+            [&](std::uint32_t index, std::uint32_t start, std::uint32_t end, std::uint32_t serviceAtStart,
+                std::uint32_t serviceAtEnd) {
+              if (nextFirst < firsts.size() && firsts[nextFirst] == index)
+                firstEdges[nextFirst++] = {start, serviceAtStart};
+              if (nextLast < firsts.size() && firsts[nextLast] + size - 1 == index)
+                lastEdges[nextLast++] = {end, serviceAtEnd};
+            });
+  for (size_t k = 0; k < firsts.size(); ++k) {
+    const std::uint32_t first = firsts[k];
     ProfileWindow w;
     w.firstWord = first;
     w.words = size;
-    w.start = words.starts[first];
-    w.end = words.ends[last];
+    w.start = firstEdges[k].at;
+    w.end = lastEdges[k].at;
     std::int64_t serviceSymbols = 0;
     if (oneByte) {
-      serviceSymbols = words.serviceBeforeEnd[last] - words.serviceBeforeStart[first];
+      serviceSymbols = std::int64_t{lastEdges[k].serviceBefore} - firstEdges[k].serviceBefore;
     } else {
       RunState scratch;
       CountEach(scratch, text.substr(w.start, w.end - w.start), service);
