@@ -245,6 +245,16 @@ std::string StringField(const val& options, const char* name) {
 
 bool IsFunction(const val& v) { return v.typeOf().as<std::string>() == "function"; }
 
+// A Uint8Array's bytes, copied once into the engine's memory. (A std::string
+// argument would be copied twice by embind, and its first copy kept until
+// the call returns: a whole file's worth for the length of the run.)
+std::string BytesOf(const val& array) {
+  const auto size = array["length"].as<size_t>();
+  std::string bytes(size, '\0');
+  val(emscripten::typed_memory_view(size, reinterpret_cast<std::uint8_t*>(bytes.data()))).call<void>("set", array);
+  return bytes;
+}
+
 const char* StatusName(documents::ReadStatus status) {
   switch (status) {
     case documents::ReadStatus::Ok:
@@ -380,6 +390,25 @@ class WebAnalyser {
     return packed;
   }
 
+  // A file's bytes are put straight into the engine's memory, a piece at a
+  // time as the host reads them, so that the host holds no whole copy of
+  // them: Stage(size) makes room and returns the view to write them into
+  // (the view lasts until the engine's memory grows, so the host asks for it
+  // again before each piece: StagedView()); Analyse(null, ...) then runs on
+  // them, and Unstage() gives them back unused.
+  val Stage(double size) {
+    staged_.assign(static_cast<size_t>(size), '\0');
+    return StagedView();
+  }
+  val StagedView() {
+    return val(emscripten::typed_memory_view(staged_.size(), reinterpret_cast<std::uint8_t*>(staged_.data())));
+  }
+  // A host that read fewer bytes than it staged (the file shrank meanwhile).
+  void ShrinkStaged(double size) {
+    if (size < staged_.size()) staged_.resize(static_cast<size_t>(size));
+  }
+  void Unstage() { std::string().swap(staged_); }
+
   // The message orna-cli --check-lists gives for these lists, empty when they
   // are sound.
   std::string CheckLists() const {
@@ -403,7 +432,13 @@ class WebAnalyser {
   // figures of each step (see Steps), csv the row orna-cli --csv prints.
   // onWarning(message) hears orna-cli's warning for a text that lost many
   // letters to Windows-1251, before the run.
-  val Analyse(std::string bytes, const val& options) const {
+  // The bytes are a Uint8Array, or null for those staged (see Stage).
+  val Analyse(const val& input, const val& options) {
+    std::string bytes;
+    if (input.isNull() || input.isUndefined())
+      bytes.swap(staged_);
+    else
+      bytes = BytesOf(input);
     // A fresh session for every file: each call is one orna-cli process with
     // one file, and nothing of one text carries over to the next.
     SystemClock clock;
@@ -485,6 +520,7 @@ class WebAnalyser {
  private:
   std::shared_ptr<const ListBytes> lists_;
   std::string listsFolder_ = kListsFolder;
+  std::string staged_;
 };
 
 }  // namespace
@@ -614,6 +650,10 @@ EMSCRIPTEN_BINDINGS(orna_engine) {
       .function("setList", &WebAnalyser::SetList)
       .function("removeList", &WebAnalyser::RemoveList)
       .function("checkLists", &WebAnalyser::CheckLists)
+      .function("stage", &WebAnalyser::Stage)
+      .function("stagedView", &WebAnalyser::StagedView)
+      .function("shrinkStaged", &WebAnalyser::ShrinkStaged)
+      .function("unstage", &WebAnalyser::Unstage)
       .function("analyse", &WebAnalyser::Analyse);
 }
 

@@ -134,6 +134,7 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
   }
 
   // input: {fieldText} for a typed text, {pdf} for a PDF's text layer.
+  // bytes: a Uint8Array, or null for the file staged by stageFile.
   const run = (bytes, options, input = {}) => {
     const { fileName = '', topic, explain = false, onProtocolLine, onProgress, onRecord } = options;
     const explainWindow = checkedExplainWindow(options.explainWindow, facts.explainWindow);
@@ -169,6 +170,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
   // not: steps (the figures of each step), summary (the desktop's «Сводка
   // анализа» in words and figures, which the page lays out), csv (the file's row of orna-cli --csv) and, with packMarks,
   // text (the run's text as Windows-1251 bytes, which the marks count in).
+  // The staged file is the last one stageFile read; null (the engine's
+  // own) for it, and an error for one staged before it.
+  let currentStage = null;
+  const staged = (file) => {
+    if (file !== currentStage) throw new Error('файл уже прочитан другим запуском: прочитайте его снова');
+    currentStage = null;
+    return null;
+  };
+
   const parsed = (result, options) => {
     const object = JSON.parse(result.json);
     if (result.marks && object.explain) object.explain.marks = result.marks;
@@ -207,8 +217,52 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     // lengths, kinds, groupIds, groups}: typed arrays, kinds numbered weak 0,
     // strong 1, service 2, reliable 3, each group an index into groups;
     // the quick way for hundreds of thousands of marks.
+    // bytes may also be the StagedFile of stageFile, whose bytes the engine
+    // holds already (once: a run takes them).
     analyse(bytes, options = {}) {
-      return parsed(run(toBytes(bytes), options), options);
+      return parsed(run(bytes instanceof StagedFile ? staged(bytes) : toBytes(bytes), options), options);
+    },
+
+    // Reads a Blob (the File a page was given) straight into the engine's
+    // memory, a piece at a time, so that no whole copy of the file is held
+    // in JavaScript besides: a StagedFile for analyse, whose head tells the
+    // format (isPdf). Throws what the Blob's reading throws, leaving nothing
+    // staged.
+    async stageFile(blob) {
+      const size = blob.size;
+      analyser.stage(size);
+      let at = 0;
+      try {
+        const reader = blob.stream().getReader();
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          // A file that grew while it was read is read as far as it was.
+          const piece = value.subarray(0, Math.max(0, size - at));
+          analyser.stagedView().set(piece, at);
+          at += piece.length;
+          if (at === size) {
+            reader.cancel().catch(() => {});
+            break;
+          }
+        }
+      } catch (err) {
+        analyser.unstage();
+        throw err;
+      }
+      analyser.shrinkStaged(at);
+      const file = new StagedFile(at, analyser.stagedView().slice(0, 8));
+      currentStage = file;
+      return file;
+    },
+
+    // The staged file's bytes as a copy of their own (for pdf.js), given
+    // back by the engine.
+    takeStaged(file) {
+      staged(file);
+      const bytes = analyser.stagedView().slice();
+      analyser.unstage();
+      return bytes;
     },
 
     // The line itself (without its line break), byte for byte as orna-cli
@@ -251,6 +305,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
       analyser.delete();
     },
   };
+}
+
+// A file read into the engine's memory by an analyser's stageFile: its
+// size, and its first bytes (head), which tell its format.
+export class StagedFile {
+  constructor(size, head) {
+    this.size = size;
+    this.head = head;
+  }
 }
 
 // Whether the bytes are a PDF, whose text layer pdf.js reads.

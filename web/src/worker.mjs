@@ -182,9 +182,11 @@ async function readInput(file, analyser, progress, watch) {
   if (file.size > analyser.facts.maxTextBytes)
     throw new TextReadError('tooLarge', analyser.readFailureMessage(file.name, 'tooLarge'));
   progress?.(3, `читается ${file.name}…`);
-  let bytes;
+  // The bytes go straight into the engine's memory: the worker keeps no
+  // copy of its own while the run takes its own ones.
+  let staged;
   try {
-    bytes = new Uint8Array(await file.arrayBuffer());
+    staged = await analyser.stageFile(file);
   } catch {
     throw new TextReadError(
       'unreadable',
@@ -198,7 +200,8 @@ async function readInput(file, analyser, progress, watch) {
   }
   // An empty file is a run on no text, as in orna-cli: the engine's own
   // warning says there is nothing to analyse.
-  if (!isPdf(bytes)) return { bytes, pdf: null };
+  if (!isPdf(staged.head)) return { bytes: staged, pdf: null };
+  const bytes = analyser.takeStaged(staged);
   const pdfjs = await loadPdfjs();
   self.postMessage({
     type: 'reading',

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { before, describe, test } from 'node:test';
 
-import { createAnalyser } from '../../../web/src/analyser.mjs';
+import { createAnalyser, isPdf } from '../../../web/src/analyser.mjs';
 import {
   CORPUS,
   HAS_CORPUS,
@@ -274,6 +274,37 @@ describe('the run as it goes', () => {
     assert.equal(
       analyser.analyseToJson(bytes, { ...options, packMarks: true }),
       analyser.analyseToJson(bytes, options),
+    );
+  });
+
+  test('a file read into the engine a piece at a time runs as its bytes do, once', async () => {
+    const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
+    const options = { fileName: 'jour_0117.txt', explain: true, packMarks: true, details: true };
+    const expected = analyser.analyse(bytes, options);
+    // Pieces of a few bytes, so that a piece ends inside a letter.
+    const pieces = [];
+    for (let at = 0; at < bytes.length; at += 4093) pieces.push(bytes.subarray(at, at + 4093));
+    const staged = await analyser.stageFile(new Blob(pieces));
+    assert.equal(staged.size, bytes.length);
+    assert.equal(isPdf(staged.head), false);
+    assert.deepStrictEqual(analyser.analyse(staged, options), expected);
+    // A run takes the staged bytes: they do not serve a second one.
+    assert.throws(() => analyser.analyse(staged, options), /прочитан/);
+    // An empty file is staged as empty; a PDF's bytes are handed back whole.
+    assert.equal((await analyser.stageFile(new Blob([]))).size, 0);
+    const pdf = new TextEncoder().encode('%PDF-1.4 не настоящий');
+    const stagedPdf = await analyser.stageFile(new Blob([pdf]));
+    assert.equal(isPdf(stagedPdf.head), true);
+    assert.deepStrictEqual(analyser.takeStaged(stagedPdf), pdf);
+  });
+
+  test('a file whose reading fails is refused with its error, and the next file reads', async () => {
+    const failing = { size: 10, stream: () => new ReadableStream({ pull: (c) => c.error(new Error('нет файла')) }) };
+    await assert.rejects(analyser.stageFile(failing), /нет файла/);
+    const bytes = await readFile(path.join(FIXTURES, 'too-short.txt'));
+    assert.deepStrictEqual(
+      analyser.analyse(await analyser.stageFile(new Blob([bytes])), { fileName: 'too-short.txt' }),
+      analyser.analyse(bytes, { fileName: 'too-short.txt' }),
     );
   });
 
