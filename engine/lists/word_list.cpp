@@ -34,8 +34,7 @@ bool ParseThreshold(std::string_view token, Fixed4& value) {
 bool ListFile::Open(const std::string& path, std::string& error) {
   fs::ReadResult read = fs::ReadWholeFile(path, kMaxListBytes);
   if (read.status != fs::ReadStatus::Ok) {
-    error = read.status == fs::ReadStatus::TooLarge ? "список больше 256 КиБ, такие списки не читаются"
-                                                    : fs::ReadErrorText(read.errorCode);
+    error = read.status == fs::ReadStatus::TooLarge ? kListTooLargeReason : fs::ReadErrorText(read.errorCode);
     data_.clear();
     pos_ = 0;
     return false;
@@ -109,6 +108,12 @@ ListOpening OpenWordList(const std::string& path, ListFile& list, std::string& e
     const size_t slash = path.rfind('/');
     const auto found = inMemory->find(slash == std::string::npos ? path : path.substr(slash + 1));
     if (found == inMemory->end()) return ListOpening::Missing;
+    // Bytes a host read itself (the page, a server) are held to the same
+    // limit as a file, so that a list reads alike wherever it comes from.
+    if (found->second.size() > kMaxListBytes) {
+      error = kListTooLargeReason;
+      return ListOpening::Unreadable;
+    }
     list.OpenBytes(found->second);
     return ListOpening::Opened;
   }

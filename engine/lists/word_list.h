@@ -32,6 +32,7 @@ inline constexpr const char* kAll[] = {kServiceWords, kPunctuation, kLow, kHigh,
 // text. A larger list cannot be read: the run stops as for a list that
 // cannot be read, naming the file.
 inline constexpr std::uint64_t kMaxListBytes = 256u << 10;
+inline constexpr const char* kListTooLargeReason = "список больше 256 КиБ, такие списки не читаются";
 
 // Parses a threshold token: an optional sign, digits with an optional decimal
 // point and fraction, an optional exponent; the point is always ".". Returns

@@ -3,7 +3,11 @@
 // marks of the whole text they stand in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -20,6 +24,8 @@
 
 namespace orna::service {
 namespace {
+
+namespace stdfs = std::filesystem;
 
 const std::string kSource = ORNA_SOURCE_DIR;
 const std::string kFixtures = kSource + "/tests/documents/fixtures";
@@ -68,6 +74,27 @@ TEST(AnalyseDocument, ListsAlreadyReadGiveTheRecordOfTheFolder) {
   fromBytes.lists.bytes = ListsOf(kLists);
   EXPECT_EQ(report::RenderRecordJson(AnalyseDocument(fromFolder).record),
             report::RenderRecordJson(AnalyseDocument(fromBytes).record));
+}
+
+// A list past the size cap handed over as bytes stops the run as the same
+// file in the folder does, naming it.
+TEST(AnalyseDocument, ListsAlreadyReadAreHeldToTheSizeCapOfFiles) {
+  const std::string big = std::string(kMaxListBytes, 'a') + "\r\n";
+  const stdfs::path folder = stdfs::temp_directory_path() / ("orna-service-lists-" + std::to_string(::getpid()));
+  stdfs::remove_all(folder);
+  stdfs::create_directories(folder);
+  for (const char* name : lists::kAll) stdfs::copy_file(kLists + "/" + name, folder / name);
+  std::ofstream(folder / lists::kServiceWords, std::ios::binary | std::ios::trunc) << big;
+  DocumentRequest fromFolder = Request(kFixtures + "/source/sci_0036.txt");
+  fromFolder.lists.folder = folder.string();
+  DocumentRequest fromBytes = fromFolder;
+  auto lists = std::make_shared<ListBytes>(*ListsOf(kLists));
+  (*lists)[lists::kServiceWords] = big;
+  fromBytes.lists.bytes = lists;
+  const std::string a = report::RenderRecordJson(AnalyseDocument(fromFolder).record);
+  EXPECT_NE(a.find("256"), std::string::npos) << a;
+  EXPECT_EQ(a, report::RenderRecordJson(AnalyseDocument(fromBytes).record));
+  stdfs::remove_all(folder);
 }
 
 TEST(AnalyseDocument, ADocumentNotReadIsNoRun) {
