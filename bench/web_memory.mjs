@@ -2,8 +2,11 @@
 // benchmarks (the corpus texts one after another, cut to the size) chosen
 // on the page in Debian's headless Chromium and analysed to its marked text
 // and profile. Measured from /proc: the tab's renderer process (the page and
-// its worker live in it), its peak resident size (VmHWM) and its resident
-// size once the result is drawn, against the text's size.
+// its worker live in it), its peak resident size and its resident size once
+// the result is drawn, against the text's size. The peak is the larger of
+// the kernel's high-water mark (VmHWM) and the resident size read every few
+// milliseconds during the run: the high-water mark is brought up to date
+// lazily, and missed the peak when the page ends its worker after a run.
 //   node bench/web_memory.mjs [MIB]        (default 8; needs ../shared)
 // ORNA_WEB_SITE names the built page (default build-web/site).
 import { execFileSync } from 'node:child_process';
@@ -58,12 +61,25 @@ for (let run = 0; run < 2; ++run) {
   await page.evaluate(() => {
     delete document.getElementById('marks-note').dataset.marked;
   });
+  const sampled = new Map(); // pid → the largest resident size seen, KiB
+  const pids = renderers(browser.userDataDir).map((p) => p.pid);
+  const sampler = setInterval(() => {
+    for (const pid of pids) {
+      try {
+        const kib = Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]);
+        sampled.set(pid, Math.max(sampled.get(pid) || 0, kib));
+      } catch {
+        // the process has gone
+      }
+    }
+  }, 3);
   await page.click('#run');
   await page.waitForFunction(() => 'marked' in document.getElementById('marks-note').dataset, null, {
     timeout: 600000,
   });
   await page.waitForTimeout(2000);
-  after.push(renderers(browser.userDataDir));
+  clearInterval(sampler);
+  after.push(renderers(browser.userDataDir).map((p) => ({ ...p, peak: Math.max(p.peak, sampled.get(p.pid) || 0) })));
 }
 await browser.close();
 server.close();
