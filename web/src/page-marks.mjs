@@ -12,6 +12,13 @@ export const MARK_KINDS = [
 // at once would keep the browser busy for seconds.
 const CHUNK = 200000;
 
+// A piece is laid out in blocks of some thousands of characters, each cut
+// after a line break (so that the lines are those of one block), which the
+// browser lays out and paints only while they are scrolled into view
+// (content-visibility in styles.css): the lines of a whole piece, laid out
+// at once, took the tab more memory than the text itself.
+const BLOCK = 6000;
+
 // explain.marks comes packed (packMarks of page-run.mjs): arrays of starts,
 // lengths, kind codes and group numbers. text is the run's text as its
 // Windows-1251 bytes (one a character), decoded a piece at a time, so that
@@ -84,6 +91,28 @@ export function renderMarkedText({
   const showMore = () => {
     const end = Math.min(bytes.length, shown + CHUNK);
     const frag = document.createDocumentFragment();
+    let block = null,
+      blockStart = 0;
+    const newBlock = (from) => {
+      block = document.createElement('div');
+      block.className = 'text-block';
+      frag.append(block);
+      blockStart = from;
+    };
+    newBlock(shown);
+    // Plain text from..to, a new block begun after its last line break once
+    // the block is long enough.
+    const plain = (from, to) => {
+      if (to - blockStart >= BLOCK) {
+        const lineEnd = from + bytes.subarray(from, to).lastIndexOf(0x0a);
+        if (lineEnd >= from) {
+          block.append(slice(from, lineEnd + 1));
+          newBlock(lineEnd + 1);
+          from = lineEnd + 1;
+        }
+      }
+      if (to > from) block.append(slice(from, to));
+    };
     let at = shown;
     while (next < marks.count && starts[next] < end) {
       const start = starts[next];
@@ -96,19 +125,19 @@ export function renderMarkedText({
         stop = Math.max(stop, starts[j] + lengths[j]);
         ++j;
       }
-      if (start > at) frag.append(slice(at, start));
+      if (start > at) plain(at, start);
       const span = document.createElement('span');
       span.className = [...kinds].map((k) => `m-${k}`).join(' ');
       const tips = [];
       for (let k = next; k < j; ++k) tips.push(`${kindName(kindOf(k))}: «${groups[groupIds[k]]}»`);
       span.title = tips.join('; ');
       span.textContent = slice(Math.max(at, start), stop);
-      frag.append(span);
+      block.append(span);
       at = Math.max(at, stop);
       next = j;
     }
     const until = Math.max(at, end);
-    if (until > at) frag.append(slice(at, until));
+    if (until > at) plain(at, until);
     container.append(frag);
     shown = until;
     more.hidden = shown >= bytes.length;
