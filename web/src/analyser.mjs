@@ -233,18 +233,15 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
       analyser.stage(size);
       let at = 0;
       try {
-        const reader = blob.stream().getReader();
-        for (;;) {
-          const { done, value } = await reader.read();
-          if (done) break;
-          // A file that grew while it was read is read as far as it was.
-          const piece = value.subarray(0, Math.max(0, size - at));
+        while (at < size) {
+          const piece = new Uint8Array(await blob.slice(at, Math.min(size, at + STAGED_PIECE_BYTES)).arrayBuffer());
+          // A file that shrank while it was read is read as far as it went.
+          if (piece.length === 0) break;
           analyser.stagedView().set(piece, at);
           at += piece.length;
-          if (at === size) {
-            reader.cancel().catch(() => {});
-            break;
-          }
+          // The piece's memory goes now, not at the next collection: the
+          // pieces of a large file would otherwise add up to another copy.
+          piece.buffer.transfer?.(0);
         }
       } catch (err) {
         analyser.unstage();
@@ -306,6 +303,9 @@ export async function createAnalyser({ lists, engineUrl, listsFolder, engine: lo
     },
   };
 }
+
+// stageFile reads a file a mebibyte at a time.
+const STAGED_PIECE_BYTES = 1 << 20;
 
 // A file read into the engine's memory by an analyser's stageFile: its
 // size, and its first bytes (head), which tell its format.

@@ -186,6 +186,14 @@ export function renderMarkedText({
   // The whole text with its marks, for a saved or printed result: built a
   // piece at a time as HTML.
   return {
+    // Gives back the memory of the text and its marks at once, rather than
+    // when the browser next collects garbage, so that the next run's own
+    // take no more than this one's: nothing is shown of them after.
+    release() {
+      for (const array of [bytes, starts, lengths, kindCodes, groupIds])
+        if (array?.buffer?.transfer && !array.buffer.detached) array.buffer.transfer(0);
+    },
+
     *htmlPieces() {
       const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
       let at = 0;

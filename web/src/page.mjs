@@ -129,6 +129,7 @@ function showMessage(text, kind = 'error') {
 function clearResults() {
   if (state.running) cancelRun(true);
   state.lastResult = null;
+  state.marked?.release();
   state.marked = null;
   $('results').hidden = true;
   $('batch').hidden = true;

@@ -281,10 +281,7 @@ describe('the run as it goes', () => {
     const bytes = await readFile(path.join(DOCUMENT_FIXTURES, 'source/jour_0117.txt'));
     const options = { fileName: 'jour_0117.txt', explain: true, packMarks: true, details: true };
     const expected = analyser.analyse(bytes, options);
-    // Pieces of a few bytes, so that a piece ends inside a letter.
-    const pieces = [];
-    for (let at = 0; at < bytes.length; at += 4093) pieces.push(bytes.subarray(at, at + 4093));
-    const staged = await analyser.stageFile(new Blob(pieces));
+    const staged = await analyser.stageFile(new Blob([bytes]));
     assert.equal(staged.size, bytes.length);
     assert.equal(isPdf(staged.head), false);
     assert.deepStrictEqual(analyser.analyse(staged, options), expected);
@@ -299,7 +296,7 @@ describe('the run as it goes', () => {
   });
 
   test('a file whose reading fails is refused with its error, and the next file reads', async () => {
-    const failing = { size: 10, stream: () => new ReadableStream({ pull: (c) => c.error(new Error('нет файла')) }) };
+    const failing = { size: 10, slice: () => ({ arrayBuffer: () => Promise.reject(new Error('нет файла')) }) };
     await assert.rejects(analyser.stageFile(failing), /нет файла/);
     const bytes = await readFile(path.join(FIXTURES, 'too-short.txt'));
     assert.deepStrictEqual(
