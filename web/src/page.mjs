@@ -59,6 +59,25 @@ function startWorker() {
 }
 startWorker();
 
+// The worker that runs the next text: a fresh one when the last went.
+function readyWorker() {
+  if (!worker) startWorker();
+  return worker;
+}
+
+// A run on a large text leaves its worker holding what it took: the engine's
+// heap, which never shrinks, and the garbage of its JavaScript, which the
+// browser collects when it pleases. Once such a run's result is here the
+// worker goes, with all of that, before the page draws the marked text; a
+// fresh one starts when the result is drawn (its engine's code from the
+// browser's cache).
+const LARGE_RUN_BYTES = 1024 * 1024;
+function retireWorker() {
+  worker.terminate();
+  worker = null;
+  afterFrame(readyWorker);
+}
+
 // A PDF's reading in the worker has the seconds the worker names (the
 // engine's budget): past them the worker is ended as a cancel ends it, the file is refused with the
 // reason, and a batch goes on from the next file in a fresh worker.
@@ -75,7 +94,7 @@ function readingOverran(m) {
   readingWatch = null;
   if (!state.running || m.id !== state.runId) return;
   const message = m.message;
-  worker.terminate();
+  worker?.terminate();
   startWorker();
   if (state.running === 'batch' && state.batch?.request) {
     addBatchRow({ index: m.index, error: message });
@@ -98,7 +117,7 @@ function readingOverran(m) {
 // goes, and a fresh one (its engine from the browser's cache) takes its place.
 function cancelRun(quiet = false) {
   if (!state.running) return;
-  worker.terminate();
+  worker?.terminate();
   state.runId += 1;
   finishRun();
   startWorker();
@@ -344,7 +363,7 @@ function startRun() {
   beginRun('run', input.kind === 'file' ? `читается ${input.file.name}…` : 'анализ…');
   // A file's topic comes from its name when the line is left empty, as
   // orna-cli and the folder batch make it; a typed text has only the line.
-  worker.postMessage({
+  readyWorker().postMessage({
     type: 'run',
     id: state.runId,
     input,
@@ -418,6 +437,7 @@ function onWorkerMessage(m) {
       break;
     case 'explain':
       finishRun();
+      if (m.text && m.text.length >= LARGE_RUN_BYTES) retireWorker();
       $('status').dataset.explainSeconds = String(m.explainSeconds);
       showExplanation(m.explain, m.text);
       afterFrame(() => {
@@ -641,7 +661,7 @@ function startBatch(files, topic, encoding) {
     ...listsOfRun(),
   };
   state.batch.request = request;
-  worker.postMessage(request);
+  readyWorker().postMessage(request);
 }
 
 function addBatchRow(m) {
