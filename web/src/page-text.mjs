@@ -53,8 +53,9 @@ export function dialogParts({ caption, text }, unclassified) {
 
 // What a run with its explanation adds to the tab, in times the text: the
 // engine's heap for the run and the explanation of a large text, and the
-// page's share (bench/README.md, «The page's memory»).
-export const RUN_MEMORY_FACTOR = 25;
+// page's share, for a run after another (17 times an 8 MiB text, 11 times
+// a 32 MiB one; bench/README.md, «The page's memory, third round»).
+export const RUN_MEMORY_FACTOR = 17;
 
 // Whether a run on a text of this many bytes may not fit in the device's
 // memory: a phone's browser gives a tab a quarter of its memory at best.
