@@ -63,8 +63,14 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   const report::SourceRecord source{true, loaded.format, loaded.encoding == "ascii" ? "windows-1251" : loaded.encoding,
                                     loaded.replaced};
 
-  // The run empties its text; the explanation reads it as it was loaded.
-  std::string loadedText = request.explain ? loaded.text : std::string();
+  // The run empties its text (it normalises it in place); the explanation
+  // reads it as it was loaded, from a copy here or from the host.
+  const bool held = request.explain && request.holdText && request.heldText;
+  std::string loadedText;
+  if (held)
+    request.holdText(loaded.text);
+  else if (request.explain)
+    loadedText = loaded.text;
   report::RunRequest run;
   run.file = cp1251::FromUtf8(request.path);
   run.text = std::move(loaded.text);
@@ -86,6 +92,7 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   if (request.onRecorded) request.onRecorded(result.record);
   if (request.explain) {
     if (request.releaseRunBuffers) state_.ReleaseBuffers();
+    if (held) loadedText = request.heldText();
     ExplainSettings settings;
     settings.windowWords = request.explainWindow;
     result.record.explanation = Explain(loadedText, trace, ReliableGroupsOf(result.record.outcome.steps), settings);

@@ -75,6 +75,14 @@ struct DocumentRequest {
   // With explain: the text as the run read it, which the explanation's marks
   // count in, is kept in DocumentRun::text.
   bool keepText = false;
+  // With explain, for a host whose memory never shrinks and that wants the
+  // text anyway (the page's engine, whose page shows it): holdText gets the
+  // text as read before the run, to keep outside, and heldText gives it back
+  // for the explanation. The explanation's copy then takes memory the run
+  // has given back (releaseRunBuffers) instead of lying beside the run's own
+  // copies for the whole run. Both or neither.
+  std::function<void(const std::string&)> holdText;
+  std::function<std::string()> heldText;
 };
 
 struct DocumentRun {

@@ -67,6 +67,29 @@ TEST(AnalyseDocument, BytesReadByTheHostGiveTheRecordOfTheFile) {
   }
 }
 
+TEST(AnalyseDocument, ATextHeldByTheHostDuringTheRunIsExplainedAlike) {
+  const std::string path = kFixtures + "/documents/sci_0036.docx";
+  DocumentRequest copied = Request(path);
+  copied.explain = true;
+  copied.keepText = true;
+  DocumentRequest held = Request(path);
+  held.explain = true;
+  held.releaseRunBuffers = true;
+  std::string outside;
+  int gets = 0;
+  held.holdText = [&outside](const std::string& text) { outside = text; };
+  held.heldText = [&outside, &gets] {
+    ++gets;
+    return outside;
+  };
+  const DocumentRun a = AnalyseDocument(copied), b = AnalyseDocument(held);
+  ASSERT_TRUE(a.read && b.read);
+  EXPECT_EQ(outside, a.text);  // the text as the run read it, before the run emptied it
+  EXPECT_EQ(gets, 1);
+  EXPECT_EQ(report::RenderRecordJson(a.record), report::RenderRecordJson(b.record));
+  EXPECT_FALSE(b.record.explanation->marks.empty());
+}
+
 TEST(AnalyseDocument, ListsAlreadyReadGiveTheRecordOfTheFolder) {
   DocumentRequest fromFolder = Request(kFixtures + "/source/sci_0036.txt");
   fromFolder.explain = true;

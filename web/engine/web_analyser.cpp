@@ -461,7 +461,20 @@ class WebAnalyser {
     const bool packMarks = request.explain && options["packMarks"].as<bool>();
     // The page's heap never shrinks: the explanation reuses the run's buffers.
     request.releaseRunBuffers = true;
-    request.keepText = packMarks;
+    // With packed marks the page gets the text as the run read it, which the
+    // marks count in: its Windows-1251 bytes (one a character), for the page
+    // to show a piece at a time, rather than a string twice the size made in
+    // JavaScript. They are copied out before the run, and back in for the
+    // explanation once the run has given its memory back, so that the heap
+    // never holds the text beside the run's own copies.
+    val heldText = val::null();
+    if (packMarks) {
+      request.holdText = [&heldText](const std::string& text) {
+        heldText = val(emscripten::typed_memory_view(text.size(), reinterpret_cast<const std::uint8_t*>(text.data())))
+                       .call<val>("slice");
+      };
+      request.heldText = [&heldText] { return BytesOf(heldText); };
+    }
     const val onProgress = options["onProgress"];
     if (IsFunction(onProgress)) request.onProgress = [&onProgress](int position) { onProgress(position); };
     const val onRecord = options["onRecord"];
@@ -499,13 +512,7 @@ class WebAnalyser {
     if (packMarks && record.explanation) {
       result.set("marks", PackedMarks(*record.explanation));
       record.explanation->marks.clear();  // the line's "marks" stays empty
-      // The text as the run read it, which the marks count in: its
-      // Windows-1251 bytes (one a character), for the page to show a piece
-      // at a time, rather than a string twice the size made in JavaScript.
-      result.set("text", val(emscripten::typed_memory_view(run.text.size(),
-                                                           reinterpret_cast<const std::uint8_t*>(run.text.data())))
-                             .call<val>("slice"));
-      std::string().swap(run.text);
+      result.set("text", heldText);
     }
     result.set("steps", Steps(record.outcome));
     result.set("summary", Summary(record.outcome));
