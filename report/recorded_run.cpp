@@ -137,13 +137,23 @@ RunRecord RecordRun(RunState& state, Protocol& protocol, const AnalysisOptions& 
   record.topic = request.topic;
   RecordingHost host(std::move(request.text), std::move(request.topic), record.dialogs, onDialog,
                      std::move(request.onProgress));
+  // The record needs of the text the run read, normalised, only its length
+  // and its letters: they are taken as the run lets SourceText go, so that
+  // the run does not hold the text twice.
+  std::uint64_t symbols = 0;
+  LetterCounts letters;
+  AnalysisOptions recorded = options;
+  recorded.takeSourceText = [&symbols, &letters](std::string_view source) {
+    symbols = source.size();
+    letters = CountLetters(source);
+  };
   {
     ScopedListener lines(protocol, [&record](const Protocol::Line& line) { record.protocol.push_back(line.message); });
-    record.outcome = Analysis(state, host, protocol, options, request.quiet);
+    record.outcome = Analysis(state, host, protocol, recorded, request.quiet);
   }
   record.figures = FiguresOf(state, record.outcome);
-  // SourceText is the text the run read, normalised.
-  record.warnings = ProseWarnings(CountLetters(state.SourceText), record.outcome, request.forcedEncoding);
+  record.figures.symbols = symbols;
+  record.warnings = ProseWarnings(letters, record.outcome, request.forcedEncoding);
   return record;
 }
 

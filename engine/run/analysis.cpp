@@ -152,6 +152,8 @@ class Run {
   ListOpening OpenRunList(const std::string& path, ListFile& list, std::string& error) const;
 
   bool InputChecks();
+  void ReadSourceFigures();
+  void HandOverSourceText();
   void Stage1();
   Next Stage2();
   Next Stage3();
@@ -179,6 +181,17 @@ class Run {
   // The word starts of WorkText, which stays as it is after stage 1, shared
   // by every group list of the run.
   std::optional<WordStartIndex> workStarts_;
+  // What stage 2 reads of SourceText, read from it before stage 1, so that
+  // a host may have SourceText go as soon as step 1.1 has made WorkText of
+  // it. The text does not change in between, so the figures are the same.
+  struct SourceFigures {
+    std::int64_t symbols = 0;
+    ListOpening punctuation = ListOpening::Missing;
+    std::string punctuationError;
+    ListFile punctuationList;            // opened, not yet read: step 2.2 reads it
+    std::int32_t serviceSymbolHits = 0;  // what the searches of step 2.2 add to HitCount
+    std::int32_t wordStarts = 0;         // step 2.3's count
+  } source_;
 };
 
 Next Run::FailUnreadableList(RunStep step, const std::string& path, const std::string& reason) {
@@ -233,6 +246,7 @@ RunOutcome Run::Execute() {
 
   if (!InputChecks()) {
     s_.WorkText = s_.SourceText;
+    HandOverSourceText();
     outcome_.steps.stop = RunStop::InputChecks;
     return outcome_;
   }
@@ -242,6 +256,7 @@ RunOutcome Run::Execute() {
   host_.SetButtonEnabled(RunHost::Button::Protocol, false);
   host_.SetButtonEnabled(RunHost::Button::Start, false);
 
+  ReadSourceFigures();
   Stage1();
   workStarts_.emplace(s_.WorkText);
   if (!outcome_.listError && Stage2() == Next::Continue && Stage3() == Next::Continue) Stage4();
@@ -279,6 +294,34 @@ bool Run::InputChecks() {
   return true;
 }
 
+void Run::ReadSourceFigures() {
+  source_.symbols = static_cast<std::int64_t>(s_.SourceText.size());
+  source_.punctuation = OpenRunList(ListPath(lists::kPunctuation), source_.punctuationList, source_.punctuationError);
+  if (source_.punctuation != ListOpening::Opened) return;
+  // The entries are read again at step 2.2 from the same bytes, so that the
+  // state's last entry read is the one it leaves there.
+  ListFile list = source_.punctuationList;
+  std::vector<std::string> patterns;
+  std::string entry;
+  while (list.NextEntry(entry)) patterns.push_back(entry);
+  patterns.insert(patterns.end(), {" ", "\r", "\n"});
+  // Search with every pattern on a copy of SourceText in ScanText; nothing
+  // reads the consumed copy, so the counts are read from SourceText itself.
+  const std::int32_t before = s_.HitCount;
+  CountEach(s_, s_.SourceText, patterns);
+  source_.serviceSymbolHits = s_.HitCount - before;
+  s_.HitCount = before;
+  // SearchWord with CR LF, LF and a space on a copy of SourceText, each call
+  // taken back by one: read from SourceText itself, as step 2.2.
+  source_.wordStarts = CountWordStarts(s_.SourceText);
+}
+
+void Run::HandOverSourceText() {
+  if (!options_.takeSourceText) return;
+  options_.takeSourceText(s_.SourceText);
+  std::string().swap(s_.SourceText);
+}
+
 void Run::Stage1() {
   Line("  *** Этап 1. Предварительная обработка текста ***"_w);
   host_.StepProgress();
@@ -292,6 +335,8 @@ void Run::Stage1() {
         switch (step) {
           case Stage1Step::Punctuation:
             Line(done ? "  Шаг 1.1 - выполнен"_w : "  Шаг 1.1. Удаление знаков препинания"_w);
+            // WorkText is made: nothing of the run reads SourceText any more.
+            if (done) HandOverSourceText();
             break;
           case Stage1Step::Capitals:
             Line(done ? "  Шаг 1.2 - выполнен"_w : "  Шаг 1.2. Удаление инициалов, имен собственных, аббревиатур"_w);
@@ -323,14 +368,14 @@ Next Run::Stage2() {
   Line("  *** Этап 2. Расчет данных по первому детектирующему критерию ***"_w);
   host_.StepProgress();
 
-  const auto symbols = static_cast<std::int64_t>(s_.SourceText.size());
+  const std::int64_t symbols = source_.symbols;
   Line("  Шаг 2.1. Расчет общего количества символов в тексте"_w);
   // "cимволов" begins with a Latin "c" here, and must keep it: the line is the analyser's own.
   LineRaw("  Шаг 2.1 - выполнен. В исследуемом тексте "_w + Num(symbols) + " cимволов"_w);
 
   Line("  Шаг 2.2. Расчет количества неслужебных символов в тексте"_w);
-  ListFile list;
-  switch (OpenList(RunStep::ServiceSymbols, ListPath(lists::kPunctuation), list)) {
+  // The list was opened, and the text counted, before stage 1 (ReadSourceFigures).
+  switch (source_.punctuation) {
     case ListOpening::Missing:
       StopAt(RunStop::MissingList, RunStep::ServiceSymbols);
       return Fail(kCaptionError,
@@ -338,25 +383,20 @@ Next Run::Stage2() {
                   "надлежащим образом.",
                   "  Шаг 2.2 не выполнен: не найден список знаков препинания. Анализ прерван");
     case ListOpening::Unreadable:
-      return Next::Stop;
+      return FailUnreadableList(RunStep::ServiceSymbols, ListPath(lists::kPunctuation), source_.punctuationError);
     case ListOpening::Opened:
       break;
   }
-  std::vector<std::string> patterns;
-  while (list.NextEntry(s_.ListLine)) patterns.push_back(s_.ListLine);
-  patterns.insert(patterns.end(), {" ", "\r", "\n"});
-  // Search with every pattern on a copy of SourceText in ScanText; nothing
-  // reads the consumed copy, so the counts are read from SourceText itself.
-  CountEach(s_, s_.SourceText, patterns);
+  while (source_.punctuationList.NextEntry(s_.ListLine)) {
+  }
+  s_.HitCount += source_.serviceSymbolHits;
   outcome_.serviceSymbols = s_.HitCount;
   const std::int64_t letters = symbols - s_.HitCount;
   LineRaw("  Шаг 2.2 - выполнен. В исследуемом тексте найдено "_w + Num(s_.HitCount) +
           " служебных символов. Соответственно, количество букв в тексте составляет "_w + Num(letters));
 
   Line("  Шаг 2.3. Расчет количества слов в тексте"_w);
-  // SearchWord with CR LF, LF and a space on a copy of SourceText, each call
-  // taken back by one: read from SourceText itself, as step 2.2.
-  s_.WordCount = CountWordStarts(s_.SourceText);
+  s_.WordCount = source_.wordStarts;
   outcome_.steps.wordCount = s_.WordCount;
   if (s_.WordCount < kMinWords) {
     StopAt(RunStop::TooFewWords, RunStep::WordCount);

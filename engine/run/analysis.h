@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/run/decision_rules.h"
 #include "engine/run/step_figures.h"
@@ -34,6 +36,13 @@ struct AnalysisOptions {
   // counts did, for the explanation of the text (see RunTrace); the run
   // itself goes exactly as without it.
   RunTrace* trace = nullptr;
+  // When set, the run hands SourceText to it once, as soon as the run itself
+  // has no more use of it (step 1.1 has made WorkText of it, or the input
+  // checks stopped the run), and then gives its memory back: after such a
+  // run SourceText is empty. For a host that needs no more of the source
+  // text than what it takes from it here (its letters, its length), so that
+  // a long text is not held twice through the run.
+  std::function<void(std::string_view sourceText)> takeSourceText;
 };
 
 enum class Verdict { None, Free, Formal, Unclassified };

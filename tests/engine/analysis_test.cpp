@@ -605,6 +605,52 @@ TEST(AnalysisRun, BadThresholdAndUnreadableListStopTheRunAndRestoreTheWindow) {
             0);
 }
 
+// A host that takes SourceText as the run lets it go gets the normalised
+// text once, before stage 1.2, and the run goes exactly as without it: the
+// same events and the same state, SourceText aside.
+TEST(AnalysisRun, SourceTextHandedOverGoesAsTheRunWithoutIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* missingList;  // nullptr: all there
+  };
+  const Case cases[] = {
+      {"verdict", ShortFreeText() + "\r\n(" + ShortMixedText() + ")", nullptr},
+      {"too short", "коротко", nullptr},
+      {"punctuation list missing", ShortFreeText(), "punct.qlv"},
+      {"service words missing", ShortFreeText(), "srv.qlv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture kept, handed;
+    for (RunFixture* fx : {&kept, &handed}) {
+      WriteLists(*fx);
+      if (c.missingList) fx->RemoveList(c.missingList);
+    }
+    std::vector<std::string> taken;
+    handed.options.takeSourceText = [&](std::string_view source) {
+      taken.emplace_back(source);
+      handed.host.events.push_back("source taken");
+    };
+    const RunOutcome a = kept.Run(c.text, "тема");
+    const RunOutcome b = handed.Run(c.text, "тема");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], kept.state.SourceText);
+    EXPECT_TRUE(handed.state.SourceText.empty());
+    std::vector<std::string> events = handed.host.events;
+    const auto at = std::find(events.begin(), events.end(), "source taken");
+    if (a.passedChecks) EXPECT_EQ(at[-1], "  Шаг 1.1 - выполнен");
+    events.erase(at);
+    EXPECT_EQ(events, kept.host.events);
+    EXPECT_EQ(b.serviceSymbols, a.serviceSymbols);
+    EXPECT_EQ(b.stoppedLine, a.stoppedLine);
+    EXPECT_EQ(handed.state.WorkText, kept.state.WorkText);
+    EXPECT_EQ(handed.state.ListLine, kept.state.ListLine);
+    EXPECT_EQ(handed.state.HitCount, kept.state.HitCount);
+    EXPECT_EQ(handed.state.WordCount, kept.state.WordCount);
+  }
+}
+
 TEST(AnalysisRun, TwoRunsShareTheProtocolAndTheStateIsResetBetweenThem) {
   RunFixture fx;
   WriteLists(fx);

@@ -91,7 +91,9 @@ TEST(RecordRun, RecordsTheRunsLinesAndDialogsAndPassesDialogsOn) {
   EXPECT_EQ(r.file, "a.txt");
   EXPECT_EQ(r.topic, " ");
   EXPECT_EQ(r.figures.words, fx.state.WordCount);
-  EXPECT_EQ(r.figures.symbols, fx.state.SourceText.size());
+  // The run let the source text go as the record took its length.
+  EXPECT_EQ(r.figures.symbols, 7200u);
+  EXPECT_TRUE(fx.state.SourceText.empty());
   const auto& lines = fx.GetProtocol().Lines();
   ASSERT_EQ(r.protocol.size() + 1, lines.size());
   for (size_t i = 0; i < r.protocol.size(); ++i) EXPECT_EQ(r.protocol[i], lines[i + 1].message);
