@@ -188,7 +188,7 @@ class Run {
     std::int64_t symbols = 0;
     ListOpening punctuation = ListOpening::Missing;
     std::string punctuationError;
-    ListFile punctuationList;            // opened, not yet read: step 2.2 reads it
+    ListFile punctuationList;           // opened, not yet read: step 2.2 reads it
     std::int32_t serviceSymbolHits = 0;  // what the searches of step 2.2 add to HitCount
     std::int32_t wordStarts = 0;         // step 2.3's count
   } source_;
@@ -258,6 +258,10 @@ RunOutcome Run::Execute() {
 
   ReadSourceFigures();
   Stage1();
+  // The scratch stage 1 kept is sized for the text before its removals, and
+  // its pages stay resident: the group counts would take it on top of
+  // their own arrays, which the lists then share.
+  ReleaseLargeScratch();
   workStarts_.emplace(s_.WorkText);
   if (!outcome_.listError && Stage2() == Next::Continue && Stage3() == Next::Continue) Stage4();
   // The explanation counts in WorkText itself what the run did not count.
