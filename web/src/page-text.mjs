@@ -53,9 +53,9 @@ export function dialogParts({ caption, text }, unclassified) {
 
 // What a run with its explanation adds to the tab, in times the text: the
 // engine's heap for the run and the explanation of a large text, and the
-// page's share, for a run after another (17 times an 8 MiB text, 11 times
+// page's share, for a run after another (16 times an 8 MiB text, 10 times
 // a 32 MiB one; bench/README.md, «The page's memory, third round»).
-export const RUN_MEMORY_FACTOR = 17;
+export const RUN_MEMORY_FACTOR = 16;
 
 // Whether a run on a text of this many bytes may not fit in the device's
 // memory: a phone's browser gives a tab a quarter of its memory at best.
