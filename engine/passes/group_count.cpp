@@ -19,29 +19,17 @@ namespace orna {
 
 namespace {
 
-// The SearchLetter calls of a list one after another on text, in one scan:
-// hits[k] gets the hits of pattern k. The consumed text is written back to
-// *consumed when it is given. Only for patterns of one space and a group
-// without spaces (see OneScanFits).
-void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns,
-                       std::vector<std::int32_t>& result, std::string* consumed,
-                       std::vector<GroupHit>* located = nullptr, const WordStartIndex* index = nullptr) {
-  // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
-  const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
-  std::vector<std::string> groups;
-  groups.reserve(passes);
-  for (const std::string& p : patterns) {
-    groups.push_back(p.substr(1));
-    groups.push_back(cp1251::Upper(p).substr(1));
-  }
-  GroupTrie trie(std::vector<std::string_view>(groups.begin(), groups.end()));
-  for (std::uint32_t t = 0; t < passes; ++t) trie.Add(groups[t], t);
-
+// The passes of CountLetterPasses over the ranges r of text, with the trie of
+// their groups: hits[t] gets the hits of pass t. Skip holds the count of the
+// bytes gone from a range's front: 16 bits where every range is shorter than
+// that, which halves the largest arrays of a long text.
+template <class Skip>
+void RunLetterPasses(std::string_view text, const GroupTrie& trie, std::uint32_t passes, Ranges& r,
+                     std::vector<std::int64_t>& hits, std::string* consumed, std::vector<GroupHit>* located) {
   // A word start's bytes are those of its range and of the ranges joined to
   // it, less the bytes gone from their fronts. A hit deletes the space and
   // the first of those bytes and joins what is left to the word before.
-  Ranges r = index ? Ranges(*index) : Ranges(text);
-  const LargeArray<std::uint32_t> skip = NewZeroedLargeArray<std::uint32_t>(r.last + 1);
+  const LargeArray<Skip> skip = NewZeroedLargeArray<Skip>(r.last + 1);
   const char* const b = text.data();
   // The first pass from `from` on whose pattern word start i now matches.
   const auto firstPass = [&](std::uint32_t i, std::uint32_t from) {
@@ -58,25 +46,30 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
   };
 
   // Word starts wait in the bucket of the first pass that takes them; a word
-  // whose bytes change is looked at again and queued anew. queued[] is
-  // written for every word start put in a bucket and read only for those.
-  std::vector<std::vector<std::uint32_t>> buckets(passes);
-  const LargeArray<std::uint32_t> queued = NewLargeArray<std::uint32_t>(r.last + 1);
-  std::vector<std::uint8_t> unsorted(passes, 0);
+  // whose bytes change is looked at again and queued anew. queued[] holds
+  // that pass (fewer than 60 000 of them: see OneScanFits), kNoPass for a
+  // word start no pass takes; it is read only for the word starts of a bucket.
+  constexpr std::uint16_t kNoPass = 0xFFFF;
+  const auto pass16 = [](std::uint32_t p) { return p == kNone ? kNoPass : static_cast<std::uint16_t>(p); };
+  const LargeArray<std::uint16_t> queued = NewLargeArray<std::uint16_t>(r.last + 1);
+  // No word has changed yet: one walk from the first byte of each; the
+  // buckets are then filled at their sizes, with no room to spare.
+  std::vector<std::uint32_t> sizes(passes, 0);
   for (std::uint32_t i = 1; i <= r.last; ++i) {
-    // No word has changed yet: one walk from the first byte of each.
     std::uint32_t best = kNone, node = 0;
     for (std::uint32_t at = r.begin[i], end = r.End(i); at < end; ++at) {
       node = trie.Step(node, b[at]);
       if (node == 0) break;
       best = std::min(best, trie.FirstPass(node, 0));
     }
-    if (best != kNone) {
-      queued[i] = best;
-      buckets[best].push_back(i);
-    }
+    queued[i] = pass16(best);
+    if (best != kNone) ++sizes[best];
   }
-  std::vector<std::int64_t> hits(passes, 0);
+  std::vector<std::vector<std::uint32_t>> buckets(passes);
+  for (std::uint32_t t = 0; t < passes; ++t) buckets[t].reserve(sizes[t]);
+  for (std::uint32_t i = 1; i <= r.last; ++i)
+    if (queued[i] != kNoPass) buckets[queued[i]].push_back(i);
+  std::vector<std::uint8_t> unsorted(passes, 0);
   for (std::uint32_t t = 0; t < passes; ++t) {
     std::vector<std::uint32_t>& bucket = buckets[t];
     if (unsorted[t]) std::sort(bucket.begin(), bucket.end());
@@ -116,7 +109,7 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
           j = p;
           continue;
         }
-        queued[p] = fp;  // an earlier bucket entry of p is stale now
+        queued[p] = pass16(fp);  // an earlier bucket entry of p is stale now
         if (fp != kNone) {
           if (!buckets[fp].empty() && buckets[fp].back() > p) unsorted[fp] = 1;
           buckets[fp].push_back(p);
@@ -127,6 +120,32 @@ void CountLetterPasses(std::string_view text, const std::vector<std::string>& pa
     std::vector<std::uint32_t>().swap(bucket);
   }
   if (consumed) r.Write(*consumed, skip.get());
+}
+
+// The SearchLetter calls of a list one after another on text, in one scan:
+// hits[k] gets the hits of pattern k. The consumed text is written back to
+// *consumed when it is given. Only for patterns of one space and a group
+// without spaces (see OneScanFits).
+void CountLetterPasses(std::string_view text, const std::vector<std::string>& patterns,
+                       std::vector<std::int32_t>& result, std::string* consumed,
+                       std::vector<GroupHit>* located = nullptr, const WordStartIndex* index = nullptr) {
+  // Pass 2k looks for pattern k as it is, pass 2k + 1 for its upper-case form.
+  const auto passes = static_cast<std::uint32_t>(patterns.size() * 2);
+  std::vector<std::string> groups;
+  groups.reserve(passes);
+  for (const std::string& p : patterns) {
+    groups.push_back(p.substr(1));
+    groups.push_back(cp1251::Upper(p).substr(1));
+  }
+  GroupTrie trie(std::vector<std::string_view>(groups.begin(), groups.end()));
+  for (std::uint32_t t = 0; t < passes; ++t) trie.Add(groups[t], t);
+
+  Ranges r = index ? Ranges(*index) : Ranges(text);
+  std::vector<std::int64_t> hits(passes, 0);
+  if (r.ShortRanges())
+    RunLetterPasses<std::uint16_t>(text, trie, passes, r, hits, consumed, located);
+  else
+    RunLetterPasses<std::uint32_t>(text, trie, passes, r, hits, consumed, located);
   for (std::uint32_t k = 0; k < patterns.size(); ++k)
     result.push_back(static_cast<std::int32_t>(hits[2 * k] + hits[2 * k + 1]));
 }

@@ -204,7 +204,7 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
       }
     }
   }
-  r.Write(text, nullptr, true);
+  r.Write(text, static_cast<const std::uint32_t*>(nullptr), true);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/passes/word_ranges.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,7 +68,19 @@ const std::uint32_t* WordStartIndex::RangeBegins(std::uint32_t& spaces) const {
   return begins_.get();
 }
 
-void Ranges::Write(std::string& text, const std::uint32_t* skip, bool wholeWords) const {
+bool Ranges::ShortRanges() const {
+  // The longest range, in a loop the compiler vectorises.
+  std::uint32_t longest = 0;
+  for (std::uint32_t i = 0; i <= last; ++i) longest = std::max(longest, begin[i + 1] - begin[i]);
+  return longest < 0xFFFF;
+}
+
+namespace {
+
+template <class Skip>
+void WriteRanges(const Ranges& r, std::string& text, const Skip* skip, bool wholeWords) {
+  const std::uint32_t* const begin = r.begin;
+  const std::uint32_t last = r.last, n = r.n;
   char* const b = text.data();
   size_t w = 0, from = 0;  // the bytes [from, gap) stay
   const auto gap = [&](size_t at, size_t length) {
@@ -78,16 +92,25 @@ void Ranges::Write(std::string& text, const std::uint32_t* skip, bool wholeWords
   };
   for (std::uint32_t i = 1; i <= last; ++i) {
     const std::uint32_t cut = skip ? skip[i] : 0;
-    if (Alive(i)) {
+    if (r.Alive(i)) {
       if (cut != 0) gap(begin[i], cut);
     } else if (wholeWords) {
-      gap(begin[i] - 1, End(i) - begin[i] + 1);
+      gap(begin[i] - 1, r.End(i) - begin[i] + 1);
     } else {
       gap(begin[i] - 1, 1 + cut);
     }
   }
   gap(n, 0);
   text.resize(w);
+}
+
+}  // namespace
+
+void Ranges::Write(std::string& text, const std::uint32_t* skip, bool wholeWords) const {
+  WriteRanges(*this, text, skip, wholeWords);
+}
+void Ranges::Write(std::string& text, const std::uint16_t* skip, bool wholeWords) const {
+  WriteRanges(*this, text, skip, wholeWords);
 }
 
 }  // namespace orna

@@ -56,6 +56,11 @@ struct Ranges {
   // with wholeWords it goes together with its space. What stays between two
   // gaps is moved in one piece.
   void Write(std::string& text, const std::uint32_t* skip, bool wholeWords = false) const;
+  void Write(std::string& text, const std::uint16_t* skip, bool wholeWords = false) const;
+
+  // Whether every range is shorter than 65 535 bytes, so that a count of the
+  // bytes gone from a range's front fits 16 bits.
+  bool ShortRanges() const;
 
   std::uint32_t n;
   std::uint32_t last = 0;                // N, the number of spaces

@@ -188,7 +188,7 @@ class Run {
     std::int64_t symbols = 0;
     ListOpening punctuation = ListOpening::Missing;
     std::string punctuationError;
-    ListFile punctuationList;           // opened, not yet read: step 2.2 reads it
+    ListFile punctuationList;            // opened, not yet read: step 2.2 reads it
     std::int32_t serviceSymbolHits = 0;  // what the searches of step 2.2 add to HitCount
     std::int32_t wordStarts = 0;         // step 2.3's count
   } source_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/passes/list_passes.h"
+#include "engine/passes/word_ranges.h"
 #include "tests/oracle/literal_primitives.h"
 #include "tests/oracle/random_text.h"
 #include "tests/oracle/show_case.h"
@@ -72,6 +73,38 @@ TEST(GroupCount, SearchLetterEachMatchesCallByCall) {
     EXPECT_EQ(counted.HighGroupCount, lit.HighGroupCount) << what;
     EXPECT_EQ(counted.ToolGroupCount, lit.ToolGroupCount) << what;
     if (HasFailure()) return;
+  }
+}
+
+// The count of the bytes gone from a range's front is held in 16 bits only
+// where every range is shorter than 65 535 bytes (the count never passes a
+// range's length). A text with a longer word is counted in 32 bits, and
+// still as the calls one by one count it.
+TEST(GroupCount, TextWithAWordLongerThanSixteenBitsMatchesCallByCall) {
+  for (const std::uint32_t length : {65533u, 65534u}) {
+    const std::string text = "  \xE0 " + std::string(length, '\xE1') + " \xE0";
+    EXPECT_EQ(Ranges(text).ShortRanges(), length == 65533u) << length;
+  }
+  RandomText rnd(12);
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = "  " + rnd.Over(std::string(kLetters) + "  ", 40) + " " +
+                             rnd.Over("\xE0\xE1", 70000 + rnd.Int(0, 10)) + " " +
+                             rnd.Over(std::string(kLetters) + "  ", 40) + " \xE0\xE1 \xE0";
+    ASSERT_FALSE(Ranges(text).ShortRanges());
+    const std::vector<std::string> patterns = {" \xE0", " \xE1\xE0", " \xE0\xE1"};
+    RunState fast, lit;
+    fast.ScanText = lit.ScanText = text;
+    const std::vector<std::int32_t> each = SearchLetterEach(fast, patterns, GroupCounter::Low);
+    std::vector<std::int32_t> expected;
+    for (const std::string& p : patterns) {
+      literal::SearchLetter(lit, p, 1);
+      expected.push_back(lit.HitCount);
+    }
+    EXPECT_EQ(each, expected);
+    EXPECT_TRUE(fast.ScanText == lit.ScanText);
+    EXPECT_EQ(fast.LowGroupCount, lit.LowGroupCount);
+    RunState counted;
+    EXPECT_EQ(CountGroupsIn(counted, text, patterns, GroupCounter::Low), expected);
   }
 }
 
