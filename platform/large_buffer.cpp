@@ -1,6 +1,9 @@
 #include "platform/large_buffer.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +53,12 @@ SpareBlocks& Spare() {
 
 void ReleaseLargeScratch() { Spare().ReleaseAll(); }
 
+void ReturnFreeHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 std::size_t LargeScratchBytes() {
   std::size_t bytes = 0;
   for (const Block& b : Spare().blocks) bytes += b.bytes;
@@ -90,7 +99,9 @@ void* AllocateLarge(std::size_t size, bool zeroed, LargeRelease& release) {
       const std::uintptr_t tail = begin + whole + kHugePage - (aligned + whole);
       if (tail > 0) munmap(reinterpret_cast<void*>(aligned + whole), tail);
       void* const p = reinterpret_cast<void*>(aligned);
-      AdviseHugePages(p, whole);
+      // Huge pages only where the block fills them: the tail of its last
+      // 2 MiB stays in small pages, resident only as far as it is used.
+      AdviseHugePages(p, size);
       release = LargeRelease(whole);
       return p;  // fresh pages are zero
     }

@@ -71,4 +71,11 @@ void ReleaseLargeScratch();
 // The bytes this thread keeps so.
 std::size_t LargeScratchBytes();
 
+// Gives the free pages of the allocator's heap back to the kernel. Once a
+// block of megabytes that had a mapping of its own is freed, glibc raises
+// its threshold for such mappings to that size, so that what a pass frees
+// afterwards (arrays of a megabyte or two) stays in its heap, resident, for
+// the rest of the run. Where the allocator cannot, nothing happens.
+void ReturnFreeHeap();
+
 }  // namespace orna

@@ -4,6 +4,7 @@
 #include "engine/passes/list_passes.h"
 #include "engine/passes/primitives.h"
 #include "engine/lists/word_list.h"
+#include "platform/large_buffer.h"
 
 namespace orna {
 
@@ -23,9 +24,11 @@ bool RemovePunctuationAndLineBreaks(RunState& state, std::string_view source, Ru
 bool RemoveInitialsAndProperNames(RunState& state, RunTrace* trace) {
   // For each capital L from А to Я: RemovalS(L + ". ", 3), RemovalS(L + ".", 2),
   // RemovalC(" " + L), RemovalS("_", 1), done in one pass.
-  if (trace) return RemoveCapitalisedWords(state.WorkText, trace->withoutCapitals);
-  RemoveCapitalisedWords(state.WorkText);
-  return true;
+  const bool told = trace ? RemoveCapitalisedWords(state.WorkText, trace->withoutCapitals)
+                          : (RemoveCapitalisedWords(state.WorkText), true);
+  // The pass's arrays of a long text are free now; the service words' come next.
+  if (state.WorkText.size() >= kLargeBufferBytes) ReturnFreeHeap();
+  return told;
 }
 
 Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& openServiceWords, RunTrace* trace,

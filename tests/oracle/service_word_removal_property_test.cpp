@@ -103,5 +103,25 @@ TEST(ServiceWordRemoval, RemoveEntriesOfManyWordsMatchesCallByCall) {
   }
 }
 
+// A list of more distinct words than 16 bits number: a word numbered past
+// them must not pass for the word 65 536 numbers before it (here the
+// one-word entry of the first filler), which would take it out alone.
+TEST(ServiceWordRemoval, ListOfMoreWordsThanSixteenBitsMatchesCallByCall) {
+  std::vector<std::string> entries = {"\xE0 "};
+  for (int k = 1; k <= 65535; ++k) {
+    std::string filler = "\xF0";
+    for (int v = k; v > 0; v /= 16) filler += static_cast<char>(0xE0 + v % 16);
+    entries.push_back(filler + " ");
+  }
+  entries.push_back("\xE1\xE1 \xE2\xE2\xE2 ");
+  const std::string text = "  \xE3 \xE2\xE2\xE2 \xE0 \xE1\xE1 \xE2\xE2\xE2 \xF0\xE1 \xE4 ";
+  RunState fast, lit;
+  fast.WorkText = lit.WorkText = text;
+  RemoveEntries(fast, entries);
+  for (const std::string& e : entries) literal::RemovalS(lit, " " + e, static_cast<std::int32_t>(e.size()), false);
+  EXPECT_EQ(Show(fast.WorkText), Show(lit.WorkText));
+  EXPECT_EQ(Show(fast.WorkText), Show("  \xE3 \xE2\xE2\xE2 \xE4 "));
+}
+
 }  // namespace
 }  // namespace orna
