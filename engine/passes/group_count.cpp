@@ -48,28 +48,26 @@ void RunLetterPasses(std::string_view text, const GroupTrie& trie, std::uint32_t
   // Word starts wait in the bucket of the first pass that takes them; a word
   // whose bytes change is looked at again and queued anew. queued[] holds
   // that pass (fewer than 60 000 of them: see OneScanFits), kNoPass for a
-  // word start no pass takes; it is read only for the word starts of a bucket.
+  // word start no pass takes any more; it is written for every word start
+  // put in a bucket and read only for those.
   constexpr std::uint16_t kNoPass = 0xFFFF;
   const auto pass16 = [](std::uint32_t p) { return p == kNone ? kNoPass : static_cast<std::uint16_t>(p); };
+  std::vector<std::vector<std::uint32_t>> buckets(passes);
   const LargeArray<std::uint16_t> queued = NewLargeArray<std::uint16_t>(r.last + 1);
-  // No word has changed yet: one walk from the first byte of each; the
-  // buckets are then filled at their sizes, with no room to spare.
-  std::vector<std::uint32_t> sizes(passes, 0);
+  std::vector<std::uint8_t> unsorted(passes, 0);
   for (std::uint32_t i = 1; i <= r.last; ++i) {
+    // No word has changed yet: one walk from the first byte of each.
     std::uint32_t best = kNone, node = 0;
     for (std::uint32_t at = r.begin[i], end = r.End(i); at < end; ++at) {
       node = trie.Step(node, b[at]);
       if (node == 0) break;
       best = std::min(best, trie.FirstPass(node, 0));
     }
-    queued[i] = pass16(best);
-    if (best != kNone) ++sizes[best];
+    if (best != kNone) {
+      queued[i] = static_cast<std::uint16_t>(best);
+      buckets[best].push_back(i);
+    }
   }
-  std::vector<std::vector<std::uint32_t>> buckets(passes);
-  for (std::uint32_t t = 0; t < passes; ++t) buckets[t].reserve(sizes[t]);
-  for (std::uint32_t i = 1; i <= r.last; ++i)
-    if (queued[i] != kNoPass) buckets[queued[i]].push_back(i);
-  std::vector<std::uint8_t> unsorted(passes, 0);
   for (std::uint32_t t = 0; t < passes; ++t) {
     std::vector<std::uint32_t>& bucket = buckets[t];
     if (unsorted[t]) std::sort(bucket.begin(), bucket.end());

@@ -48,10 +48,14 @@ class WordStartIndex {
   std::string_view Text() const { return text_; }
   // 0, the offset after each space and the size + 1; spaces gets their number.
   const std::uint32_t* RangeBegins(std::uint32_t& spaces) const;
+  // Whether every range is shorter than 65 535 bytes (Ranges::ShortRanges),
+  // found once for all the lists.
+  bool ShortRanges() const;
 
  private:
   std::string_view text_;
   mutable std::uint32_t spaces_ = 0;
+  mutable std::uint8_t shortRanges_ = 0;  // 0 not known yet, 1 short, 2 not
   mutable LargeArray<std::uint32_t> begins_;
 };
 

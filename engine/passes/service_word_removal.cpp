@@ -91,6 +91,87 @@ class ServiceWordTable {
   std::vector<std::string_view> words_;  // words_[0] stands for no word
 };
 
+// The whole-word removal of the entries of list (each as word numbers of
+// words) in text; Id holds a word number.
+template <class Id>
+void RemoveListedWords(std::string& text, const ServiceWordTable& words,
+                       const std::vector<std::vector<std::uint32_t>>& list, const std::array<bool, 256>& firstByte,
+                       bool emptyWord, size_t longest, std::vector<RemovedWord>* removed) {
+  Ranges r(text);
+  // Service words are about a third of the words of a Russian text.
+  if (removed) removed->reserve(removed->size() + r.last / 2);
+  const char* const b = text.data();
+  const LargeArray<Id> id = NewZeroedLargeArray<Id>(r.last + 1);
+  std::vector<std::uint32_t> firstCount(words.Count() + 1, 0);
+  std::vector<bool> isFirst(words.Count(), false);
+  for (const auto& ids : list) isFirst[ids[0]] = true;
+  for (std::uint32_t i = 1; i <= r.last; ++i) {
+    const std::uint32_t len = r.Length(i);
+    if (len > longest || (len == 0 ? !emptyWord : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
+    id[i] = static_cast<Id>(words.Find(std::string_view(b + r.begin[i], len), b + text.size()));
+    if (isFirst[id[i]]) ++firstCount[id[i] + 1];
+  }
+  // The word starts of each first word, in text order, one after another.
+  for (size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
+  const LargeArray<std::uint32_t> at = NewLargeArray<std::uint32_t>(firstCount.back());
+  {
+    std::vector<std::uint32_t> fill(firstCount.begin(), firstCount.end() - 1);
+    for (std::uint32_t i = 1; i <= r.last; ++i)
+      if (id[i] != 0 && isFirst[id[i]]) at[fill[id[i]]++] = i;
+  }
+
+  // Whether entry e occurs at word start i: its words are the next alive
+  // words from i on, and another word follows them. Gives the last one.
+  // from is 1 where i is known to hold the first word: the word starts of a
+  // first word are read from at[], and the id of a word never changes, so
+  // a one-word entry is then decided by the alive set alone.
+  const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i, size_t from = 0) {
+    std::uint32_t j = i;
+    for (size_t k = 0;; ++k) {
+      if (k >= from && (j > r.last || id[j] != e[k])) return kNone;
+      if (k + 1 == e.size()) break;
+      j = r.Next(j);
+    }
+    return r.Next(j) <= r.last ? j : kNone;
+  };
+  for (std::uint32_t entry = 0; entry < list.size(); ++entry) {
+    const std::vector<std::uint32_t>& e = list[entry];
+    const size_t back = e.size() - 1;
+    for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
+      const std::uint32_t i = at[p];
+      if (!r.Alive(i)) continue;
+      std::uint32_t to = match(e, i, 1);
+      if (to == kNone) continue;
+      std::uint32_t from = i;
+      for (;;) {
+        const std::uint32_t junction = r.Prev(from);
+        if (removed)
+          for (std::uint32_t w = from; w <= to; w = r.Next(w)) removed->push_back({r.begin[w] - 1, r.End(w), entry});
+        r.Unlink(from, to);
+        // A one-word entry forms no new occurrence: the junction is a word
+        // start passed already, and it had a word after it then as now.
+        if (junction == 0 || back == 0) break;
+        // The deletion brought two words together; an occurrence across them
+        // starts at most back words before the junction and is the leftmost.
+        std::uint32_t c = junction;
+        for (size_t k = 0; k < back && c != 0; ++k) c = r.Prev(c);
+        if (c == 0) c = r.Next(0);
+        std::uint32_t found = kNone;
+        for (std::uint32_t s = c; s <= r.last; s = r.Next(s)) {
+          if ((to = match(e, s)) != kNone) {
+            found = s;
+            break;
+          }
+          if (s == junction) break;
+        }
+        if (found == kNone) break;
+        from = found;
+      }
+    }
+  }
+  r.Write(text, static_cast<const std::uint32_t*>(nullptr), true);
+}
+
 // Entries that remove whole words, on the words of WorkText: no word's bytes
 // ever change, words only go, so every entry looks only at the words equal to
 // its first word. Words are compared by number: every word that occurs in an
@@ -134,86 +215,10 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
 
   // The number of each word start's word in the table: 16 bits where the
   // table allows it, which halves the largest array of a long text.
-  const auto remove = [&](auto idType) {
-    using Id = decltype(idType);
-    Ranges r(text);
-    // Service words are about a third of the words of a Russian text.
-    if (removed) removed->reserve(removed->size() + r.last / 2);
-    const char* const b = text.data();
-    const LargeArray<Id> id = NewZeroedLargeArray<Id>(r.last + 1);
-    std::vector<std::uint32_t> firstCount(words.Count() + 1, 0);
-    std::vector<bool> isFirst(words.Count(), false);
-    for (const auto& ids : list) isFirst[ids[0]] = true;
-    for (std::uint32_t i = 1; i <= r.last; ++i) {
-      const std::uint32_t len = r.Length(i);
-      if (len > longest || (len == 0 ? !emptyWord : !firstByte[static_cast<unsigned char>(b[r.begin[i]])])) continue;
-      id[i] = static_cast<Id>(words.Find(std::string_view(b + r.begin[i], len), b + text.size()));
-      if (isFirst[id[i]]) ++firstCount[id[i] + 1];
-    }
-    // The word starts of each first word, in text order, one after another.
-    for (size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
-    const LargeArray<std::uint32_t> at = NewLargeArray<std::uint32_t>(firstCount.back());
-    {
-      std::vector<std::uint32_t> fill(firstCount.begin(), firstCount.end() - 1);
-      for (std::uint32_t i = 1; i <= r.last; ++i)
-        if (id[i] != 0 && isFirst[id[i]]) at[fill[id[i]]++] = i;
-    }
-
-    // Whether entry e occurs at word start i: its words are the next alive
-    // words from i on, and another word follows them. Gives the last one.
-    // from is 1 where i is known to hold the first word: the word starts of a
-    // first word are read from at[], and the id of a word never changes, so
-    // a one-word entry is then decided by the alive set alone.
-    const auto match = [&](const std::vector<std::uint32_t>& e, std::uint32_t i, size_t from = 0) {
-      std::uint32_t j = i;
-      for (size_t k = 0;; ++k) {
-        if (k >= from && (j > r.last || id[j] != e[k])) return kNone;
-        if (k + 1 == e.size()) break;
-        j = r.Next(j);
-      }
-      return r.Next(j) <= r.last ? j : kNone;
-    };
-    for (std::uint32_t entry = 0; entry < list.size(); ++entry) {
-      const std::vector<std::uint32_t>& e = list[entry];
-      const size_t back = e.size() - 1;
-      for (std::uint32_t p = firstCount[e[0]]; p < firstCount[e[0] + 1]; ++p) {
-        const std::uint32_t i = at[p];
-        if (!r.Alive(i)) continue;
-        std::uint32_t to = match(e, i, 1);
-        if (to == kNone) continue;
-        std::uint32_t from = i;
-        for (;;) {
-          const std::uint32_t junction = r.Prev(from);
-          if (removed)
-            for (std::uint32_t w = from; w <= to; w = r.Next(w)) removed->push_back({r.begin[w] - 1, r.End(w), entry});
-          r.Unlink(from, to);
-          // A one-word entry forms no new occurrence: the junction is a word
-          // start passed already, and it had a word after it then as now.
-          if (junction == 0 || back == 0) break;
-          // The deletion brought two words together; an occurrence across them
-          // starts at most back words before the junction and is the leftmost.
-          std::uint32_t c = junction;
-          for (size_t k = 0; k < back && c != 0; ++k) c = r.Prev(c);
-          if (c == 0) c = r.Next(0);
-          std::uint32_t found = kNone;
-          for (std::uint32_t s = c; s <= r.last; s = r.Next(s)) {
-            if ((to = match(e, s)) != kNone) {
-              found = s;
-              break;
-            }
-            if (s == junction) break;
-          }
-          if (found == kNone) break;
-          from = found;
-        }
-      }
-    }
-    r.Write(text, static_cast<const std::uint32_t*>(nullptr), true);
-  };
   if (words.Count() <= 0xFFFF)
-    remove(std::uint16_t{});
+    RemoveListedWords<std::uint16_t>(text, words, list, firstByte, emptyWord, longest, removed);
   else
-    remove(std::uint32_t{});
+    RemoveListedWords<std::uint32_t>(text, words, list, firstByte, emptyWord, longest, removed);
 }
 
 }  // namespace

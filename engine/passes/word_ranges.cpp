@@ -1,7 +1,5 @@
 #include "engine/passes/word_ranges.h"
 
-#include <algorithm>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -62,18 +60,33 @@ LargeArray<std::uint32_t> FindRangeBegins(std::string_view text, std::uint32_t& 
 WordStartIndex::WordStartIndex(std::string_view text) : text_(text) {}
 WordStartIndex::~WordStartIndex() = default;
 
+bool WordStartIndex::ShortRanges() const {
+  if (shortRanges_ == 0) {
+    std::uint32_t spaces = 0;
+    const std::uint32_t* const begin = RangeBegins(spaces);
+    shortRanges_ = AllRangesShort(begin, spaces, static_cast<std::uint32_t>(text_.size())) ? 1 : 2;
+  }
+  return shortRanges_ == 1;
+}
+
 const std::uint32_t* WordStartIndex::RangeBegins(std::uint32_t& spaces) const {
   if (!begins_) begins_ = FindRangeBegins(text_, spaces_);
   spaces = spaces_;
   return begins_.get();
 }
 
-bool Ranges::ShortRanges() const {
-  // The longest range, in a loop the compiler vectorises.
-  std::uint32_t longest = 0;
-  for (std::uint32_t i = 0; i <= last; ++i) longest = std::max(longest, begin[i + 1] - begin[i]);
-  return longest < 0xFFFF;
+bool AllRangesShort(const std::uint32_t* begin, std::uint32_t last, std::uint32_t n) {
+  if (n < 0xFFFF) return true;
+  // A range with its space takes at most 65 535 bytes where no difference
+  // of begins has a bit above the low 16: an OR the compiler does sixteen
+  // bytes at a time (a maximum of unsigned numbers it could not on SSE2).
+  std::uint32_t high = 0;
+  const size_t ranges = size_t{last} + 1;
+  for (size_t i = 0; i < ranges; ++i) high |= (begin[i + 1] - begin[i]) >> 16;
+  return high == 0;
 }
+
+bool Ranges::ShortRanges() const { return index ? index->ShortRanges() : AllRangesShort(begin, last, n); }
 
 namespace {
 

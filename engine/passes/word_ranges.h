@@ -35,7 +35,10 @@ struct Ranges {
   }
   // The ranges of the text the index was made for, its begins shared.
   explicit Ranges(const WordStartIndex& index)
-      : n(static_cast<std::uint32_t>(index.Text().size())), begin(index.RangeBegins(last)), live(last + 1) {}
+      : n(static_cast<std::uint32_t>(index.Text().size())),
+        begin(index.RangeBegins(last)),
+        live(last + 1),
+        index(&index) {}
 
   std::uint32_t End(std::uint32_t i) const { return begin[i + 1] - 1; }
   std::uint32_t Length(std::uint32_t i) const { return End(i) - begin[i]; }
@@ -59,7 +62,7 @@ struct Ranges {
   void Write(std::string& text, const std::uint16_t* skip, bool wholeWords = false) const;
 
   // Whether every range is shorter than 65 535 bytes, so that a count of the
-  // bytes gone from a range's front fits 16 bits.
+  // bytes gone from a range's front (never more than its length) fits 16 bits.
   bool ShortRanges() const;
 
   std::uint32_t n;
@@ -67,6 +70,11 @@ struct Ranges {
   LargeArray<std::uint32_t> own;         // begin, unless an index lends it
   const std::uint32_t* begin = nullptr;  // first byte of each range; begin[N + 1] = n + 1
   LiveSet live;
+  const WordStartIndex* index = nullptr;  // the index the begins are lent by
 };
+
+// Whether each of the ranges (begin as Ranges has it) is shorter than
+// 65 535 bytes, at once where the whole text of n bytes is.
+bool AllRangesShort(const std::uint32_t* begin, std::uint32_t last, std::uint32_t n);
 
 }  // namespace orna

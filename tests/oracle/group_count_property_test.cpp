@@ -81,9 +81,9 @@ TEST(GroupCount, SearchLetterEachMatchesCallByCall) {
 // range's length). A text with a longer word is counted in 32 bits, and
 // still as the calls one by one count it.
 TEST(GroupCount, TextWithAWordLongerThanSixteenBitsMatchesCallByCall) {
-  for (const std::uint32_t length : {65533u, 65534u}) {
+  for (const std::uint32_t length : {65534u, 65535u}) {
     const std::string text = "  \xE0 " + std::string(length, '\xE1') + " \xE0";
-    EXPECT_EQ(Ranges(text).ShortRanges(), length == 65533u) << length;
+    EXPECT_EQ(Ranges(text).ShortRanges(), length == 65534u) << length;
   }
   RandomText rnd(12);
   for (int i = 0; i < 4; ++i) {
