@@ -92,10 +92,18 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
   if (request.onRecorded) request.onRecorded(result.record);
   if (request.explain) {
     if (request.releaseRunBuffers) state_.ReleaseBuffers();
-    if (held) loadedText = request.heldText();
     ExplainSettings settings;
     settings.windowWords = request.explainWindow;
-    result.record.explanation = Explain(loadedText, trace, ReliableGroupsOf(result.record.outcome.steps), settings);
+    // The trace is this run's alone: the explanation gives it back as it
+    // goes, and a held text comes back in only once the trace's maps are
+    // used, into their memory.
+    bool textBack = !held;
+    const auto text = [&]() -> std::string_view {
+      if (!textBack) loadedText = request.heldText();
+      textBack = true;
+      return loadedText;
+    };
+    result.record.explanation = ExplainSpending(text, trace, ReliableGroupsOf(result.record.outcome.steps), settings);
     if (request.keepText) result.text = std::move(loadedText);
   }
   return result;

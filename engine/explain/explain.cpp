@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -276,12 +277,44 @@ void SortByStart(std::vector<ExplainMark>& marks) {
   }
 }
 
+// Indices stably in order of their places (placeOf), eleven bits at a time.
+template <typename PlaceOf>
+void SortByPlace(std::vector<std::uint32_t>& indices, PlaceOf&& placeOf) {
+  std::uint32_t highest = 0;
+  for (const std::uint32_t k : indices) highest = std::max(highest, placeOf(k));
+  std::vector<std::uint32_t> other(indices.size());
+  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += 11) {
+    std::array<size_t, 2049> at{};
+    for (const std::uint32_t k : indices) ++at[((placeOf(k) >> shift) & 2047) + 1];
+    for (size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+    for (const std::uint32_t k : indices) other[at[(placeOf(k) >> shift) & 2047]++] = k;
+    indices.swap(other);
+  }
+}
+
+// Gives a part of the trace back, for a host that is done with the trace.
+template <typename Part>
+void GiveBack(Part& part) {
+  Part().swap(part);
+}
+void GiveBack(KeptBytes& kept) { kept = KeptBytes(); }
+void GiveBack(RunTrace::GroupPass& pass) {
+  GiveBack(pass.patterns);
+  GiveBack(pass.located.hits);
+}
+
 // The explanation from what the run's own passes told its trace: the words
 // the service-word removal took and where steps 3.1 and 3.2 hit, led back
 // through the sets of bytes each deletion kept to the text as loaded.
-Explanation ExplainFromTrace(std::string_view text, const std::vector<std::string>& reliableGroups,
-                             const RunTrace& trace) {
+// With spent (the trace itself, which its host is done with) each part of
+// the trace is given back once it has been used, and the text is asked for
+// only after the last of them, so that its copy may take their memory.
+Explanation ExplainFromTrace(const std::function<std::string_view()>& textOf,
+                             const std::vector<std::string>& reliableGroups, const RunTrace& trace, RunTrace* spent) {
   Explanation result;
+  const auto giveBack = [spent](auto member) {
+    if (spent) GiveBack(spent->*member);
+  };
 
   // The group hits, at their places in WorkText, weak before strong before
   // reliable, as the runs of the marks are merged.
@@ -293,30 +326,41 @@ Explanation ExplainFromTrace(std::string_view text, const std::vector<std::strin
     return static_cast<std::int32_t>(found.size());
   };
   // A list the run did not locate: counted here in WorkText as the run left it.
-  const auto locate = [&](const std::vector<std::string>& groups, MarkKind kind) {
+  const auto locate = [&](const std::vector<std::string>& groups, std::vector<GroupHit>& found) {
     std::vector<std::string> patterns;
     for (const std::string& g : groups) patterns.push_back(" " + g);
-    std::vector<GroupHit> found;
     if (trace.hasWorkText) LocateGroupsIn(trace.workText, patterns, found);
-    return addHits(groups, found, kind);
   };
-  const auto pass = [&](const RunTrace::GroupPass& p, const char* list, MarkKind kind, std::int32_t& count) {
+  std::vector<GroupHit> foundWeak, foundStrong, foundReliable;
+  std::vector<std::string> groupsWeak, groupsStrong;
+  const auto pass = [&](const RunTrace::GroupPass& p, const char* list, std::vector<std::string>& groups,
+                        std::vector<GroupHit>& found) -> const std::vector<GroupHit>& {
     if (p.located.complete) {
-      std::vector<std::string> groups;
       for (const std::string& pattern : p.patterns) groups.push_back(pattern.substr(1));
-      count = addHits(groups, p.located.hits, kind);
-      return;
+      return p.located.hits;
     }
     // Not counted by the run, which stopped before: the list as the run read it.
-    std::vector<std::string> groups;
-    if (trace.lists.Entries(list, groups)) count = locate(groups, kind);
+    if (trace.lists.Entries(list, groups)) locate(groups, found);
+    return found;
   };
+  const std::vector<GroupHit>& weak = pass(trace.weak, lists::kLow, groupsWeak, foundWeak);
+  const std::vector<GroupHit>& strong = pass(trace.strong, lists::kHigh, groupsStrong, foundStrong);
+  if (!reliableGroups.empty()) locate(reliableGroups, foundReliable);
+  giveBack(&RunTrace::workText);
+  hits.reserve(weak.size() + strong.size() + foundReliable.size());
 
   if (trace.serviceListRead)
     for (const std::string& e : trace.serviceEntries) result.groups.push_back(WithoutFinalSpace(e));
-  pass(trace.weak, lists::kLow, MarkKind::Weak, result.weak);
-  pass(trace.strong, lists::kHigh, MarkKind::Strong, result.strong);
-  if (!reliableGroups.empty()) locate(reliableGroups, MarkKind::Reliable);
+  const bool weakRead = trace.weak.located.complete || !groupsWeak.empty();
+  const bool strongRead = trace.strong.located.complete || !groupsStrong.empty();
+  if (weakRead) result.weak = addHits(groupsWeak, weak, MarkKind::Weak);
+  giveBack(&RunTrace::weak);
+  if (strongRead) result.strong = addHits(groupsStrong, strong, MarkKind::Strong);
+  giveBack(&RunTrace::strong);
+  if (!reliableGroups.empty()) addHits(reliableGroups, foundReliable, MarkKind::Reliable);
+  std::vector<GroupHit>().swap(foundWeak);
+  std::vector<GroupHit>().swap(foundStrong);
+  std::vector<GroupHit>().swap(foundReliable);
 
   // Back to the text before the service-word removal, where the service
   // words' first and last bytes are; a service mark holds its last byte in
@@ -328,33 +372,60 @@ Explanation ExplainFromTrace(std::string_view text, const std::vector<std::strin
     trace.withoutServiceWords.MapBack(at.data(), at.size());
     for (size_t i = 0; i < hits.size(); ++i) hits[i].start = at[i];
   }
-  std::vector<ExplainMark> service;
-  for (const RemovedWord& r : trace.serviceWordsRemoved)
-    if (r.end > r.space + 1) service.push_back({r.space + 1, r.end - 1, MarkKind::Service, false, r.entry});
-  SortByStart(service);
+  giveBack(&RunTrace::withoutServiceWords);
+  // The hits and the service words' marks in one array, reserved once for
+  // both, the service words merged in from its end; on one byte a service
+  // word comes first. The removal tells its words entry by entry, not in
+  // text order: they are put in order by their places alone, which take a
+  // fifth of the marks' room.
+  const std::vector<RemovedWord>& removed = trace.serviceWordsRemoved;
+  size_t serviceWords = 0;
+  for (const RemovedWord& r : removed) serviceWords += r.end > r.space + 1;
+  std::vector<std::uint32_t> order;
+  order.reserve(serviceWords);
+  for (size_t k = 0; k < removed.size(); ++k)
+    if (removed[k].end > removed[k].space + 1) order.push_back(static_cast<std::uint32_t>(k));
+  SortByPlace(order, [&removed](std::uint32_t k) { return removed[k].space + 1; });
+  const size_t serviceMarks = order.size();
   std::vector<ExplainMark>& marks = result.marks;
-  marks.resize(hits.size() + service.size());
-  std::merge(service.begin(), service.end(), hits.begin(), hits.end(), marks.begin(), ByStart);
+  marks.reserve(hits.size() + serviceMarks);
+  marks.assign(hits.begin(), hits.end());
+  const size_t hitCount = hits.size();
   std::vector<ExplainMark>().swap(hits);
-  std::vector<ExplainMark>().swap(service);
+  marks.resize(hitCount + serviceMarks);
+  {
+    size_t h = hitCount, out = hitCount + serviceMarks;
+    for (size_t k = serviceMarks; k-- > 0;) {
+      const RemovedWord& r = removed[order[k]];
+      const ExplainMark m{r.space + 1, r.end - 1, MarkKind::Service, false, r.entry};
+      while (h > 0 && marks[h - 1].start >= m.start) marks[--out] = marks[--h];
+      marks[--out] = m;
+    }
+  }
+  std::vector<std::uint32_t>().swap(order);
+  giveBack(&RunTrace::serviceWordsRemoved);
 
   // Every byte a mark names, in text order (a service word's last byte
   // comes before the next mark's first), back through steps 1.2 and 1.1
   // and the normalisation.
   std::vector<std::uint32_t> at;
-  at.reserve(marks.size() * 2);
+  at.reserve(hitCount + 2 * serviceMarks);
   for (const ExplainMark& m : marks) {
     at.push_back(m.start);
     if (m.kind == MarkKind::Service) at.push_back(m.length);
   }
   trace.withoutCapitals.MapBack(at.data(), at.size());
+  giveBack(&RunTrace::withoutCapitals);
   // Step 1.1's result begins with two spaces of its own.
   size_t firstReal = 0;
   while (firstReal < at.size() && at[firstReal] < 2) at[firstReal++] = kNoSource;
   for (size_t i = firstReal; i < at.size(); ++i) at[i] -= at[i] == kNoSource ? 0 : 2;
   trace.withoutMarks.MapBack(at.data() + firstReal, at.size() - firstReal);
+  giveBack(&RunTrace::withoutMarks);
   trace.normalised.MapBack(at.data() + firstReal, at.size() - firstReal);
+  giveBack(&RunTrace::normalised);
 
+  const std::string_view text = textOf();
   std::vector<std::string> upper(result.groups.size());
   size_t next = 0, kept = 0;
   for (ExplainMark m : marks) {
@@ -399,15 +470,34 @@ RunTrace TraceOfStage1(std::string_view text, const RunLists& lists) {
 
 }  // namespace
 
-Explanation Explain(std::string_view text, const RunTrace& trace, const std::vector<std::string>& reliableGroups,
-                    const ExplainSettings& settings) {
-  Explanation result = trace.preprocessed ? ExplainFromTrace(text, reliableGroups, trace)
-                                          : ExplainFromTrace(text, reliableGroups, TraceOfStage1(text, trace.lists));
-  result.profile = ProfileOf(text, result.marks, PunctuationEntries(trace.lists), settings, &result.words);
+namespace {
+
+Explanation ExplainRun(const std::function<std::string_view()>& textOf, const RunTrace& trace, RunTrace* spent,
+                       const std::vector<std::string>& reliableGroups, const ExplainSettings& settings) {
+  Explanation result;
+  if (trace.preprocessed) {
+    result = ExplainFromTrace(textOf, reliableGroups, trace, spent);
+  } else {
+    RunTrace stage1 = TraceOfStage1(textOf(), trace.lists);
+    result = ExplainFromTrace(textOf, reliableGroups, stage1, &stage1);
+  }
+  result.profile = ProfileOf(textOf(), result.marks, PunctuationEntries(trace.lists), settings, &result.words);
   // The passes keep their large blocks for the next pass of a run; no run
   // may follow on this thread to give them back.
   ReleaseLargeScratch();
   return result;
+}
+
+}  // namespace
+
+Explanation Explain(std::string_view text, const RunTrace& trace, const std::vector<std::string>& reliableGroups,
+                    const ExplainSettings& settings) {
+  return ExplainRun([text] { return text; }, trace, nullptr, reliableGroups, settings);
+}
+
+Explanation ExplainSpending(const std::function<std::string_view()>& text, RunTrace& trace,
+                            const std::vector<std::string>& reliableGroups, const ExplainSettings& settings) {
+  return ExplainRun(text, trace, &trace, reliableGroups, settings);
 }
 
 std::uint32_t WordLengthAt(std::string_view text, std::uint32_t start) {

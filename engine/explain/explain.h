@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,15 @@ struct Explanation {
 // the text are only read.
 Explanation Explain(std::string_view text, const RunTrace& trace, const std::vector<std::string>& reliableGroups,
                     const ExplainSettings& settings = {});
+
+// The same for a host that is done with the trace and whose memory never
+// shrinks (the page's engine): each part of the trace but its lists is given
+// back as soon as the explanation has used it, and text() (the text as
+// above, which must stay valid until the call returns) is called only once
+// the trace's maps have been used, so that a copy the host makes then takes
+// their memory. The same explanation as Explain.
+Explanation ExplainSpending(const std::function<std::string_view()>& text, RunTrace& trace,
+                            const std::vector<std::string>& reliableGroups, const ExplainSettings& settings = {});
 
 // The profile alone, for marks already found (as when the window size changes).
 std::vector<ProfileWindow> ProfileOf(std::string_view text, const std::vector<ExplainMark>& marks,

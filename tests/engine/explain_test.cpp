@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <tuple>
 
 #include "engine/explain/explain.h"
 #include "engine/run/file_name_topic.h"
@@ -243,6 +244,73 @@ TEST(Explain, ListsChangedAfterTheRunDoNotChangeIt) {
     EXPECT_EQ(after.groups, before.groups) << topic;
     WriteLists(fx, {"инф", "кон"}, {"мир", "вид"});
     fx.WriteList("srv.qlv", {"и ", "а также "});
+  }
+}
+
+// The explanation that gives the trace back as it goes is the explanation
+// that only reads it, and asks for the text only once it holds nothing of
+// the trace but its lists: a service list of whole words (told in text
+// order) and one of other entries (told in list order), a run stopped at its
+// input checks, the reliable groups, a profile.
+TEST(Explain, SpendingTheTraceGivesTheSameExplanation) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> service;
+    const char* topic;
+    std::vector<std::string> reliable;
+  };
+  const std::vector<Case> cases = {
+      {"whole words", {"и ", "а также "}, "тема", {}},
+      {"other entries", {"и", "а также ", "ко"}, "тема", {}},
+      {"stopped at its checks", {"и ", "а также "}, "", {}},
+      {"reliable groups", {"и ", "а также "}, "тема", {cp1251::FromUtf8("инф"), cp1251::FromUtf8("мир")}},
+  };
+  const std::string text = cp1251::FromUtf8(
+      Repeated("Он видел информацию и мир, а также конструкцию.\r\nИНФО ко машина и мирный вид. ", 60000));
+  for (const Case& c : cases) {
+    RunFixture fx;
+    WriteLists(fx, {"инф", "кон", "ма", "коа"}, {"мир", "вид", "инф"});
+    fx.WriteList("srv.qlv", c.service);
+    RunTrace trace;
+    fx.options.trace = &trace;
+    const RunOutcome outcome = fx.Run(cp1251::ToUtf8(text), c.topic, true);
+    fx.options.trace = nullptr;
+    const std::vector<std::string> reliable = c.reliable.empty() ? ReliableGroupsOf(outcome.steps) : c.reliable;
+    const Explanation read = Explain(text, trace, reliable);
+    int asked = 0;
+    const Explanation spent = ExplainSpending(
+        [&]() -> std::string_view {
+          if (asked++ == 0 && trace.preprocessed) {
+            EXPECT_TRUE(trace.serviceWordsRemoved.empty() && trace.weak.located.hits.empty() &&
+                        trace.strong.located.hits.empty() && trace.workText.empty())
+                << c.name;
+            EXPECT_TRUE(trace.normalised.KeepsAll() && trace.withoutMarks.KeepsAll() &&
+                        trace.withoutCapitals.KeepsAll() && trace.withoutServiceWords.KeepsAll())
+                << c.name;
+          }
+          return text;
+        },
+        trace, reliable);
+    EXPECT_GT(asked, 0) << c.name;
+    EXPECT_EQ(MarksOf(text, spent), MarksOf(text, read)) << c.name;
+    ASSERT_EQ(spent.marks.size(), read.marks.size()) << c.name;
+    for (size_t i = 0; i < read.marks.size(); ++i) {
+      ASSERT_EQ(spent.marks[i].start, read.marks[i].start) << c.name << " " << i;
+      ASSERT_EQ(spent.marks[i].group, read.marks[i].group) << c.name << " " << i;
+    }
+    EXPECT_GT(read.weak, 0) << c.name;
+    EXPECT_EQ(spent.groups, read.groups) << c.name;
+    EXPECT_EQ(std::tie(spent.weak, spent.strong, spent.joined, spent.words),
+              std::tie(read.weak, read.strong, read.joined, read.words))
+        << c.name;
+    ASSERT_EQ(spent.profile.size(), read.profile.size()) << c.name;
+    EXPECT_FALSE(read.profile.empty()) << c.name;
+    for (size_t i = 0; i < read.profile.size(); ++i)
+      EXPECT_EQ(std::tie(spent.profile[i].start, spent.profile[i].end, spent.profile[i].shareDifference,
+                         spent.profile[i].avgWordLength),
+                std::tie(read.profile[i].start, read.profile[i].end, read.profile[i].shareDifference,
+                         read.profile[i].avgWordLength))
+          << c.name << " " << i;
   }
 }
 

@@ -365,27 +365,27 @@ class WebAnalyser {
   // service, reliable) and each group an index into groups.
   static val PackedMarks(const Explanation& e) {
     const size_t n = e.marks.size();
-    std::vector<std::uint32_t> starts(n), lengths(n), groupIds(n);
-    std::vector<std::uint8_t> kinds(n);
-    for (size_t i = 0; i < n; ++i) {
-      const ExplainMark& m = e.marks[i];
-      starts[i] = m.start;
-      lengths[i] = m.length;
-      kinds[i] = static_cast<std::uint8_t>(m.kind);
-      groupIds[i] = m.group;
-    }
-    // Copies out of the engine's memory, which the next run may move.
-    const auto copied = [](const auto& v) {
-      return val(emscripten::typed_memory_view(v.size(), v.data())).call<val>("slice");
+    // Each field is copied out of the engine's memory (which the next run may
+    // move) as soon as it is made, through one buffer that all four share,
+    // so that the marks lie beside a quarter of them only.
+    std::vector<std::uint32_t> buffer(n);
+    const auto field = [&](auto of) {
+      for (size_t i = 0; i < n; ++i) buffer[i] = of(e.marks[i]);
+      return val(emscripten::typed_memory_view(n, buffer.data())).call<val>("slice");
+    };
+    const auto bytes = [&](auto of) {
+      auto* const out = reinterpret_cast<std::uint8_t*>(buffer.data());
+      for (size_t i = 0; i < n; ++i) out[i] = of(e.marks[i]);
+      return val(emscripten::typed_memory_view(n, out)).call<val>("slice");
     };
     val groups = val::array();
     for (const std::string& g : e.groups) groups.call<void>("push", cp1251::ToUtf8(g));
     val packed = val::object();
     packed.set("count", static_cast<double>(n));
-    packed.set("starts", copied(starts));
-    packed.set("lengths", copied(lengths));
-    packed.set("kinds", copied(kinds));
-    packed.set("groupIds", copied(groupIds));
+    packed.set("starts", field([](const ExplainMark& m) { return m.start; }));
+    packed.set("lengths", field([](const ExplainMark& m) { return m.length; }));
+    packed.set("kinds", bytes([](const ExplainMark& m) { return static_cast<std::uint8_t>(m.kind); }));
+    packed.set("groupIds", field([](const ExplainMark& m) { return m.group; }));
     packed.set("groups", groups);
     return packed;
   }
