@@ -83,6 +83,30 @@ bool ListFile::NextEntry(std::string& entry) {
   return true;
 }
 
+std::shared_ptr<const std::vector<std::string>> ListFile::Entries() const {
+  // The lists parsed last on this thread, newest last: a run's seven and
+  // room to spare. A large list is parsed again each time rather than kept.
+  struct Parsed {
+    std::string bytes;
+    std::shared_ptr<const std::vector<std::string>> entries;
+  };
+  constexpr size_t kKeptLists = 8;
+  constexpr size_t kKeptListBytes = 64u << 10;
+  thread_local std::vector<Parsed> parsed;
+  for (const Parsed& p : parsed)
+    if (p.bytes == data_) return p.entries;
+  ListFile from = *this;
+  from.pos_ = 0;
+  auto entries = std::make_shared<std::vector<std::string>>();
+  std::string entry;
+  while (from.NextEntry(entry)) entries->push_back(entry);
+  if (data_.size() <= kKeptListBytes) {
+    if (parsed.size() == kKeptLists) parsed.erase(parsed.begin());
+    parsed.push_back({std::move(from.data_), entries});
+  }
+  return entries;
+}
+
 ListFile::PairResult ListFile::NextPair(LettersSure& record, std::string& badToken) {
   if (!SkipBlanks()) return PairResult::Done;
   ReadLine(record.name);

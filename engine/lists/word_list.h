@@ -1,5 +1,6 @@
 // Reading the word-list files. Every use opens the file and reads it from the
-// beginning; nothing is cached between uses or runs.
+// beginning; only the entries parsed from a list's bytes are kept, on each
+// thread, for the next list of the same bytes (ListFile::Entries).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,11 @@ class ListFile {
 
   // The next entry of an ordinary list; false when the list is done.
   bool NextEntry(std::string& entry);
+  // Every entry NextEntry gives from the start of the list, in order. A host
+  // that runs text after text opens the same few lists at every step of
+  // every run: the entries of a list's bytes are parsed once on a thread and
+  // found again by those bytes.
+  std::shared_ptr<const std::vector<std::string>> Entries() const;
 
   enum class PairResult { Pair, Done, BadThreshold };
   // The next group and threshold of the reliable list. When the file ends

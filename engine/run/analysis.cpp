@@ -302,12 +302,8 @@ void Run::ReadSourceFigures() {
   source_.symbols = static_cast<std::int64_t>(s_.SourceText.size());
   source_.punctuation = OpenRunList(ListPath(lists::kPunctuation), source_.punctuationList, source_.punctuationError);
   if (source_.punctuation != ListOpening::Opened) return;
-  // The entries are read again at step 2.2 from the same bytes, so that the
-  // state's last entry read is the one it leaves there.
-  ListFile list = source_.punctuationList;
-  std::vector<std::string> patterns;
-  std::string entry;
-  while (list.NextEntry(entry)) patterns.push_back(entry);
+  // Step 2.2 takes the list's last entry as read from it then.
+  std::vector<std::string> patterns = *source_.punctuationList.Entries();
   patterns.insert(patterns.end(), {" ", "\r", "\n"});
   // Search with every pattern on a copy of SourceText in ScanText; nothing
   // reads the consumed copy, so the counts are read from SourceText itself.
@@ -391,8 +387,8 @@ Next Run::Stage2() {
     case ListOpening::Opened:
       break;
   }
-  while (source_.punctuationList.NextEntry(s_.ListLine)) {
-  }
+  // The state keeps the entry last read from a list, as reading it does.
+  if (const auto entries = source_.punctuationList.Entries(); !entries->empty()) s_.ListLine = entries->back();
   s_.HitCount += source_.serviceSymbolHits;
   outcome_.serviceSymbols = s_.HitCount;
   const std::int64_t letters = symbols - s_.HitCount;
@@ -439,7 +435,10 @@ Next Run::CountGroupList(const GroupCountStep& step) {
       break;
   }
   std::vector<std::string> patterns;
-  while (list.NextEntry(s_.ListLine)) patterns.push_back(" " + s_.ListLine);
+  const auto entries = list.Entries();
+  patterns.reserve(entries->size());
+  for (const std::string& entry : *entries) patterns.push_back(" " + entry);
+  if (!entries->empty()) s_.ListLine = entries->back();
   // SearchLetter with every entry on a copy of WorkText: the counts are
   // taken from WorkText itself, which stays.
   RunTrace::GroupPass* traced = nullptr;

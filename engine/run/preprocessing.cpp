@@ -66,15 +66,15 @@ Stage1Result Stage1(RunState& state, std::string_view source, const ListOpener& 
   }
   // RemovalS with " " + entry and the entry's length, for every entry in
   // order, done as one pass over the words where the list allows it.
-  std::vector<std::string> entries;
-  while (list.NextEntry(state.ListLine)) entries.push_back(state.ListLine);
+  const auto entries = list.Entries();
+  if (!entries->empty()) state.ListLine = entries->back();  // the entry last read, as reading the list leaves it
   if (!trace) {
-    RemoveEntries(state, entries);
+    RemoveEntries(state, *entries);
     return result;
   }
-  told = RemoveEntriesTold(state.WorkText, entries, trace->serviceWordsRemoved, trace->withoutServiceWords) && told;
+  told = RemoveEntriesTold(state.WorkText, *entries, trace->serviceWordsRemoved, trace->withoutServiceWords) && told;
   trace->serviceListRead = true;
-  trace->serviceEntries = std::move(entries);
+  trace->serviceEntries = *entries;
   trace->preprocessed = told;
   return result;
 }

@@ -646,6 +646,12 @@ TEST(AnalysisRun, SourceTextHandedOverGoesAsTheRunWithoutIt) {
     EXPECT_EQ(b.stoppedLine, a.stoppedLine);
     EXPECT_EQ(handed.state.WorkText, kept.state.WorkText);
     EXPECT_EQ(handed.state.ListLine, kept.state.ListLine);
+    // The entry last read from a list: the strong groups' one, or the
+    // punctuation list's where stage 3 was not reached, or none yet.
+    if (a.passedChecks)
+      EXPECT_EQ(cp1251::ToUtf8(kept.state.ListLine), c.missingList && c.missingList[0] == 'p' ? "и " : "мир");
+    else
+      EXPECT_EQ(kept.state.ListLine, "");
     EXPECT_EQ(handed.state.HitCount, kept.state.HitCount);
     EXPECT_EQ(handed.state.WordCount, kept.state.WordCount);
   }

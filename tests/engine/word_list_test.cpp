@@ -45,6 +45,32 @@ TEST_F(ListFileTest, EntriesAsTheReaderDeliversThem) {
   EXPECT_EQ(Entries(std::string(300, 'x')), V{std::string(300, 'x')});
 }
 
+// The entries kept between lists of the same bytes are those the reader
+// delivers, from the start of the list wherever it stands; other bytes,
+// even of the same length, are parsed afresh, and so is a large list.
+TEST(ListFileEntries, KeptOnlyForTheSameBytes) {
+  using V = std::vector<std::string>;
+  const auto entries = [](const std::string& bytes, bool readOne = false) {
+    ListFile list;
+    list.OpenBytes(bytes);
+    std::string first;
+    if (readOne) list.NextEntry(first);
+    return list.Entries();
+  };
+  const auto a = entries("a\r\nb\r\n");
+  EXPECT_EQ(*a, (V{"a", "b"}));
+  EXPECT_EQ(entries("a\r\nb\r\n", true), a);  // found again, from the start
+  EXPECT_EQ(*entries("a\r\nc\r\n"), (V{"a", "c"}));
+  EXPECT_EQ(*entries("a\r\nb\r\n"), (V{"a", "b"}));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(*entries(std::to_string(i)), V{std::to_string(i)});
+  std::string large;
+  for (int i = 0; i < 20000; ++i) large += "x" + std::to_string(i) + "\r\n";
+  const auto first = entries(large), second = entries(large);
+  ASSERT_EQ(first->size(), 20000u);
+  EXPECT_EQ(*first, *second);
+  EXPECT_EQ(second->back(), "x19999");
+}
+
 TEST_F(ListFileTest, ReliablePairs) {
   struct Case {
     std::string bytes;
