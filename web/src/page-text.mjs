@@ -53,8 +53,8 @@ export function dialogParts({ caption, text }, unclassified) {
 
 // What a run with its explanation adds to the tab, in times the text: the
 // engine's heap for the run and the explanation of a large text, and the
-// page's share, for a run after another (16 times an 8 MiB text, 10 times
-// a 32 MiB one; bench/README.md, «The page's memory, third round»).
+// page's share, for a run after another (15 times an 8 MiB text, 8.5 times
+// a 32 MiB one, rounded up; bench/README.md, «The page's memory, fourth round»).
 export const RUN_MEMORY_FACTOR = 16;
 
 // Whether a run on a text of this many bytes may not fit in the device's
