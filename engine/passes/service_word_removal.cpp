@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,68 @@ void RemoveListedWords(std::string& text, const ServiceWordTable& words,
 // its first word. Words are compared by number: every word that occurs in an
 // entry gets one, every word of the text the number of its equal or 0.
 // Compiled twice, so that the run that tells nothing carries no test of it.
+// The entries of a list of whole-word entries as the removal takes them: the
+// table of their words, each entry as word numbers. The table's words are
+// views of the entries kept here, so a list is made in place and never
+// moved.
+struct ListedWords {
+  explicit ListedWords(const std::vector<const std::string*>& of) : words(WordsIn(of)) {
+    entries.reserve(of.size());
+    for (const std::string* e : of) entries.push_back(*e);
+    for (const std::string& e : entries) {
+      std::vector<std::uint32_t> ids;
+      std::string_view rest(e);
+      rest.remove_suffix(1);
+      for (;;) {
+        const size_t space = rest.find(' ');
+        const std::string_view w = rest.substr(0, space);
+        ids.push_back(words.Add(w));
+        longest = std::max(longest, w.size());
+        if (w.empty())
+          emptyWord = true;
+        else
+          firstByte[static_cast<unsigned char>(w[0])] = true;
+        if (space == std::string_view::npos) break;
+        rest.remove_prefix(space + 1);
+      }
+      list.push_back(std::move(ids));
+    }
+  }
+  ListedWords(const ListedWords&) = delete;
+  ListedWords& operator=(const ListedWords&) = delete;
+
+  bool Of(const std::vector<const std::string*>& of) const {
+    if (of.size() != entries.size()) return false;
+    for (size_t k = 0; k < of.size(); ++k)
+      if (*of[k] != entries[k]) return false;
+    return true;
+  }
+
+  static size_t WordsIn(const std::vector<const std::string*>& of) {
+    size_t count = 0;
+    for (const std::string* e : of) count += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
+    return count;
+  }
+
+  std::vector<std::string> entries;
+  ServiceWordTable words;
+  std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
+  std::array<bool, 256> firstByte{};
+  bool emptyWord = false;
+  size_t longest = 0;
+};
+
+// The list of the last removal on this thread: a host that runs text after
+// text removes the same service words from each.
+const ListedWords& ListedWordsOf(const std::vector<const std::string*>& entries) {
+  thread_local std::unique_ptr<ListedWords> last;
+  if (!last || !last->Of(entries)) {
+    last.reset();
+    last = std::make_unique<ListedWords>(entries);
+  }
+  return *last;
+}
+
 template <bool Tell>
 void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& entries,
                       std::vector<RemovedWord>* toldTo) {
@@ -185,33 +248,12 @@ void RemoveWholeWords(std::string& text, const std::vector<const std::string*>& 
     for (const std::string* e : entries) RemoveAll(text, " " + *e, static_cast<std::int64_t>(e->size()), false);
     return;
   }
-
-  size_t wordsInEntries = 0;
-  for (const std::string* e : entries)
-    wordsInEntries += static_cast<size_t>(std::count(e->begin(), e->end() - 1, ' ')) + 1;
-  ServiceWordTable words(wordsInEntries);
-  std::vector<std::vector<std::uint32_t>> list;  // each entry as word numbers
-  std::array<bool, 256> firstByte{};
-  bool emptyWord = false;
-  size_t longest = 0;
-  for (const std::string* e : entries) {
-    std::vector<std::uint32_t> ids;
-    std::string_view rest(*e);
-    rest.remove_suffix(1);
-    for (;;) {
-      const size_t space = rest.find(' ');
-      const std::string_view w = rest.substr(0, space);
-      ids.push_back(words.Add(w));
-      longest = std::max(longest, w.size());
-      if (w.empty())
-        emptyWord = true;
-      else
-        firstByte[static_cast<unsigned char>(w[0])] = true;
-      if (space == std::string_view::npos) break;
-      rest.remove_prefix(space + 1);
-    }
-    list.push_back(std::move(ids));
-  }
+  const ListedWords& listed = ListedWordsOf(entries);
+  const ServiceWordTable& words = listed.words;
+  const auto& list = listed.list;
+  const auto& firstByte = listed.firstByte;
+  const bool emptyWord = listed.emptyWord;
+  const size_t longest = listed.longest;
 
   // The number of each word start's word in the table: 16 bits where the
   // table allows it, which halves the largest array of a long text.
