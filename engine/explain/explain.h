@@ -22,7 +22,9 @@
 
 namespace orna {
 
-enum class MarkKind { Weak, Strong, Service, Reliable };
+// One byte, so that a mark (below) takes 16 bytes: a long text has hundreds
+// of thousands of them.
+enum class MarkKind : std::uint8_t { Weak, Strong, Service, Reliable };
 
 // One marked word. start and length are in bytes of the loaded text, which is
 // Windows-1251, so in characters as well.
