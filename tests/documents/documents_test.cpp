@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 const std::string kFixtures = std::string(ORNA_TEST_DATA_DIR) + "/documents/fixtures/";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The text's words, as runs of letters and digits: what a layout must keep.
 std::vector<std::string> Words(const std::string& cp1251Text) {

@@ -22,6 +22,19 @@ using oracle::RandomText;
 using oracle::Show;
 using oracle::ShowList;
 
+// The literal calls one by one on lit.WorkText, and each call's hits: what it
+// deleted, over what each hit deletes.
+std::vector<std::int64_t> LiteralHits(RunState& lit, const std::vector<std::string>& patterns,
+                                      const std::vector<std::uint32_t>& counts) {
+  std::vector<std::int64_t> hits;
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    const size_t before = lit.WorkText.size();
+    literal::RemovalS(lit, patterns[k], static_cast<std::int32_t>(counts[k]), false);
+    hits.push_back(counts[k] == 0 ? 0 : static_cast<std::int64_t>((before - lit.WorkText.size()) / counts[k]));
+  }
+  return hits;
+}
+
 TEST(OrderedRemoval, MatchesTheCallsOneByOne) {
   RandomText rnd(19);
   const int n = oracle::PropertyIterations(3000);
@@ -41,13 +54,7 @@ TEST(OrderedRemoval, MatchesTheCallsOneByOne) {
 
     RunState lit;
     lit.WorkText = text;
-    std::vector<std::int64_t> expected;
-    for (size_t k = 0; k < patterns.size(); ++k) {
-      // Each call's hits: what it deleted, over what each hit deletes.
-      const size_t before = lit.WorkText.size();
-      literal::RemovalS(lit, patterns[k], static_cast<std::int32_t>(counts[k]), false);
-      expected.push_back(counts[k] == 0 ? 0 : static_cast<std::int64_t>((before - lit.WorkText.size()) / counts[k]));
-    }
+    const std::vector<std::int64_t> expected = LiteralHits(lit, patterns, counts);
     std::vector<OrderedHit> told;
     const OrderedRemoval removal(text, views, counts, &told);
     std::string fast = text;
@@ -121,12 +128,7 @@ TEST(OrderedRemoval, ListsOfThousandsOfPatternsMatchTheCallsOneByOne) {
     }
     RunState lit;
     lit.WorkText = text;
-    std::vector<std::int64_t> expected;
-    for (size_t k = 0; k < patterns.size(); ++k) {
-      const size_t before = lit.WorkText.size();
-      literal::RemovalS(lit, patterns[k], static_cast<std::int32_t>(counts[k]), false);
-      expected.push_back(static_cast<std::int64_t>((before - lit.WorkText.size()) / counts[k]));
-    }
+    const std::vector<std::int64_t> expected = LiteralHits(lit, patterns, counts);
     const std::vector<std::int64_t> hits =
         RemoveEachInOrder(text, std::vector<std::string_view>(patterns.begin(), patterns.end()), counts);
     ASSERT_EQ(Show(text), Show(lit.WorkText)) << "case " << i;

@@ -844,8 +844,9 @@ TEST(Security, NoShellIsEverStarted) {
       for (const char* f : forbidden) EXPECT_FALSE(Contains(code, f)) << e.path() << " uses " << f;
       // The one program ever started is the reader process of PDFs, found
       // beside the analyser, started in one place.
-      if (e.path().stem() != "reader_process")
+      if (e.path().stem() != "reader_process") {
         EXPECT_FALSE(Contains(code, "posix_spawn") || Contains(code, "fork(")) << e.path() << " starts a process";
+      }
     }
   }
   EXPECT_GT(files, 10u);
