@@ -5,7 +5,8 @@ Each is what an attacker or a damaged disk could hand the analyser; the tests
 expect a clear refusal or a bounded read, never a crash or a hang. Run it
 from this folder to remake them; the results are committed, so CI needs only
 the tests. password.pdf is LibreOffice's own (Export as PDF with an opening
-password) and is not made here.
+password) and crashes-djvulibre.djvu the DjVu reader's fuzz target's find;
+neither is made here.
 """
 import io
 import os

@@ -319,6 +319,18 @@ TEST(WordBinary, ACompoundFileThatCrashesLibgsfEndsOnlyItsReaderProcess) {
   EXPECT_EQ(ReadDocumentFile(kFixtures + "documents/layout.doc").status, ReadStatus::Ok);
 }
 
+// A DjVu whose text layer makes DjVuLibre dereference a null pointer (found
+// by the reader's fuzz target): only its reader process ends.
+TEST(Djvu, AFileThatCrashesDjvuLibreEndsOnlyItsReaderProcess) {
+  const DocumentText read = ReadDocumentFile(kFixtures + "hostile/crashes-djvulibre.djvu");
+  EXPECT_EQ(read.format, "djvu");
+  EXPECT_EQ(read.status, ReadStatus::Refused);
+  EXPECT_TRUE(read.error.find("его разбор завершился аварийно") != std::string::npos ||
+              read.error.find("превысил бюджет памяти") != std::string::npos)
+      << read.error;
+  EXPECT_EQ(ReadDocumentFile(kFixtures + "documents/sci_0036.djvu").status, ReadStatus::Ok);
+}
+
 TEST(Djvu, HostileFilesAreRefusedClearly) {
   const std::string djvu = Slurp(kFixtures + "documents/sci_0036.djvu");
   const DocumentText cut = ReadDocumentBytes(djvu.substr(0, djvu.size() / 2));
