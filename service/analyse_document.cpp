@@ -104,7 +104,6 @@ DocumentRun AnalysisSession::Analyse(DocumentRequest request) {
       return loadedText;
     };
     result.record.explanation = ExplainSpending(text, trace, ReliableGroupsOf(result.record.outcome.steps), settings);
-    if (request.keepText) result.text = std::move(loadedText);
   }
   return result;
 }

@@ -72,9 +72,6 @@ struct DocumentRequest {
   // back before the explanation is made, so that its tables reuse their
   // memory, for a host whose memory never shrinks (the page's engine).
   bool releaseRunBuffers = false;
-  // With explain: the text as the run read it, which the explanation's marks
-  // count in, is kept in DocumentRun::text.
-  bool keepText = false;
   // With explain, for a host whose memory never shrinks and that wants the
   // text anyway (the page's engine, whose page shows it): holdText gets the
   // text as read before the run, to keep outside, and heldText gives it back
@@ -101,8 +98,6 @@ struct DocumentRun {
   // replaced), outcome, figures, dialogs, protocol, warnings, and the
   // explanation when it was asked for.
   report::RunRecord record;
-  // With explain and keepText: the run's text, Windows-1251, CR LF.
-  std::string text;
 };
 
 // A sequence of runs on one run state and one protocol, as the runs of one

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "documents/document_text.h"
 #include "engine/explain/explain.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
@@ -71,7 +72,6 @@ TEST(AnalyseDocument, ATextHeldByTheHostDuringTheRunIsExplainedAlike) {
   const std::string path = kFixtures + "/documents/sci_0036.docx";
   DocumentRequest copied = Request(path);
   copied.explain = true;
-  copied.keepText = true;
   DocumentRequest held = Request(path);
   held.explain = true;
   held.releaseRunBuffers = true;
@@ -84,7 +84,8 @@ TEST(AnalyseDocument, ATextHeldByTheHostDuringTheRunIsExplainedAlike) {
   };
   const DocumentRun a = AnalyseDocument(copied), b = AnalyseDocument(held);
   ASSERT_TRUE(a.read && b.read);
-  EXPECT_EQ(outside, a.text);  // the text as the run read it, before the run emptied it
+  // The text as the run read it, before the run emptied it.
+  EXPECT_EQ(outside, documents::ReadDocumentFile(path).text);
   EXPECT_EQ(gets, 1);
   EXPECT_EQ(report::RenderRecordJson(a.record), report::RenderRecordJson(b.record));
   EXPECT_FALSE(b.record.explanation->marks.empty());
